@@ -1,0 +1,37 @@
+#include "frontend/Cp437.h"
+
+#include <array>
+
+namespace {
+constexpr std::array<const char*, 32> low = {
+    " ", "☺", "☻", "♥", "♦", "♣", "♠", "•", "◘", "○", "◙", "♂", "♀", "♪", "♫", "☼",
+    "►", "◄", "↕", "‼", "¶", "§", "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼"};
+constexpr std::array<const char*, 128> high = {
+    "Ç", "ü", "é", "â", "ä", "à", "å", "ç", "ê", "ë", "è", "ï", "î", "ì", "Ä", "Å",
+    "É", "æ", "Æ", "ô", "ö", "ò", "û", "ù", "ÿ", "Ö", "Ü", "¢", "£", "¥", "₧", "ƒ",
+    "á", "í", "ó", "ú", "ñ", "Ñ", "ª", "º", "¿", "⌐", "¬", "½", "¼", "¡", "«", "»",
+    "░", "▒", "▓", "│", "┤", "╡", "╢", "╖", "╕", "╣", "║", "╗", "╝", "╜", "╛", "┐",
+    "└", "┴", "┬", "├", "─", "┼", "╞", "╟", "╚", "╔", "╩", "╦", "╠", "═", "╬", "╧",
+    "╨", "╤", "╥", "╙", "╘", "╒", "╓", "╫", "╪", "┘", "┌", "█", "▄", "▌", "▐", "▀",
+    "α", "ß", "Γ", "π", "Σ", "σ", "µ", "τ", "Φ", "Θ", "Ω", "δ", "∞", "φ", "ε", "∩",
+    "≡", "±", "≥", "≤", "⌠", "⌡", "÷", "≈", "°", "∙", "·", "√", "ⁿ", "²", "■", "\u00a0"};
+constexpr std::string_view printable =
+    " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~";
+}  // namespace
+
+std::string_view cp437ToUtf8(uint8_t byte) {
+  if (byte < 32) return low[byte];
+  if (byte == 0x7F) return "⌂";
+  if (byte >= 0x80) return high[byte - 0x80];
+  return printable.substr(byte - 32, 1);
+}
+
+bool utf8ToCp437(std::string_view character, uint8_t& byte) {
+  for (int b = 1; b < 256; ++b) {
+    if (cp437ToUtf8(static_cast<uint8_t>(b)) == character) {
+      byte = static_cast<uint8_t>(b);
+      return true;
+    }
+  }
+  return false;
+}

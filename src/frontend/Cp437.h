@@ -1,0 +1,9 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The character of a code page 437 byte, as UTF-8 (0 shows as a blank).
+std::string_view cp437ToUtf8(uint8_t byte);
+// The code page 437 byte for one UTF-8 character; false if there is none.
+bool utf8ToCp437(std::string_view character, uint8_t& byte);

@@ -1,0 +1,108 @@
+#include "frontend/Snapshot.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+
+#include "frontend/Cp437.h"
+
+bool writePng(const RgbImage& image, const std::string& path, std::string& error) {
+  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), std::fclose);
+  if (!file) {
+    error = "cannot write " + path;
+    return false;
+  }
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  if (png == nullptr || info == nullptr) {
+    png_destroy_write_struct(&png, nullptr);
+    error = "cannot start a PNG file";
+    return false;
+  }
+  if (setjmp(png_jmpbuf(png))) {  // NOLINT: libpng reports its errors this way
+    png_destroy_write_struct(&png, &info);
+    error = "cannot write the PNG file " + path;
+    return false;
+  }
+  png_init_io(png, file.get());
+  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
+               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < image.height; ++y) {
+    auto* row = const_cast<png_bytep>(reinterpret_cast<const png_byte*>(&image.pixels[static_cast<size_t>(y * image.width)]));
+    png_write_row(png, row);
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+std::string snapshotJson(const DisplayPicture& picture) {
+  auto number = [](int v) { return std::to_string(v); };
+  auto flag = [](bool v) { return std::string(v ? "true" : "false"); };
+  std::string json = "{\n";
+  json += "  \"mode\": " + number(picture.mode) + ",\n";
+  json += "  \"columns\": " + number(picture.columns()) + ",\n";
+  json += "  \"cursorRow\": " + number(picture.cursorRow) + ",\n";
+  json += "  \"cursorColumn\": " + number(picture.cursorColumn) + ",\n";
+  json += "  \"cursorShown\": " + flag(picture.cursorShown) + ",\n";
+  json += "  \"attribute\": " + number(picture.attribute) + ",\n";
+  json += "  \"border\": " + number(picture.border) + ",\n";
+  json += "  \"backgroundColour\": " + number(picture.backgroundColour) + ",\n";
+  json += "  \"palette\": " + number(picture.palette) + ",\n";
+  json += "  \"brightColours\": " + flag(picture.brightColours) + "\n";
+  json += "}\n";
+  return json;
+}
+
+std::string snapshotText(const DisplayPicture& picture) {
+  std::string text;
+  int columns = picture.columns();
+  for (int row = 0; row < 25; ++row) {
+    for (int column = 0; column < columns; ++column)
+      text += cp437ToUtf8(picture.memory[static_cast<size_t>((row * columns + column) * 2)]);
+    text += '\n';
+  }
+  return text;
+}
+
+std::string snapshotAttributes(const DisplayPicture& picture) {
+  static constexpr char hex[] = "0123456789ABCDEF";
+  std::string text;
+  int columns = picture.columns();
+  for (int row = 0; row < 25; ++row) {
+    for (int column = 0; column < columns; ++column) {
+      uint8_t attribute = picture.memory[static_cast<size_t>((row * columns + column) * 2 + 1)];
+      text += hex[attribute >> 4];
+      text += hex[attribute & 15];
+    }
+    text += '\n';
+  }
+  return text;
+}
+
+namespace {
+bool writeFile(const std::string& path, const std::string& contents, std::string& error) {
+  std::ofstream out(path, std::ios::binary);
+  out << contents;
+  if (!out) {
+    error = "cannot write " + path;
+    return false;
+  }
+  return true;
+}
+}  // namespace
+
+bool writeSnapshot(const DisplayPicture& picture, const std::string& dir, const std::string& name,
+                   std::string& error) {
+  std::string base = dir + "/" + name;
+  if (!writePng(renderPicture(picture, true), base + ".png", error)) return false;
+  if (!writeFile(base + ".json", snapshotJson(picture), error)) return false;
+  if (picture.textMode()) {
+    if (!writeFile(base + ".txt", snapshotText(picture), error)) return false;
+    if (!writeFile(base + ".attr", snapshotAttributes(picture), error)) return false;
+  }
+  return true;
+}

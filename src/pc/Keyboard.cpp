@@ -1,0 +1,65 @@
+#include "pc/Keyboard.h"
+
+void Keyboard::press(Key key, ShiftState shift) {
+  {
+    std::lock_guard lock(handlerMutex_);
+    if (handler_ && handler_(key.scan, shift)) {
+      std::lock_guard ringLock(mutex_);
+      ++events_;
+      arrived_.notify_all();
+      return;
+    }
+  }
+  std::lock_guard lock(mutex_);
+  ++events_;
+  size_t next = (tail_ + 1) % capacity;
+  if (next != head_) {
+    ring_[tail_] = key;
+    tail_ = next;
+    nonEmpty_.store(true, std::memory_order_release);
+  }
+  arrived_.notify_all();
+}
+
+void Keyboard::setHandler(Handler handler) {
+  std::lock_guard lock(handlerMutex_);
+  handler_ = std::move(handler);
+}
+
+bool Keyboard::hasKey() { return nonEmpty_.load(std::memory_order_acquire); }
+
+Key Keyboard::takeKey() {
+  std::lock_guard lock(mutex_);
+  if (head_ == tail_) return {};
+  Key key = ring_[head_];
+  head_ = (head_ + 1) % capacity;
+  nonEmpty_.store(head_ != tail_, std::memory_order_release);
+  return key;
+}
+
+void Keyboard::discardAll() {
+  std::lock_guard lock(mutex_);
+  head_ = tail_;
+  nonEmpty_.store(false, std::memory_order_release);
+}
+
+size_t Keyboard::waiting() {
+  std::lock_guard lock(mutex_);
+  return (tail_ + capacity - head_) % capacity;
+}
+
+void Keyboard::waitForKey(bool blocking, std::chrono::microseconds timeout) {
+  if (source_ != nullptr) {
+    source_->programWaits(blocking);
+    return;
+  }
+  std::unique_lock lock(mutex_);
+  uint64_t seen = events_;
+  arrived_.wait_for(lock, timeout, [&] { return events_ != seen || head_ != tail_; });
+}
+
+void Keyboard::wake() {
+  std::lock_guard lock(mutex_);
+  ++events_;
+  arrived_.notify_all();
+}

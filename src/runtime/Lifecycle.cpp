@@ -1,0 +1,154 @@
+#include "runtime/Lifecycle.h"
+
+#include <cctype>
+#include <cstring>
+#include <string>
+
+#include "runtime/Machine.h"
+#include "runtime/Numeric.h"
+#include "runtime/Working.h"
+#include "screen/GraphicsScreen.h"
+#include "screen/NumberText.h"
+#include "screen/TextScreen.h"
+
+uint16_t currentPosition = 0;
+std::atomic<uint8_t> breakFlag{0};
+
+namespace {
+Program running;
+
+// Each study file numbers its lines from its own base, so a position names
+// one place of the study's code and stays the same from run to run.
+uint16_t fileBase(const char* file) {
+  static constexpr struct {
+    const char* name;
+    uint16_t base;
+  } bases[] = {{"Driver.cpp", 1000}, {"ThrowCount.cpp", 2000}, {"Chart.cpp", 3000},
+               {"Simulation.cpp", 4000}};
+  const char* slash = std::strrchr(file, '/');
+  const char* name = slash != nullptr ? slash + 1 : file;
+  for (const auto& entry : bases)
+    if (std::strcmp(entry.name, name) == 0) return entry.base;
+  return 0;
+}
+
+bool beginsWithAny(const std::optional<std::string>& value, const char* letters) {
+  if (!value || value->empty()) return false;
+  char first = static_cast<char>(std::toupper(static_cast<unsigned char>((*value)[0])));
+  return std::strchr(letters, first) != nullptr;
+}
+
+void showStartUpMessage(const char* message) {
+  // Straight into the text cells, over whatever is there; the cursor stays.
+  auto& memory = machine().display.picture.memory;
+  for (size_t i = 0; message[i] != '\0'; ++i) {
+    memory[2 * i] = static_cast<uint8_t>(message[i]);
+    memory[2 * i + 1] = 0x1F;
+  }
+  machine().display.publish();
+  if (machine().observer != nullptr) machine().observer->programEnding(EndReason::startUpCheck);
+  machine().keyboard.setHandler(nullptr);
+  machine().dos.exit(0);
+}
+}  // namespace
+
+Site::Site(std::source_location where)
+    : position(static_cast<uint16_t>(fileBase(where.file_name()) + where.line())) {}
+
+int startUp(VirtualPc& pc, const Program& program) {
+  attachMachine(&pc);
+  running = program;
+  try {
+    Dos& dos = pc.dos;
+    auto coprocessorVariable = dos.variable("87");
+    auto snowVariable = dos.variable("CGASNOWCHK");
+
+    bool coprocessor = coprocessorArithmetic != nullptr;
+    if (beginsWithAny(coprocessorVariable, "TY")) coprocessor = true;
+    else if (beginsWithAny(coprocessorVariable, "F")) coprocessor = false;
+
+    pc.keyboard.setHandler(keyboardHandler);
+    useCoprocessor(coprocessor);
+    establishArithmeticSettings();
+
+    if (dos.majorVersion < 2) showStartUpMessage("Requires DOS #2.XX/3.XX");
+    if (dos.freeMemoryKiB < programSizeKiB) showStartUpMessage("Program too big to fit in memory");
+
+    bool retrace = pc.display.picture.adapter == AdapterKind::cga;
+    if (beginsWithAny(snowVariable, "TY")) retrace = true;
+    else if (beginsWithAny(snowVariable, "F")) retrace = false;
+    initScreen(retrace);
+
+    pc.speaker.switchOff();
+    if (running.run != nullptr) running.run();
+    endProgram();
+  } catch (const ProgramExit& exit) {
+    return exit.status;
+  }
+}
+
+void initProgramState() {
+  if (running.clearState != nullptr) running.clearState();
+  pendingError.store(0);
+  breakFlag.store(0);
+  randomSeed = 0xFFFFFFFFu;
+  graphicsScreen.windowActive = false;
+  establishArithmeticSettings();
+}
+
+void resetProgram() { initProgramState(); }
+
+void statementEnd(Site where) {
+  uint16_t pending = pendingError.load();
+  if (pending != 0) errorReport(pending, where.position);
+}
+
+void raiseError(uint16_t errorNumber) { errorReport(errorNumber, currentPosition); }
+
+void errorReport(uint16_t errorNumber, uint16_t position) {
+  establishArithmeticSettings();
+  uint16_t pending = pendingError.exchange(0);
+  uint16_t reported = pending != 0 ? pending : errorNumber;
+  if (textScreen.graphicsMode) graphicsScreen.textColour = 3;
+  else textScreen.attribute = 0x07;
+  endLine();
+  std::string line = "Error";
+  line += formatNumber(Working(static_cast<int>(reported))).view();
+  line += " at pgm-ctr:";
+  line += formatNumber(Working(static_cast<int>(position))).view();
+  putCharacters(line);
+  machine().dos.writeStandardError(line);
+  endProgram(EndReason::runTimeError);
+}
+
+void endProgram(EndReason reason) {
+  VirtualPc& pc = machine();
+  pc.speaker.finish();
+  pc.display.publish();
+  if (pc.observer != nullptr) pc.observer->programEnding(reason);
+  restoreScreen();
+  pc.display.publish();
+  pc.keyboard.setHandler(nullptr);
+  pc.dos.exit(0);
+}
+
+bool keyboardHandler(uint8_t scan, ShiftState shift) {
+  if (scan == 0x46 && shift.ctrl && !shift.shift && !shift.alt) {
+    breakFlag.store(0xFF);
+    return true;
+  }
+  return false;
+}
+
+void honourBreak() {
+  VirtualPc& pc = machine();
+  if (breakFlag.load(std::memory_order_relaxed) != 0) {
+    breakFlag.store(0);
+    pc.keyboard.discardAll();
+    endProgram(EndReason::breakKey);
+  }
+  if (pc.closeRequested.load(std::memory_order_relaxed)) {
+    pc.keyboard.discardAll();
+    endProgram(EndReason::closed);
+  }
+}

@@ -1,0 +1,45 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+
+#include "runtime/Lifecycle.h"
+#include "runtime/Working.h"
+
+struct GraphicsScreen {
+  uint8_t backgroundColour = 0;
+  uint8_t palette = 1;
+  bool brightColours = true;
+  bool burstOff = true;
+  uint8_t textColour = 3;
+  bool windowActive = false;
+  Real windowXMin;
+  Real windowYMin;
+  Real xScale;
+  Real yScale;
+};
+
+extern GraphicsScreen graphicsScreen;
+
+struct PixelPoint {
+  int16_t column = 0;
+  int16_t row = 0;
+};
+
+void setGraphicsMode(Site where = {});
+void setBackgroundAndPalette(std::optional<int> background, std::optional<int> palette = std::nullopt,
+                             std::optional<int> textColour = std::nullopt, Site where = {});
+void setWorldWindow(const Working& x1, const Working& y1, const Working& x2, const Working& y2,
+                    Site where = {});
+PixelPoint worldToPixel(const Working& x, const Working& y);
+void drawLine(const Working& x1, const Working& y1, const Working& x2, const Working& y2,
+              std::optional<int> colour = std::nullopt, Site where = {});
+void fillBox(const Working& x1, const Working& y1, const Working& x2, const Working& y2, int colour,
+             Site where = {});
+void drawGlyph(int row, int column, uint8_t code);
+void scrollGraphicsScreen();
+void clearGraphicsScreen();
+void clearGraphicsRow(int row);
+
+// Pixel access for the drawing code and for tests; no clipping.
+void setPixel(int column, int row, int colour);
+int pixelAt(int column, int row);

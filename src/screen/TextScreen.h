@@ -1,0 +1,46 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "runtime/Lifecycle.h"
+#include "runtime/Working.h"
+
+struct TextScreen {
+  uint8_t displayMode = 3;
+  uint8_t startupMode = 3;
+  uint16_t startupCursorShape = 0x0607;
+  uint8_t columns = 80;
+  bool graphicsMode = false;
+  uint8_t attribute = 0x07;
+  uint8_t border = 0;
+  int cursorRow = 1;
+  int cursorColumn = 1;
+  bool keyLineShown = false;
+  bool cursorShown = false;
+  bool retraceWait = false;
+};
+
+extern TextScreen textScreen;
+
+using Arg = std::optional<int>;
+
+void initScreen(bool retraceWait);
+void restoreScreen();
+// Switches the display to a mode with the clearing rules of a mode change.
+void switchMode(uint8_t target);
+void setTextMode(Arg colourSwitch = std::nullopt, Site where = {});
+void setWidth(int columns, Site where = {});
+void setTextColors(Arg foreground, Arg background = std::nullopt, Arg border = std::nullopt,
+                   Site where = {});
+void hideKeyLine();
+void clearScreen();
+void moveCursor(Arg row, Arg column = std::nullopt, Site where = {});
+
+// The writer under all printing.
+void putCharacters(std::string_view bytes);
+void newLine();
+void endLine();
+
+// Cursor, attribute and the like as the front ends see them.
+void showScreenState();

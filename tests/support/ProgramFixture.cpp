@@ -1,0 +1,69 @@
+#include "support/ProgramFixture.h"
+
+#include <stdexcept>
+
+#include "pc/Render.h"
+#include "study/StudyState.h"
+
+namespace {
+std::function<void()> currentBody;
+}
+
+HeadlessOptions testOptions(const std::string& keys) {
+  HeadlessOptions options;
+  std::string error;
+  auto parsed = parseKeyScript(keys, error);
+  if (!parsed) throw std::invalid_argument(error);
+  options.keys = *parsed;
+  options.ticks = 0;
+  options.mode = 3;
+  options.keepPictures = true;
+  return options;
+}
+
+ProgramRun runBody(const std::function<void()>& body, HeadlessOptions options) {
+  ProgramRun result;
+  result.run = std::make_unique<HeadlessRun>(options);
+  result.run->pc().dos.standardErrorSink = [&result](const std::string& line) {
+    result.standardError += line + "\n";
+  };
+  currentBody = body;
+  Program program{[] { currentBody(); }, clearStudyState};
+  result.status = result.run->run(program);
+  result.run->pc().dos.standardErrorSink = nullptr;
+  return result;
+}
+
+ProgramRun runStudyWith(const std::string& keys, HeadlessOptions options) {
+  std::string error;
+  auto parsed = parseKeyScript(keys, error);
+  if (!parsed) throw std::invalid_argument(error);
+  options.keys = *parsed;
+  options.keepPictures = true;
+  ProgramRun result;
+  result.run = std::make_unique<HeadlessRun>(options);
+  result.run->pc().dos.standardErrorSink = [&result](const std::string& line) {
+    result.standardError += line + "\n";
+  };
+  result.status = result.run->run();
+  result.run->pc().dos.standardErrorSink = nullptr;
+  return result;
+}
+
+ProgramRun runStudyWith(const std::string& keys) { return runStudyWith(keys, testOptions()); }
+
+char cellChar(const DisplayPicture& picture, int row, int column) {
+  return static_cast<char>(picture.memory[static_cast<size_t>(((row - 1) * picture.columns() + column - 1) * 2)]);
+}
+
+uint8_t cellAttr(const DisplayPicture& picture, int row, int column) {
+  return picture.memory[static_cast<size_t>(((row - 1) * picture.columns() + column - 1) * 2 + 1)];
+}
+
+std::string rowText(const DisplayPicture& picture, int row) {
+  std::string text;
+  for (int column = 1; column <= picture.columns(); ++column) text += cellChar(picture, row, column);
+  return text;
+}
+
+int pixel(const DisplayPicture& picture, int x, int y) { return pixelColourNumber(picture, x, y); }

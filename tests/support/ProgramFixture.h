@@ -1,0 +1,32 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "frontend/HeadlessRun.h"
+
+// One program run on a fresh virtual PC, with what it left behind.
+struct ProgramRun {
+  std::unique_ptr<HeadlessRun> run;
+  int status = -1;
+  std::string standardError;
+
+  [[nodiscard]] const DisplayPicture& end() const { return *run->endPicture; }
+  [[nodiscard]] const DisplayPicture& wait(size_t index) const { return run->waitPictures.at(index); }
+};
+
+// Options for a run: scripted keys, a clock standing at tick 0, pictures kept.
+HeadlessOptions testOptions(const std::string& keys = "");
+
+// Runs body (instead of the study) as the program.
+ProgramRun runBody(const std::function<void()>& body, HeadlessOptions options = testOptions());
+// Runs the study itself.
+ProgramRun runStudyWith(const std::string& keys, HeadlessOptions options);
+ProgramRun runStudyWith(const std::string& keys);
+
+// Cells of a text picture, rows and columns from 1.
+char cellChar(const DisplayPicture& picture, int row, int column);
+uint8_t cellAttr(const DisplayPicture& picture, int row, int column);
+std::string rowText(const DisplayPicture& picture, int row);
+// The pixel colour number at column x, row y of a graphics picture.
+int pixel(const DisplayPicture& picture, int x, int y);
