@@ -1,0 +1,106 @@
+// Cost of one operation of each working-format implementation; each
+// iteration is a single call, so the reported time is nanoseconds per op.
+#include <benchmark/benchmark.h>
+
+#include <array>
+
+#include "runtime/Ext80.h"
+
+static constexpr size_t operandCount = 1024;
+
+// Normal values of mixed magnitude, the same on every run.
+static const std::array<Ext80, operandCount>& operands() {
+  static const std::array<Ext80, operandCount> values = [] {
+    std::array<Ext80, operandCount> v{};
+    uint64_t state = 12345;
+    for (Ext80& x : v) {
+      state = state * 6364136223846793005u + 1442695040888963407u;
+      x.significand = state | (uint64_t{1} << 63);
+      x.signExponent = uint16_t(((state >> 11) & 0x8000) | (16383 - 40 + (state >> 3) % 80));
+    }
+    return v;
+  }();
+  return values;
+}
+
+static const ExtendedArithmetic* const software = &softwareArithmetic;
+
+// The unit under test, or null after reporting that the host has none.
+static const ExtendedArithmetic* unitOrSkip(benchmark::State& state,
+                                            const ExtendedArithmetic* const* unit) {
+  if (!*unit) state.SkipWithError("no x87 unit on this host");
+  return *unit;
+}
+
+template <auto Op>
+static void binary(benchmark::State& state, const ExtendedArithmetic* const* unit) {
+  const ExtendedArithmetic* m = unitOrSkip(state, unit);
+  if (!m) return;
+  const auto& x = operands();
+  size_t i = 0;
+  unsigned flags = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize((m->*Op)(x[i], x[(i + 1) % operandCount], Rounding::nearest, flags));
+    i = (i + 1) % operandCount;
+  }
+  benchmark::DoNotOptimize(flags);
+}
+
+static void compare(benchmark::State& state, const ExtendedArithmetic* const* unit) {
+  const ExtendedArithmetic* m = unitOrSkip(state, unit);
+  if (!m) return;
+  const auto& x = operands();
+  size_t i = 0;
+  unsigned flags = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(m->compare(x[i], x[(i + 1) % operandCount], flags));
+    i = (i + 1) % operandCount;
+  }
+}
+
+static void toBinary32(benchmark::State& state, const ExtendedArithmetic* const* unit) {
+  const ExtendedArithmetic* m = unitOrSkip(state, unit);
+  if (!m) return;
+  const auto& x = operands();
+  size_t i = 0;
+  unsigned flags = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(m->toBinary32(x[i], Rounding::nearest, flags));
+    i = (i + 1) % operandCount;
+  }
+}
+
+static void roundToIntegral(benchmark::State& state, const ExtendedArithmetic* const* unit) {
+  const ExtendedArithmetic* m = unitOrSkip(state, unit);
+  if (!m) return;
+  const auto& x = operands();
+  size_t i = 0;
+  unsigned flags = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(m->roundToIntegral(x[i], Rounding::nearest, flags));
+    i = (i + 1) % operandCount;
+  }
+}
+
+static void add(benchmark::State& s, const ExtendedArithmetic* const* u) {
+  binary<&ExtendedArithmetic::add>(s, u);
+}
+static void multiply(benchmark::State& s, const ExtendedArithmetic* const* u) {
+  binary<&ExtendedArithmetic::multiply>(s, u);
+}
+static void divide(benchmark::State& s, const ExtendedArithmetic* const* u) {
+  binary<&ExtendedArithmetic::divide>(s, u);
+}
+
+#define BOTH_UNITS(function)                           \
+  BENCHMARK_CAPTURE(function, software, &software);    \
+  BENCHMARK_CAPTURE(function, coprocessor, &coprocessorArithmetic)
+
+BOTH_UNITS(add);
+BOTH_UNITS(multiply);
+BOTH_UNITS(divide);
+BOTH_UNITS(compare);
+BOTH_UNITS(toBinary32);
+BOTH_UNITS(roundToIntegral);
+
+BENCHMARK_MAIN();
