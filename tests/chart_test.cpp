@@ -28,7 +28,11 @@ constexpr int labelColumns[13] = {0, 0, 3, 6, 9, 12, 16, 19, 22, 25, 28, 31, 34}
 Frame labelledChart() {
   Frame frame;
   frame.box(0, 181, 319, 181, 3);
-  for (int sum = 2; sum <= 12; ++sum) frame.text(24, labelColumns[sum], " " + std::to_string(sum) + " ");
+  for (int sum = 2; sum <= 12; ++sum) {
+    std::string label(" ");
+    label.append(std::to_string(sum)).append(" ");
+    frame.text(24, labelColumns[sum], label);
+  }
   frame.text(1, 1, "Distribuzione delle frequenze");
   frame.box(270, 2, 294, 7, 2);
   return frame;

@@ -2,6 +2,7 @@
 
 #include <bit>
 
+#include "runtime/FastCoprocessor.h"
 #include "runtime/Machine.h"
 
 uint32_t randomSeed = 0xFFFFFFFFu;
@@ -20,13 +21,22 @@ void seedFromValue(const Working& x) { randomSeed = std::bit_cast<uint32_t>(roun
 Working nextRandom() {
   randomSeed = randomSeed * 134775813u + 1u;
   // The upper 31 bits times 2^-31: an exact working value.
-  unsigned flags = 0;
-  Ext80 upper = arithmetic->fromInteger(randomSeed >> 1);
   static const Working scale(1.0 / 2147483648.0);
-  return Working(arithmetic->multiply(upper, scale.bits, Rounding::nearest, flags));
+  return Working(static_cast<int>(randomSeed >> 1)) * scale;
 }
 
 Working floorOf(const Working& x) {
+#ifdef DICESTUDY_FAST_X87
+  if (fastCoprocessor) {
+    uint16_t status;
+    Working r(fastFloor(x.bits, status));
+    if (status & fastFaults) {
+      noteFault(5);
+      fastClearFaults();
+    }
+    return r;
+  }
+#endif
   unsigned flags = 0;
   Working r(arithmetic->roundToIntegral(x.bits, Rounding::down, flags));
   if (flags & invalidFault) noteFault(5);
@@ -34,6 +44,18 @@ Working floorOf(const Working& x) {
 }
 
 int16_t roundToInt16(const Working& x) {
+#ifdef DICESTUDY_FAST_X87
+  if (fastCoprocessor) {
+    uint16_t status;
+    int16_t v = fastToInt16(x.bits, status);
+    if (status & invalidFault) {
+      noteFault(6);
+      fastClearFaults();
+      return 0;
+    }
+    return v;
+  }
+#endif
   unsigned flags = 0;
   int64_t v = arithmetic->toInteger(x.bits, Rounding::nearest, 16, flags);
   if (flags & invalidFault) {

@@ -3,14 +3,21 @@
 #include <bit>
 #include <cstring>
 
+#include "runtime/FastCoprocessor.h"
+
 const ExtendedArithmetic* arithmetic =
     coprocessorArithmetic != nullptr ? coprocessorArithmetic : &softwareArithmetic;
 
 std::atomic<uint16_t> pendingError{0};
 
+bool fastCoprocessor = false;
+
 void useCoprocessor(bool present) {
   arithmetic = (present && coprocessorArithmetic != nullptr) ? coprocessorArithmetic
                                                              : &softwareArithmetic;
+#ifdef DICESTUDY_FAST_X87
+  fastCoprocessor = arithmetic == coprocessorArithmetic;
+#endif
 }
 
 bool usingCoprocessor() { return arithmetic == coprocessorArithmetic; }
@@ -26,9 +33,35 @@ void noteArithmetic(unsigned flags) {
   if (flags & invalidFault) noteFault(5);
   else if (flags & overflowFault) noteFault(6);
 }
+
+#ifdef DICESTUDY_FAST_X87
+// A fault seen in the unit's status word: note it and clear the sticky bits.
+void noteFast(uint16_t status, bool division) {
+  if (division && (status & (invalidFault | divideByZeroFault))) noteFault(11);
+  else noteArithmetic(status);
+  fastClearFaults();
+}
+#define FAST_PATH(call, division)                     \
+  if (fastCoprocessor) {                              \
+    uint16_t status;                                  \
+    Working r(call);                                  \
+    if (status & fastFaults) noteFast(status, division); \
+    return r;                                         \
+  }
+#else
+#define FAST_PATH(call, division)
+#endif
 }  // namespace
 
-Working::Working(int value) : bits(arithmetic->fromInteger(value)) {}
+Working::Working(int value) {
+#ifdef DICESTUDY_FAST_X87
+  if (fastCoprocessor) {
+    bits = fastFromInteger(value);
+    return;
+  }
+#endif
+  bits = arithmetic->fromInteger(value);
+}
 
 Working::Working(double value) {
   unsigned flags = 0;
@@ -53,6 +86,7 @@ long double Working::approximate() const {
 }
 
 Working fromRealBits(uint32_t bits) {
+  FAST_PATH(fastFromBinary32(bits, status), false)
   unsigned flags = 0;
   Working w(arithmetic->fromBinary32(bits, flags));
   if (flags & invalidFault) noteFault(5);
@@ -60,6 +94,14 @@ Working fromRealBits(uint32_t bits) {
 }
 
 float roundToReal(const Working& w) {
+#ifdef DICESTUDY_FAST_X87
+  if (fastCoprocessor) {
+    uint16_t status;
+    uint32_t bits = fastToBinary32(w.bits, status);
+    if (status & fastFaults) noteFast(status, false);
+    return std::bit_cast<float>(bits);
+  }
+#endif
   unsigned flags = 0;
   uint32_t bits = arithmetic->toBinary32(w.bits, Rounding::nearest, flags);
   if (flags & overflowFault) noteFault(6);
@@ -77,6 +119,7 @@ Real::operator Working() const { return fromRealBits(bits()); }
 uint32_t Real::bits() const { return std::bit_cast<uint32_t>(value); }
 
 Working operator+(const Working& a, const Working& b) {
+  FAST_PATH(fastAdd(a.bits, b.bits, status), false)
   unsigned flags = 0;
   Working r(arithmetic->add(a.bits, b.bits, Rounding::nearest, flags));
   if (flags) noteArithmetic(flags);
@@ -84,6 +127,7 @@ Working operator+(const Working& a, const Working& b) {
 }
 
 Working operator-(const Working& a, const Working& b) {
+  FAST_PATH(fastSubtract(a.bits, b.bits, status), false)
   unsigned flags = 0;
   Working r(arithmetic->subtract(a.bits, b.bits, Rounding::nearest, flags));
   if (flags) noteArithmetic(flags);
@@ -91,6 +135,7 @@ Working operator-(const Working& a, const Working& b) {
 }
 
 Working operator*(const Working& a, const Working& b) {
+  FAST_PATH(fastMultiply(a.bits, b.bits, status), false)
   unsigned flags = 0;
   Working r(arithmetic->multiply(a.bits, b.bits, Rounding::nearest, flags));
   if (flags) noteArithmetic(flags);
@@ -98,6 +143,7 @@ Working operator*(const Working& a, const Working& b) {
 }
 
 Working operator/(const Working& a, const Working& b) {
+  FAST_PATH(fastDivide(a.bits, b.bits, status), true)
   unsigned flags = 0;
   Working r(arithmetic->divide(a.bits, b.bits, Rounding::nearest, flags));
   // Every invalid division (0/0, inf/inf) and every division by zero is 11.
@@ -107,6 +153,14 @@ Working operator/(const Working& a, const Working& b) {
 }
 
 Ordering compareReals(const Working& a, const Working& b) {
+#ifdef DICESTUDY_FAST_X87
+  if (fastCoprocessor) {
+    uint16_t status;
+    Ordering o = fastCompare(a.bits, b.bits, status);
+    if (status & fastFaults) noteFast(status, false);
+    return o;
+  }
+#endif
   unsigned flags = 0;
   Ordering o = arithmetic->compare(a.bits, b.bits, flags);
   if (flags & invalidFault) noteFault(5);
@@ -125,4 +179,8 @@ bool operator>=(const Working& a, const Working& b) {
 }
 bool operator==(const Working& a, const Working& b) { return compareReals(a, b) == Ordering::equal; }
 
-void establishArithmeticSettings() {}
+void establishArithmeticSettings() {
+#ifdef DICESTUDY_FAST_X87
+  if (coprocessorArithmetic != nullptr) fastStandingSettings();
+#endif
+}

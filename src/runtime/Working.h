@@ -8,6 +8,8 @@
 extern const ExtendedArithmetic* arithmetic;
 void useCoprocessor(bool present);
 [[nodiscard]] bool usingCoprocessor();
+// True while the co-processor runs the hot path without per-operation set-up.
+extern bool fastCoprocessor;
 
 // The number of the first arithmetic fault of the statement under way, 0 for
 // none. Written by whichever thread notes a fault first.

@@ -54,10 +54,11 @@ NumberText formatNumber(const Working& value) {
   char digits[24];
   int n = 0;
   int d = 0;
-  Ext80 whole = arithmetic->roundToIntegral(magnitude, Rounding::nearest, flags);
-  if (k >= 0 && k <= 15 && whole == magnitude) {
-    n = digitsOf(static_cast<uint64_t>(arithmetic->toInteger(magnitude, Rounding::nearest, 64, flags)),
-                 digits);
+  // A whole number shows in the bits: none set below the binary point.
+  int fractionBits = 63 - e;
+  bool whole = e >= 0 && (fractionBits == 0 || (bits.significand << (64 - fractionBits)) == 0);
+  if (k >= 0 && k <= 15 && whole) {
+    n = digitsOf(bits.significand >> fractionBits, digits);
   } else {
     d = k - 15;
     Ext80 y = scaleByTen(magnitude, 15 - k);
