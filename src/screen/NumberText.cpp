@@ -55,10 +55,9 @@ NumberText formatNumber(const Working& value) {
   int n = 0;
   int d = 0;
   // A whole number shows in the bits: none set below the binary point.
-  int fractionBits = 63 - e;
-  bool whole = e >= 0 && (fractionBits == 0 || (bits.significand << (64 - fractionBits)) == 0);
+  bool whole = e >= 63 || (e >= 0 && (bits.significand << (e + 1)) == 0);
   if (k >= 0 && k <= 15 && whole) {
-    n = digitsOf(bits.significand >> fractionBits, digits);
+    n = digitsOf(bits.significand >> (63 - e), digits);
   } else {
     d = k - 15;
     Ext80 y = scaleByTen(magnitude, 15 - k);
