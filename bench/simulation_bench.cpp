@@ -57,12 +57,15 @@ void bareLoop(benchmark::State& state) {
       ++counts[static_cast<size_t>(sum)];
       int top = static_cast<int>(std::lround(199 - (scale * counts[static_cast<size_t>(sum)] + 10) * 1.8090908527374268));
       if (top < 0) top = 0;
+      // Whole bytes in the middle, masked bytes at the two ends.
+      const int l = left[sum], r = right[sum];
+      const auto leftMask = static_cast<uint8_t>(0xFF >> ((l & 3) * 2));
+      const auto rightMask = static_cast<uint8_t>(0xFF << ((3 - (r & 3)) * 2));
       for (int y = top; y <= 181; ++y) {
         uint8_t* line = &memory[static_cast<size_t>(y * 80)];
-        for (int x = left[sum]; x <= right[sum]; ++x) {
-          int shift = 6 - 2 * (x & 3);
-          line[x >> 2] = static_cast<uint8_t>((line[x >> 2] & ~(3 << shift)) | (2 << shift));
-        }
+        line[l >> 2] = static_cast<uint8_t>((line[l >> 2] & ~leftMask) | (0xAA & leftMask));
+        for (int b = (l >> 2) + 1; b < (r >> 2); ++b) line[b] = 0xAA;
+        line[r >> 2] = static_cast<uint8_t>((line[r >> 2] & ~rightMask) | (0xAA & rightMask));
       }
     }
     benchmark::DoNotOptimize(memory.data());

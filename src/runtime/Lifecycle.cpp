@@ -17,21 +17,6 @@ std::atomic<uint8_t> breakFlag{0};
 namespace {
 Program running;
 
-// Each study file numbers its lines from its own base, so a position names
-// one place of the study's code and stays the same from run to run.
-uint16_t fileBase(const char* file) {
-  static constexpr struct {
-    const char* name;
-    uint16_t base;
-  } bases[] = {{"Driver.cpp", 1000}, {"ThrowCount.cpp", 2000}, {"Chart.cpp", 3000},
-               {"Simulation.cpp", 4000}};
-  const char* slash = std::strrchr(file, '/');
-  const char* name = slash != nullptr ? slash + 1 : file;
-  for (const auto& entry : bases)
-    if (std::strcmp(entry.name, name) == 0) return entry.base;
-  return 0;
-}
-
 bool beginsWithAny(const std::optional<std::string>& value, const char* letters) {
   if (!value || value->empty()) return false;
   char first = static_cast<char>(std::toupper(static_cast<unsigned char>((*value)[0])));
@@ -51,9 +36,6 @@ void showStartUpMessage(const char* message) {
   machine().dos.exit(0);
 }
 }  // namespace
-
-Site::Site(std::source_location where)
-    : position(static_cast<uint16_t>(fileBase(where.file_name()) + where.line())) {}
 
 int startUp(VirtualPc& pc, const Program& program) {
   attachMachine(&pc);
@@ -97,11 +79,6 @@ void initProgramState() {
 }
 
 void resetProgram() { initProgramState(); }
-
-void statementEnd(Site where) {
-  uint16_t pending = pendingError.load();
-  if (pending != 0) errorReport(pending, where.position);
-}
 
 void raiseError(uint16_t errorNumber) { errorReport(errorNumber, currentPosition); }
 

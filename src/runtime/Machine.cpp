@@ -1,14 +1,5 @@
 #include "runtime/Machine.h"
 
-#include <cstdlib>
+VirtualPc* currentMachine = nullptr;
 
-namespace {
-VirtualPc* current = nullptr;
-}
-
-VirtualPc& machine() {
-  if (current == nullptr) std::abort();
-  return *current;
-}
-
-void attachMachine(VirtualPc* pc) { current = pc; }
+void attachMachine(VirtualPc* pc) { currentMachine = pc; }

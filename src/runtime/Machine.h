@@ -2,5 +2,6 @@
 #include "pc/VirtualPc.h"
 
 // The virtual PC the program runs on; set by startUp for the whole run.
-VirtualPc& machine();
+extern VirtualPc* currentMachine;
+inline VirtualPc& machine() { return *currentMachine; }
 void attachMachine(VirtualPc* pc);

@@ -2,7 +2,6 @@
 
 #include <bit>
 
-#include "runtime/FastCoprocessor.h"
 #include "runtime/Machine.h"
 
 uint32_t randomSeed = 0xFFFFFFFFu;
@@ -18,44 +17,14 @@ Working timerSeconds() {
 
 void seedFromValue(const Working& x) { randomSeed = std::bit_cast<uint32_t>(roundToReal(x)); }
 
-Working nextRandom() {
-  randomSeed = randomSeed * 134775813u + 1u;
-  // The upper 31 bits times 2^-31: an exact working value.
-  static const Working scale(1.0 / 2147483648.0);
-  return Working(static_cast<int>(randomSeed >> 1)) * scale;
-}
-
-Working floorOf(const Working& x) {
-#ifdef DICESTUDY_FAST_X87
-  if (fastCoprocessor) {
-    uint16_t status;
-    Working r(fastFloor(x.bits, status));
-    if (status & fastFaults) {
-      noteFault(5);
-      fastClearFaults();
-    }
-    return r;
-  }
-#endif
+Working tableFloor(const Working& x) {
   unsigned flags = 0;
   Working r(arithmetic->roundToIntegral(x.bits, Rounding::down, flags));
   if (flags & invalidFault) noteFault(5);
   return r;
 }
 
-int16_t roundToInt16(const Working& x) {
-#ifdef DICESTUDY_FAST_X87
-  if (fastCoprocessor) {
-    uint16_t status;
-    int16_t v = fastToInt16(x.bits, status);
-    if (status & invalidFault) {
-      noteFault(6);
-      fastClearFaults();
-      return 0;
-    }
-    return v;
-  }
-#endif
+int16_t tableRoundToInt16(const Working& x) {
   unsigned flags = 0;
   int64_t v = arithmetic->toInteger(x.bits, Rounding::nearest, 16, flags);
   if (flags & invalidFault) {
@@ -63,4 +32,11 @@ int16_t roundToInt16(const Working& x) {
     return 0;
   }
   return static_cast<int16_t>(v);
+}
+
+void noteConversionFault() {
+  noteFault(6);
+#ifdef DICESTUDY_FAST_X87
+  asm volatile("fnclex");
+#endif
 }

@@ -10,9 +10,48 @@ extern uint32_t randomSeed;
 Working timerSeconds();
 // The seed becomes the binary32 pattern of x.
 void seedFromValue(const Working& x);
+Working tableFloor(const Working& x);
+int16_t tableRoundToInt16(const Working& x);
+void noteConversionFault();
+
 // One step of the generator; 0 <= r < 1, exact in the working format.
-Working nextRandom();
+inline Working nextRandom() {
+  randomSeed = randomSeed * 134775813u + 1u;
+  // The upper 31 bits times 2^-31: an exact working value.
+  return Working(static_cast<int>(randomSeed >> 1)) * Working(1.0 / 2147483648.0);
+}
+
 // The largest integer not above x, still a working value.
-Working floorOf(const Working& x);
+inline Working floorOf(const Working& x) {
+#ifdef DICESTUDY_FAST_X87
+  if (fastCoprocessor) {
+    // The nearest integer, one less where that lies above x: the floor,
+    // without changing the standing rounding.
+    long double v = x.native;
+    long double n;
+    asm("frndint" : "=t"(n) : "0"(v));
+    if (n > v) n = n - 1;
+    Working r;
+    r.native = n;
+    return r;
+  }
+#endif
+  return tableFloor(x);
+}
+
 // Nearest integer, halves to even; outside the 16-bit range is error 6.
-int16_t roundToInt16(const Working& x);
+inline int16_t roundToInt16(const Working& x) {
+#ifdef DICESTUDY_FAST_X87
+  if (fastCoprocessor) {
+    int16_t v;
+    uint16_t status;
+    asm volatile("fists %0\n\tfnstsw %1" : "=m"(v), "=a"(status) : "t"(x.native));
+    if (__builtin_expect((status & invalidFault) != 0, 0)) {
+      noteConversionFault();
+      return 0;
+    }
+    return v;
+  }
+#endif
+  return tableRoundToInt16(x);
+}

@@ -219,7 +219,20 @@ void fillBox(const Working& x1, const Working& y1, const Working& x2, const Work
   right = std::min(right, 319);
   top = std::max(top, 0);
   bottom = std::min(bottom, 199);
-  for (int row = top; row <= bottom; ++row) fillSpan(row, left, right, colour & 3);
+  // The masks and the row address once, then one span a row.
+  uint8_t* line = pixelRow(top);
+  auto pattern = static_cast<uint8_t>((colour & 3) * 0x55);
+  int firstByte = left >> 2;
+  int lastByte = right >> 2;
+  auto leftMask = static_cast<uint8_t>(0xFF >> ((left & 3) * 2));
+  auto rightMask = static_cast<uint8_t>(0xFF << ((3 - (right & 3)) * 2));
+  if (firstByte == lastByte) leftMask &= rightMask;
+  for (int row = top; row <= bottom; ++row, line += rowBytes) {
+    line[firstByte] = static_cast<uint8_t>((line[firstByte] & ~leftMask) | (pattern & leftMask));
+    if (firstByte == lastByte) continue;
+    for (int b = firstByte + 1; b < lastByte; ++b) line[b] = pattern;
+    line[lastByte] = static_cast<uint8_t>((line[lastByte] & ~rightMask) | (pattern & rightMask));
+  }
   machine().display.wrote();
 }
 

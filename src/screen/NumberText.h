@@ -7,7 +7,7 @@
 
 // The text of a printed number, kept without allocation.
 struct NumberText {
-  std::array<char, 48> characters{};
+  std::array<char, 48> characters;  // only the first size are meaningful
   uint8_t size = 0;
   [[nodiscard]] std::string_view view() const { return {characters.data(), size}; }
   [[nodiscard]] size_t length() const { return size; }
