@@ -26,8 +26,7 @@ static const std::array<Ext80, operandCount>& operands() {
 static const ExtendedArithmetic* const software = &softwareArithmetic;
 
 // The unit under test, or null after reporting that the host has none.
-static const ExtendedArithmetic* unitOrSkip(benchmark::State& state,
-                                            const ExtendedArithmetic* const* unit) {
+static const ExtendedArithmetic* unitOrSkip(benchmark::State& state, const ExtendedArithmetic* const* unit) {
   if (!*unit) state.SkipWithError("no x87 unit on this host");
   return *unit;
 }
@@ -92,8 +91,8 @@ static void divide(benchmark::State& s, const ExtendedArithmetic* const* u) {
   binary<&ExtendedArithmetic::divide>(s, u);
 }
 
-#define BOTH_UNITS(function)                           \
-  BENCHMARK_CAPTURE(function, software, &software);    \
+#define BOTH_UNITS(function)                        \
+  BENCHMARK_CAPTURE(function, software, &software); \
   BENCHMARK_CAPTURE(function, coprocessor, &coprocessorArithmetic)
 
 BOTH_UNITS(add);

@@ -21,8 +21,8 @@ void wholeStudy(benchmark::State& state) {
     HeadlessRun run(options);
     benchmark::DoNotOptimize(run.run());
   }
-  state.counters["throws/s"] = benchmark::Counter(static_cast<double>(throws) * static_cast<double>(state.iterations()),
-                                                  benchmark::Counter::kIsRate);
+  state.counters["throws/s"] = benchmark::Counter(
+      static_cast<double>(throws) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 // The same pixels by hand: per throw the six counter cells and one bar from
@@ -55,7 +55,8 @@ void bareLoop(benchmark::State& state) {
       int second = 1 + static_cast<int>((seed >> 1) * 6ULL >> 31);
       int sum = first + second;
       ++counts[static_cast<size_t>(sum)];
-      int top = static_cast<int>(std::lround(199 - (scale * counts[static_cast<size_t>(sum)] + 10) * 1.8090908527374268));
+      int top = static_cast<int>(
+          std::lround(199 - (scale * counts[static_cast<size_t>(sum)] + 10) * 1.8090908527374268));
       if (top < 0) top = 0;
       // Whole bytes in the middle, masked bytes at the two ends.
       const int l = left[sum], r = right[sum];
@@ -70,8 +71,8 @@ void bareLoop(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(memory.data());
   }
-  state.counters["throws/s"] = benchmark::Counter(static_cast<double>(throws) * static_cast<double>(state.iterations()),
-                                                  benchmark::Counter::kIsRate);
+  state.counters["throws/s"] = benchmark::Counter(
+      static_cast<double>(throws) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 }  // namespace
 

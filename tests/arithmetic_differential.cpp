@@ -43,8 +43,7 @@ static Ext80 make(bool sign, int exponent, uint64_t sig) {
 
 // v * 2^scale for a non-zero v, keeping its top 64 bits.
 static Ext80 makeWide(bool sign, Wide v, int scale) {
-  int top = 127 - (v >> 64 ? std::countl_zero(uint64_t(v >> 64))
-                           : 64 + std::countl_zero(uint64_t(v)));
+  int top = 127 - (v >> 64 ? std::countl_zero(uint64_t(v >> 64)) : 64 + std::countl_zero(uint64_t(v)));
   uint64_t sig = top >= 63 ? uint64_t(v >> (top - 63)) : uint64_t(v) << (63 - top);
   return make(sign, top + scale, sig);
 }
@@ -52,23 +51,35 @@ static Ext80 makeWide(bool sign, Wide v, int scale) {
 static uint64_t randomSignificand(Random& g) {
   uint64_t x = g.next();
   switch (g.range(0, 7)) {
-    case 0: return integerBit;
-    case 1: return ~uint64_t{0};
-    case 2: return integerBit | (x & 0xFF);
-    case 3: return ~uint64_t{0} << g.range(0, 63);
-    case 4: return integerBit | (x & g.next() & g.next());
-    case 5: return integerBit | (x | g.next() | g.next());
-    case 6: return integerBit | uint64_t{1} << g.range(0, 62);
-    default: return integerBit | x;
+    case 0:
+      return integerBit;
+    case 1:
+      return ~uint64_t{0};
+    case 2:
+      return integerBit | (x & 0xFF);
+    case 3:
+      return ~uint64_t{0} << g.range(0, 63);
+    case 4:
+      return integerBit | (x & g.next() & g.next());
+    case 5:
+      return integerBit | (x | g.next() | g.next());
+    case 6:
+      return integerBit | uint64_t{1} << g.range(0, 62);
+    default:
+      return integerBit | x;
   }
 }
 
 static int randomExponent(Random& g) {
   switch (g.range(0, 4)) {
-    case 0: return g.range(-bias - 64, bias);
-    case 1: return g.range(-1 - bias - 66, -bias + 66);
-    case 2: return g.range(bias - 70, bias);
-    default: return g.range(-70, 70);
+    case 0:
+      return g.range(-bias - 64, bias);
+    case 1:
+      return g.range(-1 - bias - 66, -bias + 66);
+    case 2:
+      return g.range(bias - 70, bias);
+    default:
+      return g.range(-70, 70);
   }
 }
 
@@ -88,18 +99,30 @@ static Ext80 special(Random& g) {
   uint16_t s = g.chance(50) ? 0x8000 : 0;
   uint64_t payload = g.next() >> g.range(2, 63);
   switch (g.range(0, 12)) {
-    case 0: return Ext80{0, s};
-    case 1: return Ext80{integerBit, uint16_t(s | 0x7FFF)};
-    case 2: return Ext80{0xC000000000000000, 0xFFFF};
-    case 3: return Ext80{0xC000000000000000 | payload, uint16_t(s | 0x7FFF)};
-    case 4: return Ext80{integerBit | (payload ? payload : 1), uint16_t(s | 0x7FFF)};
-    case 5: return Ext80{~uint64_t{0}, uint16_t(s | 0x7FFE)};
-    case 6: return Ext80{integerBit, uint16_t(s | 1)};
-    case 7: return Ext80{~integerBit, s};
-    case 8: return Ext80{uint64_t{1} << g.range(0, 62), s};
-    case 9: return Ext80{integerBit | g.range(0, 1), uint16_t(s | (bias + g.range(-2, 2)))};
-    case 10: return Ext80{~uint64_t{0}, uint16_t(s | (bias + g.range(-2, 2)))};
-    default: return Ext80{g.next() >> 1, s};
+    case 0:
+      return Ext80{0, s};
+    case 1:
+      return Ext80{integerBit, uint16_t(s | 0x7FFF)};
+    case 2:
+      return Ext80{0xC000000000000000, 0xFFFF};
+    case 3:
+      return Ext80{0xC000000000000000 | payload, uint16_t(s | 0x7FFF)};
+    case 4:
+      return Ext80{integerBit | (payload ? payload : 1), uint16_t(s | 0x7FFF)};
+    case 5:
+      return Ext80{~uint64_t{0}, uint16_t(s | 0x7FFE)};
+    case 6:
+      return Ext80{integerBit, uint16_t(s | 1)};
+    case 7:
+      return Ext80{~integerBit, s};
+    case 8:
+      return Ext80{uint64_t{1} << g.range(0, 62), s};
+    case 9:
+      return Ext80{integerBit | g.range(0, 1), uint16_t(s | (bias + g.range(-2, 2)))};
+    case 10:
+      return Ext80{~uint64_t{0}, uint16_t(s | (bias + g.range(-2, 2)))};
+    default:
+      return Ext80{g.next() >> 1, s};
   }
 }
 
@@ -130,7 +153,8 @@ static Case genAdd(Random& g) {
   Ext80 a = randomExt(g);
   bool sign = g.chance(50);
   switch (g.range(0, 6)) {
-    case 0: return {a, randomExt(g)};
+    case 0:
+      return {a, randomExt(g)};
     case 3: {  // a power of two and a sparse value just below its last bit,
                // where only the bits shifted far out decide the rounding
       int e = randomExponent(g);
@@ -145,8 +169,7 @@ static Case genAdd(Random& g) {
     }
     case 2: {  // equal or nearly equal magnitudes
       uint64_t flip = g.chance(20) ? 0 : g.next() >> g.range(1, 63);
-      return {a, Ext80{a.significand ^ flip,
-                       uint16_t(a.signExponent ^ (g.chance(70) ? 0x8000 : 0))}};
+      return {a, Ext80{a.significand ^ flip, uint16_t(a.signExponent ^ (g.chance(70) ? 0x8000 : 0))}};
     }
     default:
       return {a, make(sign, exponentOf(a) - g.range(-3, 70), randomSignificand(g))};
@@ -156,7 +179,8 @@ static Case genAdd(Random& g) {
 static Case genMultiply(Random& g) {
   bool sa = g.chance(50), sb = g.chance(50);
   switch (g.range(0, 4)) {
-    case 0: return {randomExt(g), randomExt(g)};
+    case 0:
+      return {randomExt(g), randomExt(g)};
     case 1: {  // odd factors whose exact product is 65 or 66 bits wide
       int wa = g.range(2, 64), wb = 66 - wa > 64 ? 64 : 66 - wa;
       uint64_t x = (g.next() >> (64 - wa)) | 1 | uint64_t{1} << (wa - 1);
@@ -167,15 +191,12 @@ static Case genMultiply(Random& g) {
     case 2: {  // a power of two scaling a tie into the denormals
       int kept = g.range(0, 63);
       int ea = g.range(-200, -1);
-      return {make(sa, ea, tieSignificand(g, kept)),
-              make(sb, -bias + 1 - (64 - kept) - ea, integerBit)};
+      return {make(sa, ea, tieSignificand(g, kept)), make(sb, -bias + 1 - (64 - kept) - ea, integerBit)};
     }
     default: {  // products near the ends of the exponent range
       int ea = randomExponent(g);
-      int target = g.chance(50) ? g.range(bias - 2, bias + 1)
-                                : g.range(-bias - 66, -bias + 3);
-      return {make(sa, ea, randomSignificand(g)),
-              make(sb, target - ea, randomSignificand(g))};
+      int target = g.chance(50) ? g.range(bias - 2, bias + 1) : g.range(-bias - 66, -bias + 3);
+      return {make(sa, ea, randomSignificand(g)), make(sb, target - ea, randomSignificand(g))};
     }
   }
 }
@@ -185,12 +206,12 @@ static Case genMultiply(Random& g) {
 static Case genDivide(Random& g) {
   bool sa = g.chance(50), sb = g.chance(50);
   switch (g.range(0, 4)) {
-    case 0: return {randomExt(g), randomExt(g)};
+    case 0:
+      return {randomExt(g), randomExt(g)};
     case 1: {  // a tie divided by a power of two into the denormals
       int kept = g.range(0, 63);
       int ea = g.range(-200, -64);
-      return {make(sa, ea, tieSignificand(g, kept)),
-              make(sb, ea + bias + 63 - kept, integerBit)};
+      return {make(sa, ea, tieSignificand(g, kept)), make(sb, ea + bias + 63 - kept, integerBit)};
     }
     case 2: {  // a/b within a few units of a 65-bit midpoint
       uint64_t b = randomSignificand(g), m = g.next() | 1;
@@ -202,10 +223,8 @@ static Case genDivide(Random& g) {
     }
     default: {
       int ea = randomExponent(g);
-      int target = g.chance(50) ? g.range(bias - 2, bias + 1)
-                                : g.range(-bias - 66, -bias + 3);
-      return {make(sa, ea, randomSignificand(g)),
-              make(sb, ea - target, randomSignificand(g))};
+      int target = g.chance(50) ? g.range(bias - 2, bias + 1) : g.range(-bias - 66, -bias + 3);
+      return {make(sa, ea, randomSignificand(g)), make(sb, ea - target, randomSignificand(g))};
     }
   }
 }
@@ -214,7 +233,8 @@ static Case genDivide(Random& g) {
 static Case genIntegral(Random& g) {
   bool sign = g.chance(50);
   switch (g.range(0, 4)) {
-    case 0: return {randomExt(g), {}};
+    case 0:
+      return {randomExt(g), {}};
     case 1: {
       int e = g.range(-1, 62);
       return {make(sign, e, tieSignificand(g, e + 1)), {}};
@@ -226,7 +246,8 @@ static Case genIntegral(Random& g) {
       Wide v = (n << fraction) + (Wide{g.next()} & ((Wide{1} << fraction) - 1));
       return {v ? makeWide(sign, v, -fraction) : Ext80{}, {}};
     }
-    default: return {make(sign, g.range(-70, 70), randomSignificand(g)), {}};
+    default:
+      return {make(sign, g.range(-70, 70), randomSignificand(g)), {}};
   }
 }
 
@@ -237,9 +258,14 @@ static Case genNarrow(Random& g, int precision, int maxExponent) {
   if (g.chance(15)) return {randomExt(g), {}};
   int e = 0;
   switch (g.range(0, 3)) {
-    case 0: e = g.range(minExponent - precision - 3, minExponent + 2); break;
-    case 1: e = g.range(maxExponent - 2, maxExponent + 1); break;
-    default: e = g.range(minExponent - precision - 3, maxExponent + 1);
+    case 0:
+      e = g.range(minExponent - precision - 3, minExponent + 2);
+      break;
+    case 1:
+      e = g.range(maxExponent - 2, maxExponent + 1);
+      break;
+    default:
+      e = g.range(minExponent - precision - 3, maxExponent + 1);
   }
   int kept = e >= minExponent ? precision : precision - (minExponent - e);
   if (kept < 0 || g.chance(30)) return {make(sign, e, randomSignificand(g)), {}};
@@ -289,17 +315,17 @@ struct Operation {
   int samples;  // operand sets at scale 1
 };
 
-#define BINARY(op)                                                       \
-  [](const ExtendedArithmetic& m, const Case& c, Rounding r) {           \
-    unsigned f = 0;                                                      \
-    Ext80 v = m.op(c.a, c.b, r, f);                                      \
-    return ext(v, f);                                                    \
+#define BINARY(op)                                             \
+  [](const ExtendedArithmetic& m, const Case& c, Rounding r) { \
+    unsigned f = 0;                                            \
+    Ext80 v = m.op(c.a, c.b, r, f);                            \
+    return ext(v, f);                                          \
   }
-#define TO_INTEGER(bits)                                                 \
-  [](const ExtendedArithmetic& m, const Case& c, Rounding r) {           \
-    unsigned f = 0;                                                      \
-    int64_t v = m.toInteger(c.a, r, bits, f);                            \
-    return Outcome{uint64_t(v), 0, f};                                   \
+#define TO_INTEGER(bits)                                       \
+  [](const ExtendedArithmetic& m, const Case& c, Rounding r) { \
+    unsigned f = 0;                                            \
+    int64_t v = m.toInteger(c.a, r, bits, f);                  \
+    return Outcome{uint64_t(v), 0, f};                         \
   }
 
 static const Operation operations[] = {
@@ -361,12 +387,10 @@ static const Operation operations[] = {
 
 static const char* const roundingNames[] = {"nearest", "down", "up", "towardZero"};
 
-static void report(const Operation& op, const Case& c, Rounding r,
-                   const Outcome& hw, const Outcome& sw) {
+static void report(const Operation& op, const Case& c, Rounding r, const Outcome& hw, const Outcome& sw) {
   std::printf("difference in %s, rounding %s\n", op.name, roundingNames[unsigned(r)]);
-  std::printf("  a = %04X %016" PRIX64 "  b = %04X %016" PRIX64 "  raw = %016" PRIX64 "\n",
-              c.a.signExponent, c.a.significand, c.b.signExponent,
-              c.b.significand, c.raw);
+  std::printf("  a = %04X %016" PRIX64 "  b = %04X %016" PRIX64 "  raw = %016" PRIX64 "\n", c.a.signExponent,
+              c.a.significand, c.b.signExponent, c.b.significand, c.raw);
   std::printf("  x87:      %04" PRIX64 " %016" PRIX64 " flags %02X\n", hw.high, hw.low, hw.flags);
   std::printf("  software: %04" PRIX64 " %016" PRIX64 " flags %02X\n", sw.high, sw.low, sw.flags);
 }

@@ -27,11 +27,10 @@ constexpr Ext80 minusThree{0xC000000000000000, 0xC000};
 constexpr Ext80 minusTwo{0x8000000000000000, 0xC000};
 constexpr Ext80 oneE39{0xBC143FA4E250EB31, 0x4080};
 
-constexpr unsigned IE = invalidFault, DE = denormalFault, ZE = divideByZeroFault,
-                   OE = overflowFault, UE = underflowFault, PE = inexactFault;
+constexpr unsigned IE = invalidFault, DE = denormalFault, ZE = divideByZeroFault, OE = overflowFault,
+                   UE = underflowFault, PE = inexactFault;
 
-constexpr Rounding N = Rounding::nearest, D = Rounding::down, U = Rounding::up,
-                   Z = Rounding::towardZero;
+constexpr Rounding N = Rounding::nearest, D = Rounding::down, U = Rounding::up, Z = Rounding::towardZero;
 
 struct Implementation {
   const char* name;
@@ -71,9 +70,17 @@ TEST_P(ArithmeticTest, BasicOperationsGiveKnownBitsAndFaults) {
       {"max*2 nearest", &ExtendedArithmetic::multiply, largest, two, N, positiveInfinity, OE | PE},
       {"max*2 toward zero", &ExtendedArithmetic::multiply, largest, two, Z, largest, OE | PE},
       {"max+max down", &ExtendedArithmetic::add, largest, largest, D, largest, OE | PE},
-      {"min normal/2 exact", &ExtendedArithmetic::multiply, smallestNormal, half, N, {0x4000000000000000, 0}, 0},
-      {"min denormal/2 tie", &ExtendedArithmetic::multiply, smallestDenormal, half, N, positiveZero, DE | UE | PE},
-      {"min denormal/2 up", &ExtendedArithmetic::multiply, smallestDenormal, half, U, smallestDenormal, DE | UE | PE},
+      {"min normal/2 exact",
+       &ExtendedArithmetic::multiply,
+       smallestNormal,
+       half,
+       N,
+       {0x4000000000000000, 0},
+       0},
+      {"min denormal/2 tie", &ExtendedArithmetic::multiply, smallestDenormal, half, N, positiveZero,
+       DE | UE | PE},
+      {"min denormal/2 up", &ExtendedArithmetic::multiply, smallestDenormal, half, U, smallestDenormal,
+       DE | UE | PE},
       {"1-1 down", &ExtendedArithmetic::subtract, one, one, D, negativeZero, 0},
       {"1-1 nearest", &ExtendedArithmetic::subtract, one, one, N, positiveZero, 0},
       {"1+2^-64 tie", &ExtendedArithmetic::add, one, {0x8000000000000000, 0x3FFF - 64}, N, one, PE},
@@ -96,10 +103,14 @@ TEST_P(ArithmeticTest, RoundToIntegralOfHalvesFollowsEachDirection) {
     Rounding r;
     Ext80 expected;
   } const cases[] = {
-      {twoAndAHalf, N, two},      {twoAndAHalf, D, two},
-      {twoAndAHalf, U, three},    {twoAndAHalf, Z, two},
-      {minusTwoAndAHalf, N, minusTwo}, {minusTwoAndAHalf, D, minusThree},
-      {minusTwoAndAHalf, U, minusTwo}, {minusTwoAndAHalf, Z, minusTwo},
+      {twoAndAHalf, N, two},
+      {twoAndAHalf, D, two},
+      {twoAndAHalf, U, three},
+      {twoAndAHalf, Z, two},
+      {minusTwoAndAHalf, N, minusTwo},
+      {minusTwoAndAHalf, D, minusThree},
+      {minusTwoAndAHalf, U, minusTwo},
+      {minusTwoAndAHalf, Z, minusTwo},
       {{0xC000000000000000, 0xBFFD}, U, negativeZero},  // -0.375 keeps its sign
   };
   for (const auto& c : cases) {
@@ -118,12 +129,12 @@ TEST_P(ArithmeticTest, ToIntegerRoundsThenChecksTheRange) {
     int64_t expected;
     unsigned flags;
   } const cases[] = {
-      {{0xFFFF000000000000, 0x400D}, N, 16, -32768, IE},         // 32767.5
-      {{0xFFFF000000000000, 0x400D}, Z, 16, 32767, PE},          // 32767.5
-      {{0x8000800000000000, 0xC00E}, N, 16, -32768, PE},         // -32768.5
-      {{0x8000800000000000, 0xC00E}, D, 16, -32768, IE},         // -32768.5
-      {{0x8000000000000000, 0x401E}, N, 32, INT32_MIN, IE},      // 2^31
-      {{0x8000000000000000, 0xC03E}, N, 64, INT64_MIN, 0},       // -2^63
+      {{0xFFFF000000000000, 0x400D}, N, 16, -32768, IE},     // 32767.5
+      {{0xFFFF000000000000, 0x400D}, Z, 16, 32767, PE},      // 32767.5
+      {{0x8000800000000000, 0xC00E}, N, 16, -32768, PE},     // -32768.5
+      {{0x8000800000000000, 0xC00E}, D, 16, -32768, IE},     // -32768.5
+      {{0x8000000000000000, 0x401E}, N, 32, INT32_MIN, IE},  // 2^31
+      {{0x8000000000000000, 0xC03E}, N, 64, INT64_MIN, 0},   // -2^63
       {twoAndAHalf, U, 64, 3, PE},
       {quietNaN, N, 32, INT32_MIN, IE},
       {negativeInfinity, N, 16, -32768, IE},
@@ -167,10 +178,8 @@ TEST_P(ArithmeticTest, CompareOrdersZerosInfinitiesAndNaNs) {
     Ordering expected;
     unsigned flags;
   } const cases[] = {
-      {negativeZero, positiveZero, Ordering::equal, 0},
-      {minusOne, smallestDenormal, Ordering::less, DE},
-      {positiveInfinity, largest, Ordering::greater, 0},
-      {quietNaN, one, Ordering::unordered, IE},
+      {negativeZero, positiveZero, Ordering::equal, 0},  {minusOne, smallestDenormal, Ordering::less, DE},
+      {positiveInfinity, largest, Ordering::greater, 0}, {quietNaN, one, Ordering::unordered, IE},
       {one, signallingNaN, Ordering::unordered, IE},
   };
   for (const auto& c : cases) {

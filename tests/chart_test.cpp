@@ -4,9 +4,9 @@
 
 #include "pc/Render.h"
 #include "runtime/Machine.h"
+#include "screen/GraphicsScreen.h"
 #include "screen/Printing.h"
 #include "screen/TextScreen.h"
-#include "screen/GraphicsScreen.h"
 #include "study/StudyState.h"
 #include "support/Frame.h"
 #include "support/ProgramFixture.h"
@@ -16,12 +16,12 @@ namespace {
 struct Columns {
   int left, right;
 };
-constexpr Columns frequencyColumns[13] = {{}, {}, {25, 37}, {49, 61}, {74, 86}, {98, 110}, {123, 135},
-                                          {147, 160}, {172, 184}, {196, 209}, {221, 233}, {245, 258},
-                                          {270, 282}};
-constexpr Columns expectedColumns[13] = {{}, {}, {37, 49}, {61, 74}, {86, 98}, {110, 123}, {135, 147},
-                                         {160, 172}, {184, 196}, {209, 221}, {233, 245}, {258, 270},
-                                         {282, 294}};
+constexpr Columns frequencyColumns[13] = {{},         {},         {25, 37},   {49, 61},   {74, 86},
+                                          {98, 110},  {123, 135}, {147, 160}, {172, 184}, {196, 209},
+                                          {221, 233}, {245, 258}, {270, 282}};
+constexpr Columns expectedColumns[13] = {{},         {},         {37, 49},   {61, 74},   {86, 98},
+                                         {110, 123}, {135, 147}, {160, 172}, {184, 196}, {209, 221},
+                                         {233, 245}, {258, 270}, {282, 294}};
 constexpr int labelColumns[13] = {0, 0, 3, 6, 9, 12, 16, 19, 22, 25, 28, 31, 34};
 
 // The chart as labelChart leaves it: axis, labels, first title and legend.
@@ -103,7 +103,8 @@ TEST(Simulation, FiveThrowsFromMidnightGiveTheKnownBars) {
   const DisplayPicture& prompt = result.wait(2);
   Frame frame = labelledChart();
   // (1,1) (6,2) (2,5) (2,1) (3,3): sums 2, 8, 7, 3 and 6 once each, height 6.
-  for (int sum : {2, 3, 6, 7, 8}) frame.box(frequencyColumns[sum].left, 170, frequencyColumns[sum].right, 181, 2);
+  for (int sum : {2, 3, 6, 7, 8})
+    frame.box(frequencyColumns[sum].left, 170, frequencyColumns[sum].right, 181, 2);
   frame.text(7, 35, " 5 ");
   // Heights 5 x ways / 6, each top row worked out from the window's scale.
   const int topRows[13] = {0, 0, 179, 178, 176, 175, 173, 172, 173, 175, 176, 178, 179};
@@ -151,7 +152,8 @@ TEST(Simulation, TheWholeStudyOf10000ThrowsCountsEveryThrow) {
   // The counter's last print stands from column 1 of row 8.
   for (int x = 0; x < 56; ++x)
     for (int y = 56; y < 64; ++y)
-      ASSERT_EQ(pixel(result.wait(6), x, y), counter.pixels[static_cast<size_t>(y * 320 + x)]) << x << "," << y;
+      ASSERT_EQ(pixel(result.wait(6), x, y), counter.pixels[static_cast<size_t>(y * 320 + x)])
+          << x << "," << y;
 }
 
 TEST(Simulation, FractionalCountsThrowTheWholePart) {

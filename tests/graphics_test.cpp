@@ -56,7 +56,8 @@ TEST(FillBox, ClippingSwappedCornersAndThinBoxes) {
       {"off the right edge", 13.5, 0, 20, 10, 307, 163, 319, 181},
   };
   for (const auto& c : cases) {
-    DisplayPicture shown = drawn([&] { fillBox(Working(c.x1), Working(c.y1), Working(c.x2), Working(c.y2), 6); });
+    DisplayPicture shown =
+        drawn([&] { fillBox(Working(c.x1), Working(c.y1), Working(c.x2), Working(c.y2), 6); });
     Frame frame;
     frame.box(c.left, c.top, c.right, c.bottom, 2);  // colour 6 draws colour 2
     EXPECT_EQ(frame.differenceFrom(shown), "") << c.name;
@@ -94,15 +95,20 @@ TEST(DrawLine, AxisAndClippingAtEachBorder) {
       {"beyond the same border", -10, 0, -5, 50, {}},
   };
   for (const auto& c : cases) {
-    DisplayPicture shown = drawn([&] { drawLine(Working(c.x1), Working(c.y1), Working(c.x2), Working(c.y2), 1); }, false);
+    DisplayPicture shown =
+        drawn([&] { drawLine(Working(c.x1), Working(c.y1), Working(c.x2), Working(c.y2), 1); }, false);
     Frame frame;
     std::string name = c.name;
     if (name == "horizontal through both sides") frame.box(0, 10, 319, 10, 1);
     if (name == "vertical beyond top and bottom") frame.box(5, 0, 5, 199, 1);
-    if (name == "left border") for (int x = 0; x <= 10; ++x) frame.box(x, 10 + x, x, 10 + x, 1);
-    if (name == "right border") for (int x = 310; x <= 319; ++x) frame.box(x, x - 310, x, x - 310, 1);
-    if (name == "top border") for (int x = 10; x <= 20; ++x) frame.box(x, x - 10, x, x - 10, 1);
-    if (name == "bottom border") for (int x = 0; x <= 9; ++x) frame.box(x, 190 + x, x, 190 + x, 1);
+    if (name == "left border")
+      for (int x = 0; x <= 10; ++x) frame.box(x, 10 + x, x, 10 + x, 1);
+    if (name == "right border")
+      for (int x = 310; x <= 319; ++x) frame.box(x, x - 310, x, x - 310, 1);
+    if (name == "top border")
+      for (int x = 10; x <= 20; ++x) frame.box(x, x - 10, x, x - 10, 1);
+    if (name == "bottom border")
+      for (int x = 0; x <= 9; ++x) frame.box(x, 190 + x, x, 190 + x, 1);
     EXPECT_EQ(frame.differenceFrom(shown), "") << c.name;
   }
   DisplayPicture axis = drawn([] { drawLine(Working(1), Working(0), Working(14), Working(0)); });

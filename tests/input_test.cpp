@@ -35,20 +35,54 @@ TEST(ParseNumber, EveryTypedLineOfTheTable) {
     float value;
   };
   const Case cases[] = {
-      {"   7", 7},       {"+7", 7},         {"-5", -5},          {".5", 0.5F},       {"5.", 5},
-      {"12abc", 12},    {"abc", 0},        {"1 000", 1},        {"1,5", 1},         {"1.5", 1.5F},
-      {"1.2.3", 1.2F},  {"2.5E1", 25},     {"1d2", 100},        {"1e2", 100},       {"1D+2", 100},
-      {"1E", 0},        {"1E+", 0},        {"-", 0},            {".", 0},           {"", 0},
-      {"&H1F", 31},     {"&h1f", 31},      {"&17", 15},         {"&O17", 15},       {"&Q17", 15},
-      {"&B101", 5},     {"&HFFFF", -1},    {"&H8000", -32768},  {"&H10000", 0},     {"&H", 0},
-      {"&", 0},         {"&8", 0},         {"-&H10", 0},        {"&B102", 2},
+      {"   7", 7},
+      {"+7", 7},
+      {"-5", -5},
+      {".5", 0.5F},
+      {"5.", 5},
+      {"12abc", 12},
+      {"abc", 0},
+      {"1 000", 1},
+      {"1,5", 1},
+      {"1.5", 1.5F},
+      {"1.2.3", 1.2F},
+      {"2.5E1", 25},
+      {"1d2", 100},
+      {"1e2", 100},
+      {"1D+2", 100},
+      {"1E", 0},
+      {"1E+", 0},
+      {"-", 0},
+      {".", 0},
+      {"", 0},
+      {"&H1F", 31},
+      {"&h1f", 31},
+      {"&17", 15},
+      {"&O17", 15},
+      {"&Q17", 15},
+      {"&B101", 5},
+      {"&HFFFF", -1},
+      {"&H8000", -32768},
+      {"&H10000", 0},
+      {"&H", 0},
+      {"&", 0},
+      {"&8", 0},
+      {"-&H10", 0},
+      {"&B102", 2},
       {"123456789012345678", 123456789012345678.0F},
       {"1234567890123456789", 0},
       {"000000000000000001", 1},
       {"3.4028235E38", std::numeric_limits<float>::max()},
-      {"3.4028236E38", overflow}, {"1E39", overflow}, {"-1E39", overflow}, {"1E306", overflow},
-      {"1E307", 0},     {"1E325", 0},      {"1E-400", 0},       {"1E-324", 0},
-      {"0.1", 0.1F},    {"1E-45", std::numeric_limits<float>::denorm_min()},
+      {"3.4028236E38", overflow},
+      {"1E39", overflow},
+      {"-1E39", overflow},
+      {"1E306", overflow},
+      {"1E307", 0},
+      {"1E325", 0},
+      {"1E-400", 0},
+      {"1E-324", 0},
+      {"0.1", 0.1F},
+      {"1E-45", std::numeric_limits<float>::denorm_min()},
   };
   for (const auto& c : cases) {
     float got = typed(c.line);
@@ -65,13 +99,15 @@ TEST(ParseNumber, EveryTypedLineOfTheTable) {
 
 TEST(LineEditor, EchoEraseAndIgnoredKeys) {
   float value = 0;
-  auto result = runBody([&] {
-    setWidth(40);
-    moveCursor(5, 1);
-    value = inputNumber("Quanti lanci").value;
-    EXPECT_EQ(textScreen.cursorRow, 6);
-    EXPECT_EQ(textScreen.cursorColumn, 1);
-  }, testOptions("4{Tab}{Right}{Delete}{Home}{F1}{Up}9{Backspace}{Left}27{Enter}"));
+  auto result = runBody(
+      [&] {
+        setWidth(40);
+        moveCursor(5, 1);
+        value = inputNumber("Quanti lanci").value;
+        EXPECT_EQ(textScreen.cursorRow, 6);
+        EXPECT_EQ(textScreen.cursorColumn, 1);
+      },
+      testOptions("4{Tab}{Right}{Delete}{Home}{F1}{Up}9{Backspace}{Left}27{Enter}"));
   EXPECT_EQ(value, 27.0F);
   // While typing, the cursor stands after the echo and is shown.
   const DisplayPicture& typing = result.wait(1);
@@ -81,15 +117,15 @@ TEST(LineEditor, EchoEraseAndIgnoredKeys) {
   // Tab, Right, Delete, Home, F1 and Up change nothing.
   for (size_t wait = 2; wait <= 7; ++wait) EXPECT_EQ(result.wait(wait).memory, typing.memory) << wait;
   EXPECT_EQ(rowText(result.wait(9), 5), padded("Quanti lanci? 4"));  // 9 typed, then erased
-  EXPECT_EQ(rowText(result.wait(10), 5), padded("Quanti lanci? "));   // Left erases like Backspace
+  EXPECT_EQ(rowText(result.wait(10), 5), padded("Quanti lanci? "));  // Left erases like Backspace
   EXPECT_FALSE(result.end().cursorShown);
   EXPECT_FALSE(result.end().hardwareCursorVisible());
 }
 
 TEST(LineEditor, EscErasesAllAndEmptyLineKeysDoNothing) {
   float value = -1;
-  auto result = runBody([&] { value = inputNumber("Q").value; },
-                        testOptions("{Backspace}{Esc}123{Esc}{Enter}"));
+  auto result =
+      runBody([&] { value = inputNumber("Q").value; }, testOptions("{Backspace}{Esc}123{Esc}{Enter}"));
   EXPECT_EQ(value, 0.0F);
   EXPECT_EQ(result.wait(1).memory, result.wait(0).memory);
   EXPECT_EQ(result.wait(2).memory, result.wait(0).memory);
@@ -101,12 +137,14 @@ TEST(LineEditor, EraseAcrossTheLineBreakAndTheFullLine) {
   keys += "{Backspace}{Enter}";
   float value = 0;
   size_t length = 0;
-  auto result = runBody([&] {
-    setWidth(40);
-    moveCursor(2, 1);
-    value = inputNumber("Q").value;
-    length = lineBuffer.length;
-  }, testOptions(keys));
+  auto result = runBody(
+      [&] {
+        setWidth(40);
+        moveCursor(2, 1);
+        value = inputNumber("Q").value;
+        length = lineBuffer.length;
+      },
+      testOptions(keys));
   // 255 characters are taken; the Backspace removes the 255th.
   EXPECT_EQ(length, 254U);
   EXPECT_EQ(value, 0.0F);  // 254 digits break the 18-digit limit
@@ -116,11 +154,13 @@ TEST(LineEditor, EraseAcrossTheLineBreakAndTheFullLine) {
   EXPECT_EQ(full.cursorRow, 8);
   EXPECT_EQ(full.cursorColumn, 19);
   // Backspace at the start of a row goes back across the break.
-  auto across = runBody([&] {
-    setWidth(40);
-    moveCursor(2, 1);
-    value = inputNumber("Quanti lanci").value;
-  }, testOptions(std::string(26, '2') + "{Backspace}{Backspace}{Enter}"));
+  auto across = runBody(
+      [&] {
+        setWidth(40);
+        moveCursor(2, 1);
+        value = inputNumber("Quanti lanci").value;
+      },
+      testOptions(std::string(26, '2') + "{Backspace}{Backspace}{Enter}"));
   const DisplayPicture& before = across.wait(26);
   EXPECT_EQ(before.cursorRow, 3);
   EXPECT_EQ(before.cursorColumn, 1);
@@ -131,12 +171,14 @@ TEST(LineEditor, EraseAcrossTheLineBreakAndTheFullLine) {
 }
 
 TEST(LineEditor, ALineEndingInTheLastColumnLeavesAnEmptyRow) {
-  auto result = runBody([] {
-    setWidth(40);
-    moveCursor(2, 1);
-    (void)inputNumber("Quanti lanci");
-    EXPECT_EQ(textScreen.cursorRow, 4);
-  }, testOptions(std::string(26, '3') + "{Enter}"));
+  auto result = runBody(
+      [] {
+        setWidth(40);
+        moveCursor(2, 1);
+        (void)inputNumber("Quanti lanci");
+        EXPECT_EQ(textScreen.cursorRow, 4);
+      },
+      testOptions(std::string(26, '3') + "{Enter}"));
   EXPECT_EQ(result.standardError, "");
 }
 
@@ -146,15 +188,22 @@ TEST(PollKey, TextsOfKeys) {
     std::string text;
   };
   const Case cases[] = {
-      {"s", "s"}, {"S", "S"}, {"{Enter}", "\r"}, {"{Esc}", "\x1b"}, {"{Ctrl+C}", "\x03"},
-      {"{F1}", std::string("\0\x3b", 2)}, {"{Left}", std::string("\0\x4b", 2)},
+      {"s", "s"},
+      {"S", "S"},
+      {"{Enter}", "\r"},
+      {"{Esc}", "\x1b"},
+      {"{Ctrl+C}", "\x03"},
+      {"{F1}", std::string("\0\x3b", 2)},
+      {"{Left}", std::string("\0\x4b", 2)},
   };
   for (const auto& c : cases) {
     std::string seen;
-    runBody([&] {
-      Text key = pollKey();
-      seen = std::string(key.bytes());
-    }, testOptions(c.keys));
+    runBody(
+        [&] {
+          Text key = pollKey();
+          seen = std::string(key.bytes());
+        },
+        testOptions(c.keys));
     EXPECT_EQ(seen, c.text) << c.keys;
   }
   EXPECT_TRUE(textEquals(Text(""), Text()));

@@ -1,3 +1,5 @@
+#include "runtime/Numeric.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -7,7 +9,6 @@
 
 #include "runtime/Lifecycle.h"
 #include "runtime/Machine.h"
-#include "runtime/Numeric.h"
 #include "screen/Printing.h"
 #include "study/StudyState.h"
 #include "support/ProgramFixture.h"
@@ -27,8 +28,9 @@ class OnBothArithmetics : public testing::TestWithParam<const char*> {
   }
 };
 
-INSTANTIATE_TEST_SUITE_P(Arithmetic, OnBothArithmetics, testing::Values("T", "F"),
-                         [](const auto& info) { return std::string(info.param) == "T" ? "Coprocessor" : "Software"; });
+INSTANTIATE_TEST_SUITE_P(Arithmetic, OnBothArithmetics, testing::Values("T", "F"), [](const auto& info) {
+  return std::string(info.param) == "T" ? "Coprocessor" : "Software";
+});
 
 TEST_P(OnBothArithmetics, TheChoiceFollowsThe87Variable) {
   bool coprocessor = false;
@@ -43,9 +45,11 @@ TEST_P(OnBothArithmetics, GeneratorWorkedValues) {
     double values[4];
   };
   const Case cases[] = {
-      {0, {0x00000001, 0x08088406, 0xDC6DAC1F, 0x33DC589C},
+      {0,
+       {0x00000001, 0x08088406, 0xDC6DAC1F, 0x33DC589C},
        {0, 0.031379939522594213, 0.8610484669916332, 0.20258096512407064}},
-      {0xFFFFFFFF, {0xF7F77BFC, 0x33A35BED, 0x84FEFFA2, 0x21DA862B},
+      {0xFFFFFFFF,
+       {0xF7F77BFC, 0x33A35BED, 0x84FEFFA2, 0x21DA862B},
        {0.9686200609430671, 0.20171141158789396, 0.519515969324857, 0.13224066281691194}},
   };
   run([&] {
@@ -64,10 +68,12 @@ TEST_P(OnBothArithmetics, SeedingFromTheClock) {
   const std::pair<uint32_t, uint32_t> cases[] = {{0, 0x00000000}, {1, 0x3D60F98E}, {1000000, 0x47568D7E}};
   for (auto [ticks, seed] : cases) {
     uint32_t seen = 0;
-    run([&] {
-      seedFromValue(timerSeconds());
-      seen = randomSeed;
-    }, ticks);
+    run(
+        [&] {
+          seedFromValue(timerSeconds());
+          seen = randomSeed;
+        },
+        ticks);
     EXPECT_EQ(seen, seed) << ticks;
   }
   uint32_t one = 0;
@@ -94,8 +100,8 @@ TEST_P(OnBothArithmetics, DiceFromSeedZero) {
 }
 
 TEST_P(OnBothArithmetics, RoundingFloorAndComparison) {
-  const std::pair<double, int> rounds[] = {{12.5, 12}, {13.5, 14}, {3.125, 3}, {15.625, 16}, {2.5, 2},
-                                           {3.5, 4},   {-2.5, -2}, {-32768.5, -32768}};
+  const std::pair<double, int> rounds[] = {{12.5, 12}, {13.5, 14}, {3.125, 3}, {15.625, 16},
+                                           {2.5, 2},   {3.5, 4},   {-2.5, -2}, {-32768.5, -32768}};
   const std::pair<double, double> floors[] = {{5.9, 5}, {6, 6}, {-0.5, -1}, {5.999999, 5}};
   run([&] {
     for (auto [x, want] : rounds) EXPECT_EQ(roundToInt16(Working(x)), want) << x;
@@ -120,11 +126,16 @@ TEST_P(OnBothArithmetics, FaultsAreNotedWithTheirNumbers) {
   };
   const Case cases[] = {
       {"32767.5 to 16 bits", 6, [] { (void)roundToInt16(Working(32767.5)); }},
-      {"store 1E39", 6, [] { Real r; r = Working(1e20) * Working(1e19); }},
+      {"store 1E39", 6,
+       [] {
+         Real r;
+         r = Working(1e20) * Working(1e19);
+       }},
       {"1 / 0", 11, [] { (void)(Working(1) / Working(0)); }},
       {"0 / 0", 11, [] { (void)(Working(0) / Working(0)); }},
       {"compare NaN", 5, [] { (void)compareReals(Working(std::nan("")), Working(1)); }},
-      {"inf - inf", 5, [] {
+      {"inf - inf", 5,
+       [] {
          Working inf(std::numeric_limits<double>::infinity());
          (void)(inf - inf);
        }},

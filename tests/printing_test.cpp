@@ -1,3 +1,5 @@
+#include "screen/Printing.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -5,7 +7,6 @@
 #include "runtime/Lifecycle.h"
 #include "runtime/Machine.h"
 #include "screen/NumberText.h"
-#include "screen/Printing.h"
 #include "screen/TextScreen.h"
 #include "support/ProgramFixture.h"
 

@@ -6,7 +6,9 @@
 #include "support/ProgramFixture.h"
 
 namespace {
-std::string padded(const std::string& text, size_t width = 40) { return text + std::string(width - text.size(), ' '); }
+std::string padded(const std::string& text, size_t width = 40) {
+  return text + std::string(width - text.size(), ' ');
+}
 }  // namespace
 
 TEST(TitleScreen, LightGreenOnBlueWithThePromptOnRow14) {
@@ -21,7 +23,8 @@ TEST(TitleScreen, LightGreenOnBlueWithThePromptOnRow14) {
     if (row != 10 && row != 11 && row != 14) {
       EXPECT_EQ(rowText(title, row), padded("")) << row;
     }
-    for (int column = 1; column <= 40; ++column) ASSERT_EQ(cellAttr(title, row, column), 0x1A) << row << "," << column;
+    for (int column = 1; column <= 40; ++column)
+      ASSERT_EQ(cellAttr(title, row, column), 0x1A) << row << "," << column;
   }
   EXPECT_TRUE(title.cursorShown);
   EXPECT_TRUE(title.hardwareCursorVisible());
@@ -92,7 +95,8 @@ TEST(ThrowCount, OverflowIsError6OnScreenAndOnStandardError) {
   // The largest Real is accepted (the study itself would then throw for
   // ever, so only the entry runs here).
   float value = 0;
-  auto accepted = runBody([&value] { value = inputNumber("Quanti lanci").value; }, testOptions("3.4028235E38{Enter}"));
+  auto accepted =
+      runBody([&value] { value = inputNumber("Quanti lanci").value; }, testOptions("3.4028235E38{Enter}"));
   EXPECT_EQ(accepted.standardError, "");
   EXPECT_EQ(value, std::numeric_limits<float>::max());
 }

@@ -82,10 +82,12 @@ TEST(ModeSwitch, BadWidthsAndMonochromeFailWithError5) {
   HeadlessOptions mono = testOptions();
   mono.adapter = AdapterKind::mda;
   mono.mode = 7;
-  auto result = runBody([] {
-    setTextMode(1);
-    EXPECT_EQ(now().mode, 7);
-  }, mono);
+  auto result = runBody(
+      [] {
+        setTextMode(1);
+        EXPECT_EQ(now().mode, 7);
+      },
+      mono);
   EXPECT_EQ(result.standardError, "");
 }
 

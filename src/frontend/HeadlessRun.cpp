@@ -26,7 +26,8 @@ std::optional<HeadlessOptions> parseHeadlessOptions(int argc, const char* const*
   for (int i = 1; i < argc; ++i) {
     std::string option = argv[i];
     if (option.rfind("--", 0) != 0 || i + 1 >= argc) {
-      error = (option.rfind("--", 0) == 0) ? option + " needs a value" : "unexpected argument '" + option + "'";
+      error =
+          (option.rfind("--", 0) == 0) ? option + " needs a value" : "unexpected argument '" + option + "'";
       return std::nullopt;
     }
     std::string value = argv[++i];

@@ -31,7 +31,8 @@ bool writePng(const RgbImage& image, const std::string& path, std::string& error
                PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
   for (int y = 0; y < image.height; ++y) {
-    auto* row = const_cast<png_bytep>(reinterpret_cast<const png_byte*>(&image.pixels[static_cast<size_t>(y * image.width)]));
+    auto* row = const_cast<png_bytep>(
+        reinterpret_cast<const png_byte*>(&image.pixels[static_cast<size_t>(y * image.width)]));
     png_write_row(png, row);
   }
   png_write_end(png, nullptr);

@@ -11,9 +11,12 @@ Working radixForm(std::string_view text, size_t at) {
   unsigned base = 8;
   if (at < text.size()) {
     char letter = static_cast<char>(text[at] | 0x20);
-    if (letter == 'h') base = 16;
-    else if (letter == 'b') base = 2;
-    else if (letter == 'o' || letter == 'q') base = 8;
+    if (letter == 'h')
+      base = 16;
+    else if (letter == 'b')
+      base = 2;
+    else if (letter == 'o' || letter == 'q')
+      base = 8;
     if (letter == 'h' || letter == 'b' || letter == 'o' || letter == 'q') ++at;
   }
   uint32_t value = 0;
@@ -21,9 +24,12 @@ Working radixForm(std::string_view text, size_t at) {
   for (; at < text.size(); ++at) {
     char c = text[at];
     unsigned digit = 0;
-    if (isDigit(c)) digit = static_cast<unsigned>(c - '0');
-    else if ((c | 0x20) >= 'a' && (c | 0x20) <= 'f') digit = static_cast<unsigned>((c | 0x20) - 'a' + 10);
-    else break;
+    if (isDigit(c))
+      digit = static_cast<unsigned>(c - '0');
+    else if ((c | 0x20) >= 'a' && (c | 0x20) <= 'f')
+      digit = static_cast<unsigned>((c | 0x20) - 'a' + 10);
+    else
+      break;
     if (digit >= base) break;
     value = value * base + digit;
     if (value > 65535) return Working(0);
@@ -71,7 +77,9 @@ Working parseNumber(std::string_view text) {
 
   unsigned flags = 0;
   Ext80 value = arithmetic->fromInteger(negative ? -mantissa : mantissa);
-  if (effective > 0) value = arithmetic->multiply(value, powerOfTen(effective), Rounding::nearest, flags);
-  else if (effective < 0) value = arithmetic->divide(value, powerOfTen(-effective), Rounding::nearest, flags);
+  if (effective > 0)
+    value = arithmetic->multiply(value, powerOfTen(effective), Rounding::nearest, flags);
+  else if (effective < 0)
+    value = arithmetic->divide(value, powerOfTen(-effective), Rounding::nearest, flags);
   return Working(value);
 }

@@ -32,8 +32,7 @@ int pixelColourNumber(const DisplayPicture& picture, int x, int y) {
   return (byte >> (6 - 2 * (x % 4))) & 3;
 }
 
-static void renderText(const DisplayPicture& picture, bool blinkVisible, bool drawCursor,
-                       RgbImage& image) {
+static void renderText(const DisplayPicture& picture, bool blinkVisible, bool drawCursor, RgbImage& image) {
   int columns = picture.columns();
   bool mono = picture.mode == 7;
   for (int row = 0; row < 25; ++row) {

@@ -17,10 +17,9 @@ uint32_t TickClock::ticksSinceMidnight() const {
   std::tm local{};
   localtime_r(&seconds, &local);
   auto micros = duration_cast<microseconds>(now.time_since_epoch()).count() % 1'000'000;
-  uint64_t sinceMidnight =
-      (static_cast<uint64_t>(local.tm_hour) * 3600 + static_cast<uint64_t>(local.tm_min) * 60 +
-       static_cast<uint64_t>(local.tm_sec)) *
-          1'000'000 +
-      static_cast<uint64_t>(micros);
+  uint64_t sinceMidnight = (static_cast<uint64_t>(local.tm_hour) * 3600 +
+                            static_cast<uint64_t>(local.tm_min) * 60 + static_cast<uint64_t>(local.tm_sec)) *
+                               1'000'000 +
+                           static_cast<uint64_t>(micros);
   return ticksFor(sinceMidnight);
 }

@@ -6,8 +6,7 @@
 
 #include "runtime/Ext80.h"
 
-#if (defined(__x86_64__) || defined(__i386__)) && LDBL_MANT_DIG == 64 && \
-    defined(__GNUC__)
+#if (defined(__x86_64__) || defined(__i386__)) && LDBL_MANT_DIG == 64 && defined(__GNUC__)
 
 // The ten bytes of an extended value as the unit loads and stores them.
 struct X87Bytes {
@@ -29,9 +28,7 @@ static Ext80 fromBytes(const X87Bytes& m) {
 }
 
 // All exceptions masked, 64-bit precision, the rounding in bits 10 and 11.
-static uint16_t controlWord(Rounding r) {
-  return uint16_t(0x033F | (unsigned(r) << 10));
-}
+static uint16_t controlWord(Rounding r) { return uint16_t(0x033F | (unsigned(r) << 10)); }
 
 static constexpr unsigned faultMask = 0x3F;
 
@@ -40,19 +37,17 @@ static constexpr unsigned faultMask = 0x3F;
 #define X87_ENTER "fnstcw %[saved]\n\tfldcw %[cw]\n\tfnclex\n\t"
 #define X87_LEAVE "\n\tfnstsw %[status]\n\tfldcw %[saved]"
 
-#define X87_BINARY(name, instruction)                                      \
-  static Ext80 name(Ext80 a, Ext80 b, Rounding r, unsigned& flags) {       \
-    X87Bytes x = toBytes(a), y = toBytes(b), out;                          \
-    uint16_t cw = controlWord(r), saved, status;                           \
-    asm volatile(X87_ENTER "fldt %[y]\n\tfldt %[x]\n\t" instruction        \
-                           " %%st(1), %%st\n\tfstpt %[out]\n\tfstp %%st(0)" \
-                               X87_LEAVE                                   \
-                 : [saved] "=m"(saved), [status] "=m"(status),             \
-                   [out] "=m"(out)                                         \
-                 : [cw] "m"(cw), [x] "m"(x), [y] "m"(y)                    \
-                 : "st", "st(1)");                                         \
-    flags |= status & faultMask;                                           \
-    return fromBytes(out);                                                 \
+#define X87_BINARY(name, instruction)                                                 \
+  static Ext80 name(Ext80 a, Ext80 b, Rounding r, unsigned& flags) {                  \
+    X87Bytes x = toBytes(a), y = toBytes(b), out;                                     \
+    uint16_t cw = controlWord(r), saved, status;                                      \
+    asm volatile(X87_ENTER "fldt %[y]\n\tfldt %[x]\n\t" instruction                   \
+                           " %%st(1), %%st\n\tfstpt %[out]\n\tfstp %%st(0)" X87_LEAVE \
+                 : [saved] "=m"(saved), [status] "=m"(status), [out] "=m"(out)        \
+                 : [cw] "m"(cw), [x] "m"(x), [y] "m"(y)                               \
+                 : "st", "st(1)");                                                    \
+    flags |= status & faultMask;                                                      \
+    return fromBytes(out);                                                            \
   }
 
 X87_BINARY(x87Add, "fadd")
@@ -70,10 +65,14 @@ static Ordering x87Compare(Ext80 a, Ext80 b, unsigned& flags) {
   flags |= status & faultMask;
   // Condition codes C3, C2 and C0.
   switch (status & 0x4500) {
-    case 0x0000: return Ordering::greater;
-    case 0x0100: return Ordering::less;
-    case 0x4000: return Ordering::equal;
-    default: return Ordering::unordered;
+    case 0x0000:
+      return Ordering::greater;
+    case 0x0100:
+      return Ordering::less;
+    case 0x4000:
+      return Ordering::equal;
+    default:
+      return Ordering::unordered;
   }
 }
 
@@ -89,18 +88,17 @@ static Ext80 x87RoundToIntegral(Ext80 a, Rounding r, unsigned& flags) {
 }
 
 // Loads an extended value and stores it with the given instruction.
-#define X87_STORE(name, type, instruction)                              \
-  static type name(Ext80 a, Rounding r, unsigned& flags) {              \
-    X87Bytes x = toBytes(a);                                            \
-    type out;                                                           \
-    uint16_t cw = controlWord(r), saved, status;                        \
-    asm volatile(X87_ENTER "fldt %[x]\n\t" instruction " %[out]" X87_LEAVE \
-                 : [saved] "=m"(saved), [status] "=m"(status),          \
-                   [out] "=m"(out)                                      \
-                 : [cw] "m"(cw), [x] "m"(x)                             \
-                 : "st");                                               \
-    flags |= status & faultMask;                                        \
-    return out;                                                         \
+#define X87_STORE(name, type, instruction)                                     \
+  static type name(Ext80 a, Rounding r, unsigned& flags) {                     \
+    X87Bytes x = toBytes(a);                                                   \
+    type out;                                                                  \
+    uint16_t cw = controlWord(r), saved, status;                               \
+    asm volatile(X87_ENTER "fldt %[x]\n\t" instruction " %[out]" X87_LEAVE     \
+                 : [saved] "=m"(saved), [status] "=m"(status), [out] "=m"(out) \
+                 : [cw] "m"(cw), [x] "m"(x)                                    \
+                 : "st");                                                      \
+    flags |= status & faultMask;                                               \
+    return out;                                                                \
   }
 
 X87_STORE(x87ToInt16, int16_t, "fistps")
@@ -116,17 +114,16 @@ static int64_t x87ToInteger(Ext80 a, Rounding r, int bits, unsigned& flags) {
 }
 
 // Loads a value with the given instruction and stores it as extended.
-#define X87_LOAD(name, type, instruction)                                  \
-  static Ext80 name(type in, unsigned& flags) {                            \
-    X87Bytes out;                                                          \
-    uint16_t cw = controlWord(Rounding::nearest), saved, status;           \
-    asm volatile(X87_ENTER instruction " %[in]\n\tfstpt %[out]" X87_LEAVE  \
-                 : [saved] "=m"(saved), [status] "=m"(status),             \
-                   [out] "=m"(out)                                         \
-                 : [cw] "m"(cw), [in] "m"(in)                              \
-                 : "st");                                                  \
-    flags |= status & faultMask;                                           \
-    return fromBytes(out);                                                 \
+#define X87_LOAD(name, type, instruction)                                      \
+  static Ext80 name(type in, unsigned& flags) {                                \
+    X87Bytes out;                                                              \
+    uint16_t cw = controlWord(Rounding::nearest), saved, status;               \
+    asm volatile(X87_ENTER instruction " %[in]\n\tfstpt %[out]" X87_LEAVE      \
+                 : [saved] "=m"(saved), [status] "=m"(status), [out] "=m"(out) \
+                 : [cw] "m"(cw), [in] "m"(in)                                  \
+                 : "st");                                                      \
+    flags |= status & faultMask;                                               \
+    return fromBytes(out);                                                     \
   }
 
 X87_LOAD(x87FromBinary32, uint32_t, "flds")
@@ -139,10 +136,8 @@ static Ext80 x87FromInteger(int64_t v) {
 }
 
 static const ExtendedArithmetic x87Arithmetic{
-    x87Add,          x87Subtract,        x87Multiply,
-    x87Divide,       x87Compare,         x87RoundToIntegral,
-    x87ToInteger,    x87FromInteger,     x87FromBinary32,
-    x87FromBinary64, x87ToBinary32,      x87ToBinary64,
+    x87Add,       x87Subtract,    x87Multiply,     x87Divide,       x87Compare,    x87RoundToIntegral,
+    x87ToInteger, x87FromInteger, x87FromBinary32, x87FromBinary64, x87ToBinary32, x87ToBinary64,
 };
 
 const ExtendedArithmetic* const coprocessorArithmetic = &x87Arithmetic;

@@ -46,8 +46,10 @@ int startUp(VirtualPc& pc, const Program& program) {
     auto snowVariable = dos.variable("CGASNOWCHK");
 
     bool coprocessor = coprocessorArithmetic != nullptr;
-    if (beginsWithAny(coprocessorVariable, "TY")) coprocessor = true;
-    else if (beginsWithAny(coprocessorVariable, "F")) coprocessor = false;
+    if (beginsWithAny(coprocessorVariable, "TY"))
+      coprocessor = true;
+    else if (beginsWithAny(coprocessorVariable, "F"))
+      coprocessor = false;
 
     pc.keyboard.setHandler(keyboardHandler);
     useCoprocessor(coprocessor);
@@ -57,8 +59,10 @@ int startUp(VirtualPc& pc, const Program& program) {
     if (dos.freeMemoryKiB < programSizeKiB) showStartUpMessage("Program too big to fit in memory");
 
     bool retrace = pc.display.picture.adapter == AdapterKind::cga;
-    if (beginsWithAny(snowVariable, "TY")) retrace = true;
-    else if (beginsWithAny(snowVariable, "F")) retrace = false;
+    if (beginsWithAny(snowVariable, "TY"))
+      retrace = true;
+    else if (beginsWithAny(snowVariable, "F"))
+      retrace = false;
     initScreen(retrace);
 
     pc.speaker.switchOff();
@@ -86,8 +90,10 @@ void errorReport(uint16_t errorNumber, uint16_t position) {
   establishArithmeticSettings();
   uint16_t pending = pendingError.exchange(0);
   uint16_t reported = pending != 0 ? pending : errorNumber;
-  if (textScreen.graphicsMode) graphicsScreen.textColour = 3;
-  else textScreen.attribute = 0x07;
+  if (textScreen.graphicsMode)
+    graphicsScreen.textColour = 3;
+  else
+    textScreen.attribute = 0x07;
   endLine();
   std::string line = "Error";
   line += formatNumber(Working(static_cast<int>(reported))).view();

@@ -23,7 +23,8 @@ struct Site {
     constexpr struct {
       const char* name;
       uint16_t base;
-    } bases[] = {{"Driver.cpp", 1000}, {"ThrowCount.cpp", 2000}, {"Chart.cpp", 3000}, {"Simulation.cpp", 4000}};
+    } bases[] = {
+        {"Driver.cpp", 1000}, {"ThrowCount.cpp", 2000}, {"Chart.cpp", 3000}, {"Simulation.cpp", 4000}};
     for (const auto& entry : bases) {
       const char* a = entry.name;
       const char* b = name;

@@ -4,14 +4,12 @@
 
 #include "runtime/SoftwareArithmeticInternal.h"
 
-static Ext80 addSigned(Ext80 a, Ext80 b, bool negateB, Rounding r,
-                       unsigned& flags) {
+static Ext80 addSigned(Ext80 a, Ext80 b, bool negateB, Rounding r, unsigned& flags) {
   Unpacked x = unpack(a), y = unpack(b);
   if (isNaN(x) || isNaN(y)) return propagateNaN(a, b, flags);
   y.sign = y.sign != negateB;
   if (x.kind == Kind::infinity || y.kind == Kind::infinity) {
-    if (x.kind == Kind::infinity && y.kind == Kind::infinity &&
-        x.sign != y.sign) {
+    if (x.kind == Kind::infinity && y.kind == Kind::infinity && x.sign != y.sign) {
       flags |= invalidFault;
       return indefinite();
     }
@@ -22,12 +20,9 @@ static Ext80 addSigned(Ext80 a, Ext80 b, bool negateB, Rounding r,
   if (x.kind == Kind::zero && y.kind == Kind::zero)
     return zero(x.sign == y.sign ? x.sign : r == Rounding::down);
   if (y.kind == Kind::zero) return a;
-  if (x.kind == Kind::zero)
-    return Ext80{b.significand, uint16_t(b.signExponent ^ (negateB ? signBit : 0))};
+  if (x.kind == Kind::zero) return Ext80{b.significand, uint16_t(b.signExponent ^ (negateB ? signBit : 0))};
 
-  if (x.exponent < y.exponent ||
-      (x.exponent == y.exponent && x.significand < y.significand))
-    std::swap(x, y);
+  if (x.exponent < y.exponent || (x.exponent == y.exponent && x.significand < y.significand)) std::swap(x, y);
   int distance = x.exponent - y.exponent;
   // Bit 126 holds the larger operand's integer bit, leaving room for a carry
   // and 63 guard bits; bits shifted further out are kept as a sticky bit.
@@ -36,16 +31,13 @@ static Ext80 addSigned(Ext80 a, Ext80 b, bool negateB, Rounding r,
   if (distance >= 127)
     small = 1;
   else if (distance > 0)
-    small = (small >> distance) |
-            Wide{(small & ((Wide{1} << distance) - 1)) != 0};
+    small = (small >> distance) | Wide{(small & ((Wide{1} << distance) - 1)) != 0};
   Wide sum = x.sign == y.sign ? big + small : big - small;
   if (sum == 0) return zero(r == Rounding::down);
   return roundExtended(x.sign, x.exponent + 1, sum, r, flags);
 }
 
-Ext80 softwareAdd(Ext80 a, Ext80 b, Rounding r, unsigned& flags) {
-  return addSigned(a, b, false, r, flags);
-}
+Ext80 softwareAdd(Ext80 a, Ext80 b, Rounding r, unsigned& flags) { return addSigned(a, b, false, r, flags); }
 
 Ext80 softwareSubtract(Ext80 a, Ext80 b, Rounding r, unsigned& flags) {
   return addSigned(a, b, true, r, flags);
@@ -116,8 +108,7 @@ Ordering softwareCompare(Ext80 a, Ext80 b, unsigned& flags) {
 }
 
 const ExtendedArithmetic softwareArithmetic{
-    softwareAdd,          softwareSubtract,        softwareMultiply,
-    softwareDivide,       softwareCompare,         softwareRoundToIntegral,
-    softwareToInteger,    softwareFromInteger,     softwareFromBinary32,
-    softwareFromBinary64, softwareToBinary32,      softwareToBinary64,
+    softwareAdd,          softwareSubtract,        softwareMultiply,   softwareDivide,
+    softwareCompare,      softwareRoundToIntegral, softwareToInteger,  softwareFromInteger,
+    softwareFromBinary32, softwareFromBinary64,    softwareToBinary32, softwareToBinary64,
 };

@@ -31,8 +31,7 @@ int64_t softwareToInteger(Ext80 a, Rounding r, int bits, unsigned& flags) {
   }
   bool inexact = false;
   Wide magnitude = u.significand;
-  if (u.exponent < 63)
-    magnitude = shiftRound(u.sign, u.significand, 63 - u.exponent, r, inexact);
+  if (u.exponent < 63) magnitude = shiftRound(u.sign, u.significand, 63 - u.exponent, r, inexact);
   if (magnitude > limit || (!u.sign && magnitude == limit)) {
     flags |= invalidFault;
     return integerIndefinite;
@@ -56,8 +55,7 @@ Ext80 softwareFromInteger(int64_t v) {
 }
 
 // Widens a binary32 or binary64 value, given its fields.
-static Ext80 widen(bool sign, int biased, uint64_t fraction, FloatFormat f,
-                   unsigned& flags) {
+static Ext80 widen(bool sign, int biased, uint64_t fraction, FloatFormat f, unsigned& flags) {
   const int fractionBits = f.precision - 1;
   if (biased == 2 * f.bias + 1) {
     if (fraction == 0) return infinity(sign);
@@ -70,18 +68,15 @@ static Ext80 widen(bool sign, int biased, uint64_t fraction, FloatFormat f,
     flags |= denormalFault;
     return fromScaled(sign, fraction, 1 - f.bias - fractionBits);
   }
-  return fromScaled(sign, fraction | uint64_t{1} << fractionBits,
-                    biased - f.bias - fractionBits);
+  return fromScaled(sign, fraction | uint64_t{1} << fractionBits, biased - f.bias - fractionBits);
 }
 
 Ext80 softwareFromBinary32(uint32_t bits, unsigned& flags) {
-  return widen(bits >> 31, (bits >> 23) & 0xFF, bits & 0x7FFFFF, singleFormat,
-               flags);
+  return widen(bits >> 31, (bits >> 23) & 0xFF, bits & 0x7FFFFF, singleFormat, flags);
 }
 
 Ext80 softwareFromBinary64(uint64_t bits, unsigned& flags) {
-  return widen(bits >> 63, int(bits >> 52) & 0x7FF,
-               bits & ((uint64_t{1} << 52) - 1), doubleFormat, flags);
+  return widen(bits >> 63, int(bits >> 52) & 0x7FF, bits & ((uint64_t{1} << 52) - 1), doubleFormat, flags);
 }
 
 // Narrows to binary32 or binary64, giving sign, biased exponent and fraction
@@ -101,10 +96,8 @@ static uint64_t narrow(Ext80 a, FloatFormat f, Rounding r, unsigned& flags) {
   if (u.kind == Kind::infinity) return sign | topExponent << fractionBits;
   if (u.kind == Kind::zero) return sign;
   // Storing a denormal is no denormal-operand fault on the co-processor.
-  Rounded v = roundToFormat(u.sign, u.exponent, Wide{u.significand} << 64, f,
-                            r, flags);
-  return sign | uint64_t(v.biasedExponent) << fractionBits |
-         (v.significand & fractionMask);
+  Rounded v = roundToFormat(u.sign, u.exponent, Wide{u.significand} << 64, f, r, flags);
+  return sign | uint64_t(v.biasedExponent) << fractionBits | (v.significand & fractionMask);
 }
 
 uint32_t softwareToBinary32(Ext80 a, Rounding r, unsigned& flags) {

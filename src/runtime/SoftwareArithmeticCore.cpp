@@ -34,46 +34,43 @@ Unpacked unpack(Ext80 a) {
   return u;
 }
 
-bool isNaN(const Unpacked& u) {
-  return u.kind == Kind::quietNaN || u.kind == Kind::signallingNaN;
-}
+bool isNaN(const Unpacked& u) { return u.kind == Kind::quietNaN || u.kind == Kind::signallingNaN; }
 
 Ext80 indefinite() { return Ext80{integerBit | quietBit, signBit | maxBiased}; }
 Ext80 quieted(Ext80 a) { return Ext80{a.significand | quietBit, a.signExponent}; }
-Ext80 infinity(bool sign) {
-  return Ext80{integerBit, uint16_t((sign ? signBit : 0) | maxBiased)};
-}
+Ext80 infinity(bool sign) { return Ext80{integerBit, uint16_t((sign ? signBit : 0) | maxBiased)}; }
 Ext80 zero(bool sign) { return Ext80{0, uint16_t(sign ? signBit : 0)}; }
 
 Ext80 propagateNaN(Ext80 a, Ext80 b, unsigned& flags) {
   Kind ka = unpack(a).kind, kb = unpack(b).kind;
   bool aNaN = ka == Kind::quietNaN || ka == Kind::signallingNaN;
   bool bNaN = kb == Kind::quietNaN || kb == Kind::signallingNaN;
-  if (ka == Kind::signallingNaN || kb == Kind::signallingNaN)
-    flags |= invalidFault;
+  if (ka == Kind::signallingNaN || kb == Kind::signallingNaN) flags |= invalidFault;
   if (!bNaN) return quieted(a);
   if (!aNaN) return quieted(b);
   // A quiet NaN beats a signalling one; otherwise the larger significand
   // wins, and on equal significands the positive one.
   if (ka != kb) return ka == Kind::quietNaN ? a : b;
   Ext80 qa = quieted(a), qb = quieted(b);
-  if (qa.significand != qb.significand)
-    return qa.significand > qb.significand ? qa : qb;
+  if (qa.significand != qb.significand) return qa.significand > qb.significand ? qa : qb;
   return qa.signExponent < qb.signExponent ? qa : qb;
 }
 
 bool roundsUp(bool sign, bool lastKept, bool half, bool sticky, Rounding r) {
   switch (r) {
-    case Rounding::nearest: return half && (sticky || lastKept);
-    case Rounding::down: return sign && (half || sticky);
-    case Rounding::up: return !sign && (half || sticky);
-    case Rounding::towardZero: return false;
+    case Rounding::nearest:
+      return half && (sticky || lastKept);
+    case Rounding::down:
+      return sign && (half || sticky);
+    case Rounding::up:
+      return !sign && (half || sticky);
+    case Rounding::towardZero:
+      return false;
   }
   return false;
 }
 
-Wide shiftRound(bool sign, Wide sig, int shift, Rounding r,
-                       bool& inexact) {
+Wide shiftRound(bool sign, Wide sig, int shift, Rounding r, bool& inexact) {
   Wide kept = 0;
   bool half = false, sticky = false;
   if (shift < 128) {
@@ -90,18 +87,15 @@ Wide shiftRound(bool sign, Wide sig, int shift, Rounding r,
   return kept + (roundsUp(sign, (kept & 1) != 0, half, sticky, r) ? 1 : 0);
 }
 
-static Rounded overflowed(bool sign, FloatFormat f, Rounding r,
-                          unsigned& flags) {
+static Rounded overflowed(bool sign, FloatFormat f, Rounding r, unsigned& flags) {
   flags |= overflowFault | inexactFault;
-  bool toInfinity = r == Rounding::nearest || (r == Rounding::up && !sign) ||
-                    (r == Rounding::down && sign);
+  bool toInfinity = r == Rounding::nearest || (r == Rounding::up && !sign) || (r == Rounding::down && sign);
   if (toInfinity) return Rounded{sign, 2 * f.bias + 1, uint64_t{1} << (f.precision - 1)};
   uint64_t all = f.precision == 64 ? ~uint64_t{0} : (uint64_t{1} << f.precision) - 1;
   return Rounded{sign, 2 * f.bias, all};
 }
 
-Rounded roundToFormat(bool sign, int exponent, Wide sig, FloatFormat f,
-                      Rounding r, unsigned& flags) {
+Rounded roundToFormat(bool sign, int exponent, Wide sig, FloatFormat f, Rounding r, unsigned& flags) {
   const int minExponent = 1 - f.bias;
   const int p = f.precision;
   bool inexact = false;
@@ -136,15 +130,11 @@ Rounded roundToFormat(bool sign, int exponent, Wide sig, FloatFormat f,
 }
 
 Ext80 packExtended(const Rounded& v) {
-  return Ext80{v.significand,
-               uint16_t((v.sign ? signBit : 0) | v.biasedExponent)};
+  return Ext80{v.significand, uint16_t((v.sign ? signBit : 0) | v.biasedExponent)};
 }
 
-Ext80 roundExtended(bool sign, int exponent, Wide sig, Rounding r,
-                    unsigned& flags) {
-  int hi = sig >> 64 ? std::countl_zero(uint64_t(sig >> 64))
-                     : 64 + std::countl_zero(uint64_t(sig));
+Ext80 roundExtended(bool sign, int exponent, Wide sig, Rounding r, unsigned& flags) {
+  int hi = sig >> 64 ? std::countl_zero(uint64_t(sig >> 64)) : 64 + std::countl_zero(uint64_t(sig));
   sig <<= hi;
-  return packExtended(
-      roundToFormat(sign, exponent - hi, sig, extendedFormat, r, flags));
+  return packExtended(roundToFormat(sign, exponent - hi, sig, extendedFormat, r, flags));
 }

@@ -57,13 +57,11 @@ Ext80 propagateNaN(Ext80 a, Ext80 b, unsigned& flags);
 
 // Rounds sign * sig * 2^(exponent - 127) into the format. sig must have bit
 // 127 set; any bits already lost must be folded into bit 0.
-Rounded roundToFormat(bool sign, int exponent, Wide sig, FloatFormat format,
-                      Rounding r, unsigned& flags);
+Rounded roundToFormat(bool sign, int exponent, Wide sig, FloatFormat format, Rounding r, unsigned& flags);
 
 Ext80 packExtended(const Rounded& v);
 // Normalises an exact or jammed wide significand, then rounds to extended.
-Ext80 roundExtended(bool sign, int exponent, Wide sig, Rounding r,
-                    unsigned& flags);
+Ext80 roundExtended(bool sign, int exponent, Wide sig, Rounding r, unsigned& flags);
 
 // Drops the low `shift` bits of sig (shift >= 1, any size), rounding in
 // direction r; returns the kept bits, possibly incremented.

@@ -43,7 +43,8 @@ Text Text::make(std::string_view bytes) {
 }
 
 Text::Text(const Text& other) {
-  if (other.owned_) *this = make(other.bytes());
+  if (other.owned_)
+    *this = make(other.bytes());
   else {
     constant_ = other.constant_;
     length_ = other.length_;

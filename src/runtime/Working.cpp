@@ -11,8 +11,7 @@ std::atomic<uint16_t> pendingError{0};
 bool fastCoprocessor = false;
 
 void useCoprocessor(bool present) {
-  arithmetic = (present && coprocessorArithmetic != nullptr) ? coprocessorArithmetic
-                                                             : &softwareArithmetic;
+  arithmetic = (present && coprocessorArithmetic != nullptr) ? coprocessorArithmetic : &softwareArithmetic;
 #ifdef DICESTUDY_FAST_X87
   fastCoprocessor = arithmetic == coprocessorArithmetic;
 #endif
@@ -28,20 +27,26 @@ void noteFault(uint16_t errorNumber) {
 namespace {
 // Faults of +, -, *, stores and compares: invalid is error 5, overflow 6.
 void noteArithmetic(unsigned flags) {
-  if (flags & invalidFault) noteFault(5);
-  else if (flags & overflowFault) noteFault(6);
+  if (flags & invalidFault)
+    noteFault(5);
+  else if (flags & overflowFault)
+    noteFault(6);
 }
 
 // Every invalid division (0/0, inf/inf) and every division by zero is 11.
 void noteDivision(unsigned flags) {
-  if (flags & (invalidFault | divideByZeroFault)) noteFault(11);
-  else if (flags & overflowFault) noteFault(6);
+  if (flags & (invalidFault | divideByZeroFault))
+    noteFault(11);
+  else if (flags & overflowFault)
+    noteFault(6);
 }
 }  // namespace
 
 void noteCoprocessorFault(uint16_t status, bool division) {
-  if (division) noteDivision(status);
-  else noteArithmetic(status);
+  if (division)
+    noteDivision(status);
+  else
+    noteArithmetic(status);
 #ifdef DICESTUDY_FAST_X87
   asm volatile("fnclex");
 #endif
@@ -80,8 +85,10 @@ Working tableFromRealBits(uint32_t bits) {
 float tableToReal(const Working& w) {
   unsigned flags = 0;
   uint32_t bits = arithmetic->toBinary32(w.bits, Rounding::nearest, flags);
-  if (flags & overflowFault) noteFault(6);
-  else if (flags & invalidFault) noteFault(5);
+  if (flags & overflowFault)
+    noteFault(6);
+  else if (flags & invalidFault)
+    noteFault(5);
   return std::bit_cast<float>(bits);
 }
 

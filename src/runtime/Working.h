@@ -99,15 +99,15 @@ inline void checkCoprocessor(long double result, bool division) {
   asm volatile("fnstsw %0" : "=a"(status) : "f"(result));
   if (__builtin_expect((status & 0x0D) != 0, 0)) noteCoprocessorFault(status, division);
 }
-#define DICESTUDY_FAST_BINARY(op, expression, division, table) \
+#define DICESTUDY_FAST_BINARY(op, expression, division, table)     \
   inline Working operator op(const Working& a, const Working& b) { \
-    if (fastCoprocessor) {                                          \
-      Working r;                                                    \
-      r.native = expression;                                        \
-      checkCoprocessor(r.native, division);                         \
-      return r;                                                     \
-    }                                                               \
-    return table(a, b);                                             \
+    if (fastCoprocessor) {                                         \
+      Working r;                                                   \
+      r.native = expression;                                       \
+      checkCoprocessor(r.native, division);                        \
+      return r;                                                    \
+    }                                                              \
+    return table(a, b);                                            \
   }
 #else
 #define DICESTUDY_FAST_BINARY(op, expression, division, table) \

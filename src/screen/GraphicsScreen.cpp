@@ -113,11 +113,15 @@ void drawClippedLine(int c1, int r1, int c2, int r2, int colour) {
   int r = r1;
   setPixel(c, r, colour);
   for (int i = 0; i < major; ++i) {
-    if (xMajor) c += 1;
-    else r += stepY;
+    if (xMajor)
+      c += 1;
+    else
+      r += stepY;
     if (decision >= 0) {
-      if (xMajor) r += stepY;
-      else c += 1;
+      if (xMajor)
+        r += stepY;
+      else
+        c += 1;
       decision += 2 * minor - 2 * major;
     } else {
       decision += 2 * minor;
@@ -167,8 +171,7 @@ void setBackgroundAndPalette(std::optional<int> background, std::optional<int> p
   machine().display.wrote();
 }
 
-void setWorldWindow(const Working& x1, const Working& y1, const Working& x2, const Working& y2,
-                    Site where) {
+void setWorldWindow(const Working& x1, const Working& y1, const Working& x2, const Working& y2, Site where) {
   enterSite(where);
   requireGraphics();
   bool ySwap = y1 > y2;

@@ -39,8 +39,7 @@ void scrollTextWindow() {
 }
 
 void fitItem(size_t length) {
-  if (static_cast<size_t>(textScreen.cursorColumn - 1) + length >
-      static_cast<size_t>(textScreen.columns))
+  if (static_cast<size_t>(textScreen.cursorColumn - 1) + length > static_cast<size_t>(textScreen.columns))
     newLine();
 }
 }  // namespace
@@ -51,8 +50,10 @@ void newLine() {
     ++textScreen.cursorRow;
     return;
   }
-  if (textScreen.graphicsMode) scrollGraphicsScreen();
-  else scrollTextWindow();
+  if (textScreen.graphicsMode)
+    scrollGraphicsScreen();
+  else
+    scrollTextWindow();
   textScreen.cursorRow = 24;
 }
 
@@ -82,14 +83,16 @@ void putCharacters(std::string_view bytes) {
         clearScreen();
         break;
       case 28:
-        if (column < columns) ++column;
+        if (column < columns)
+          ++column;
         else if (row < 24) {
           column = 1;
           ++row;
         }
         break;
       case 29:
-        if (column > 1) --column;
+        if (column > 1)
+          --column;
         else if (row > 1) {
           column = columns;
           --row;

@@ -118,14 +118,12 @@ void setTextColors(Arg foreground, Arg background, Arg border, Site where) {
   if (foreground) {
     if (*foreground > 31 || *foreground < 0) raiseError(5);
     uint8_t blink = *foreground >= 16 ? 0x80 : 0;
-    textScreen.attribute =
-        static_cast<uint8_t>((textScreen.attribute & 0x70) | (*foreground & 0x0F) | blink);
+    textScreen.attribute = static_cast<uint8_t>((textScreen.attribute & 0x70) | (*foreground & 0x0F) | blink);
     showScreenState();
   }
   if (background) {
     if (*background > 15 || *background < 0) raiseError(5);
-    textScreen.attribute =
-        static_cast<uint8_t>((textScreen.attribute & 0x8F) | ((*background & 7) << 4));
+    textScreen.attribute = static_cast<uint8_t>((textScreen.attribute & 0x8F) | ((*background & 7) << 4));
     showScreenState();
   }
   if (border) {
@@ -150,8 +148,10 @@ void fillRow(int row, uint8_t attribute) {
 
 void hideKeyLine() {
   if (textScreen.keyLineShown) {
-    if (textScreen.graphicsMode) clearGraphicsRow(25);
-    else fillRow(25, textScreen.attribute);
+    if (textScreen.graphicsMode)
+      clearGraphicsRow(25);
+    else
+      fillRow(25, textScreen.attribute);
   }
   textScreen.keyLineShown = false;
 }

@@ -31,8 +31,7 @@ void restoreScreen();
 void switchMode(uint8_t target);
 void setTextMode(Arg colourSwitch = std::nullopt, Site where = {});
 void setWidth(int columns, Site where = {});
-void setTextColors(Arg foreground, Arg background = std::nullopt, Arg border = std::nullopt,
-                   Site where = {});
+void setTextColors(Arg foreground, Arg background = std::nullopt, Arg border = std::nullopt, Site where = {});
 void hideKeyLine();
 void clearScreen();
 void moveCursor(Arg row, Arg column = std::nullopt, Site where = {});

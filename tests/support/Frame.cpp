@@ -5,7 +5,8 @@
 
 void Frame::box(int left, int top, int right, int bottom, int colour) {
   for (int y = top; y <= bottom; ++y)
-    for (int x = left; x <= right; ++x) pixels[static_cast<size_t>(y * 320 + x)] = static_cast<uint8_t>(colour);
+    for (int x = left; x <= right; ++x)
+      pixels[static_cast<size_t>(y * 320 + x)] = static_cast<uint8_t>(colour);
 }
 
 void Frame::text(int row, int column, const std::string& bytes, int colour) {

@@ -53,7 +53,8 @@ ProgramRun runStudyWith(const std::string& keys, HeadlessOptions options) {
 ProgramRun runStudyWith(const std::string& keys) { return runStudyWith(keys, testOptions()); }
 
 char cellChar(const DisplayPicture& picture, int row, int column) {
-  return static_cast<char>(picture.memory[static_cast<size_t>(((row - 1) * picture.columns() + column - 1) * 2)]);
+  return static_cast<char>(
+      picture.memory[static_cast<size_t>(((row - 1) * picture.columns() + column - 1) * 2)]);
 }
 
 uint8_t cellAttr(const DisplayPicture& picture, int row, int column) {
