@@ -1,7 +1,6 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
-#include <source_location>
 
 #include "pc/VirtualPc.h"
 
@@ -10,8 +9,8 @@
 struct Site {
   uint16_t position = 0;
   // Worked out while compiling, so naming a place costs nothing at run time.
-  consteval Site(std::source_location where = std::source_location::current())  // NOLINT
-      : position(static_cast<uint16_t>(fileBase(where.file_name()) + where.line())) {}
+  consteval Site(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE())  // NOLINT
+      : position(static_cast<uint16_t>(fileBase(file) + line)) {}
   constexpr explicit Site(uint16_t at) : position(at) {}
 
   // Each study file numbers its lines from its own base, so a position names
