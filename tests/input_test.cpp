@@ -210,3 +210,25 @@ TEST(PollKey, TextsOfKeys) {
   EXPECT_FALSE(textEquals(Text("s"), Text("S")));
   EXPECT_TRUE(textEquals(Text::make("s"), Text("s")));
 }
+
+TEST(LineEditor, BackspaceAfterAWrapFromRow25ErasesOnlyTheLine) {
+  auto result = runBody([] {
+    setWidth(40);
+    machine().display.picture.memory[(23 * 40 + 39) * 2] = '!';  // row 24, column 40
+    moveCursor(25, 1);
+    (void)inputNumber("");
+  }, testOptions(std::string(38, '7') + "{Backspace}{Backspace}9{Enter}"));
+  // "? " and 38 digits fill row 25; the last digit's wrap scrolled rows 1-24.
+  const DisplayPicture& wrapped = result.wait(38);
+  EXPECT_EQ(wrapped.cursorRow, 24);
+  EXPECT_EQ(cellChar(wrapped, 23, 40), '!');
+  EXPECT_EQ(rowText(wrapped, 25), "? " + std::string(38, '7'));
+  const DisplayPicture& erased = result.wait(39);
+  EXPECT_EQ(cellChar(erased, 23, 40), '!');
+  EXPECT_EQ(rowText(erased, 25), "? " + std::string(37, '7') + " ");
+  EXPECT_EQ(erased.cursorRow, 25);
+  EXPECT_EQ(erased.cursorColumn, 40);
+  const DisplayPicture& again = result.wait(40);
+  EXPECT_EQ(rowText(again, 25), "? " + std::string(36, '7') + "  ");
+  EXPECT_EQ(again.cursorColumn, 39);
+}

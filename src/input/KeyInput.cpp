@@ -9,7 +9,7 @@ Key readKey() {
   for (;;) {
     honourBreak();
     if (keyboard.hasKey()) return keyboard.takeKey();
-    machine().display.publish();
+    machine().display.offerFrame();
     keyboard.waitForKey(true, std::chrono::milliseconds(50));
   }
 }
@@ -20,7 +20,7 @@ Text pollKey(Site where) {
   if (!pc.keyboard.hasKey()) {
     // Nothing waiting: a short sleep that any key or close ends at once,
     // so the again prompt does not burn a core.
-    pc.display.publish();
+    pc.display.offerFrame();
     pc.keyboard.waitForKey(false, std::chrono::milliseconds(2));
     if (pc.closeRequested.load()) {
       pc.keyboard.discardAll();

@@ -1,5 +1,6 @@
 #include "input/NumberEntry.h"
 
+#include <array>
 #include <bit>
 #include <string_view>
 
@@ -24,9 +25,41 @@ void showCursor(bool shown) {
   showScreenState();
 }
 
+// Where each character of the line stands on the screen, kept up to date as
+// the echo scrolls the text window.
+struct EchoPosition {
+  int row;
+  int column;
+};
+std::array<EchoPosition, LineBuffer::capacity> echoedAt;
+
+void echo(char c) {
+  int row = textScreen.cursorRow;
+  echoedAt[lineBuffer.length - 1] = {row, textScreen.cursorColumn};
+  bool scrolls = textScreen.cursorColumn == textScreen.columns && row >= 24;
+  putCharacters({&c, 1});
+  if (!scrolls) return;
+  // Rows 1 to 24 moved up; row 25 never moves.
+  for (size_t i = 0; i < lineBuffer.length; ++i)
+    if (echoedAt[i].row <= 24) --echoedAt[i].row;
+}
+
 void eraseLast() {
   --lineBuffer.length;
-  putCharacters("\x1d \x1d");
+  EchoPosition at = echoedAt[lineBuffer.length];
+  int row = textScreen.cursorRow;
+  int column = textScreen.cursorColumn;
+  bool leftReachesIt = column > 1 ? (at.row == row && at.column == column - 1)
+                                  : (at.row == row - 1 && at.column == textScreen.columns);
+  if (leftReachesIt || at.row < 1) {
+    putCharacters("\x1d \x1d");
+    return;
+  }
+  // A line begun on row 25 goes on in row 24 after its wrap scrolled the
+  // window; cursor-left would reach above the line, so the character is
+  // blanked where it stands.
+  eraseCell(at.row, at.column);
+  moveCursorTo(at.row, at.column);
 }
 }  // namespace
 
@@ -41,8 +74,7 @@ void editLine() {
     if (c >= 0x20 && c <= 0x7E) {
       if (lineBuffer.length < LineBuffer::capacity) {
         lineBuffer.characters[lineBuffer.length++] = static_cast<char>(c);
-        char echo = static_cast<char>(c);
-        putCharacters({&echo, 1});
+        echo(static_cast<char>(c));
       }
     } else if (c == 0x08 || (c == 0 && key.scan == 0x4B)) {
       if (lineBuffer.length > 0) eraseLast();

@@ -58,9 +58,13 @@ class Display {
       serviceWindow();
     }
   }
-  // Copies the picture out if a frame was requested; always safe to call
-  // from the program thread.
+  // Copies the picture out for the window; always safe to call from the
+  // program thread.
   void publish();
+  // Publishes only when the window has asked for a frame since the last one.
+  void offerFrame() {
+    if (frameWanted_.load(std::memory_order_relaxed)) publish();
+  }
 
   // Window side.
   void requestFrame() { frameWanted_.store(true, std::memory_order_relaxed); }

@@ -1,7 +1,7 @@
 #include "runtime/PowersOfTen.h"
 
 #include <bit>
-#include <mutex>
+#include <cstddef>
 #include <vector>
 
 namespace {
@@ -22,8 +22,13 @@ Ext80 roundBig(const std::vector<uint32_t>& words) {
   if (bitLength > 64) {
     int64_t roundIndex = bitLength - 65;
     bool half = bit(roundIndex) != 0;
+    // Any bit below the rounding bit: whole words first, then the rest of
+    // the rounding bit's own word.
     bool sticky = false;
-    for (int64_t i = roundIndex - 1; i >= 0 && !sticky; --i) sticky = bit(i) != 0;
+    size_t roundWord = static_cast<size_t>(roundIndex / 32);
+    for (size_t w = 0; w < roundWord && !sticky; ++w) sticky = words[w] != 0;
+    uint32_t below = (roundIndex % 32) == 0 ? 0 : (words[roundWord] & ((1u << (roundIndex % 32)) - 1));
+    sticky = sticky || below != 0;
     if (half && (sticky || (significand & 1))) {
       if (++significand == 0) {
         significand = 1ULL << 63;
@@ -34,28 +39,30 @@ Ext80 roundBig(const std::vector<uint32_t>& words) {
   return {significand, static_cast<uint16_t>(exponent + 16383)};
 }
 
-struct Table {
-  std::mutex mutex;
-  std::vector<Ext80> values;
-  std::vector<uint32_t> big{1};
-};
+// Every power once, on first use; afterwards reads need no lock.
+const std::vector<Ext80>& table() {
+  static const std::vector<Ext80> values = [] {
+    std::vector<Ext80> powers;
+    std::vector<uint32_t> big{1};
+    for (int n = 0; n <= largest; ++n) {
+      if (n > 0) {
+        uint64_t carry = 0;
+        for (auto& word : big) {
+          uint64_t product = static_cast<uint64_t>(word) * 10 + carry;
+          word = static_cast<uint32_t>(product);
+          carry = product >> 32;
+        }
+        if (carry != 0) big.push_back(static_cast<uint32_t>(carry));
+      }
+      powers.push_back(roundBig(big));
+    }
+    return powers;
+  }();
+  return values;
+}
 }  // namespace
 
 Ext80 powerOfTen(int n) {
   if (n > largest) return {0x8000000000000000ULL, 0x7FFF};
-  static Table table;
-  std::lock_guard lock(table.mutex);
-  while (static_cast<int>(table.values.size()) <= n) {
-    if (!table.values.empty()) {
-      uint64_t carry = 0;
-      for (auto& word : table.big) {
-        uint64_t product = static_cast<uint64_t>(word) * 10 + carry;
-        word = static_cast<uint32_t>(product);
-        carry = product >> 32;
-      }
-      if (carry != 0) table.big.push_back(static_cast<uint32_t>(carry));
-    }
-    table.values.push_back(roundBig(table.big));
-  }
-  return table.values[static_cast<size_t>(n)];
+  return table()[static_cast<size_t>(n)];
 }

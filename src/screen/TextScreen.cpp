@@ -179,3 +179,25 @@ void moveCursor(Arg row, Arg column, Site where) {
   textScreen.cursorColumn = column.value_or(textScreen.cursorColumn);
   showScreenState();
 }
+
+void eraseCell(int row, int column) {
+  if (textScreen.graphicsMode) {
+    drawGlyph(row, column, ' ');
+  } else {
+    auto& memory = display().picture.memory;
+    size_t offset = static_cast<size_t>(((row - 1) * textScreen.columns + column - 1) * 2);
+    memory[offset] = ' ';
+    memory[offset + 1] = textScreen.attribute;
+  }
+  display().wrote();
+}
+
+void moveCursorTo(int row, int column) {
+  textScreen.cursorRow = row;
+  textScreen.cursorColumn = column;
+  if (textScreen.cursorShown) {
+    display().picture.hardwareCursorRow = static_cast<uint8_t>(row - 1);
+    display().picture.hardwareCursorColumn = static_cast<uint8_t>(column - 1);
+  }
+  showScreenState();
+}

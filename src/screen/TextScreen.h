@@ -41,5 +41,10 @@ void putCharacters(std::string_view bytes);
 void newLine();
 void endLine();
 
+// A blank in the current attribute at one cell, without moving the cursor.
+void eraseCell(int row, int column);
+// The cursor to a cell, with the display cursor following while shown.
+void moveCursorTo(int row, int column);
+
 // Cursor, attribute and the like as the front ends see them.
 void showScreenState();

@@ -1,0 +1,34 @@
+#include "window/ProgramRunner.h"
+
+#include "runtime/Lifecycle.h"
+#include "study/StudyState.h"
+
+ProgramRunner::~ProgramRunner() {
+  if (thread_.joinable()) {
+    pc_.requestClose();
+    thread_.join();
+  }
+}
+
+void ProgramRunner::start() {
+  thread_ = std::thread([this] {
+    status_ = startUp(pc_, dicestudyProgram());
+    finished_.store(true, std::memory_order_release);
+  });
+}
+
+int ProgramRunner::join() {
+  if (thread_.joinable()) thread_.join();
+  return status_;
+}
+
+std::optional<DisplayPicture> ProgramRunner::heldPicture() {
+  std::lock_guard lock(mutex_);
+  return held_;
+}
+
+void ProgramRunner::programEnding(EndReason reason) {
+  if (reason != EndReason::runTimeError && reason != EndReason::startUpCheck) return;
+  std::lock_guard lock(mutex_);
+  held_ = pc_.display.picture;
+}

@@ -1,0 +1,35 @@
+#pragma once
+#include <atomic>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "pc/VirtualPc.h"
+
+// Runs the program on its own thread and keeps what the window must show
+// once it has ended: the screen of an error report or start-up message.
+class ProgramRunner : public PcObserver {
+ public:
+  explicit ProgramRunner(VirtualPc& pc) : pc_(pc) { pc_.observer = this; }
+  ~ProgramRunner() override;
+  ProgramRunner(const ProgramRunner&) = delete;
+  ProgramRunner& operator=(const ProgramRunner&) = delete;
+
+  void start();
+  [[nodiscard]] bool finished() const { return finished_.load(std::memory_order_acquire); }
+  // Waits for the program thread; returns the program's exit status.
+  int join();
+  // The screen to keep showing after the program has ended, if any.
+  std::optional<DisplayPicture> heldPicture();
+
+  // Called on the program thread, which owns the display picture then.
+  void programEnding(EndReason reason) override;
+
+ private:
+  VirtualPc& pc_;
+  std::thread thread_;
+  std::atomic<bool> finished_{false};
+  int status_ = 0;
+  std::mutex mutex_;
+  std::optional<DisplayPicture> held_;
+};

@@ -1,0 +1,17 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+// How fast the virtual PC runs, so the bars can be watched as they grow:
+// full speed, or a limit on display writes per 60 Hz frame.
+class SpeedControl {
+ public:
+  void slower();
+  void faster();
+  [[nodiscard]] uint32_t writesPerFrame() const;
+  // "full speed" or "slowed 3/7".
+  [[nodiscard]] std::string describe() const;
+
+ private:
+  int step_ = 0;
+};
