@@ -21,7 +21,7 @@ Text pollKey(Site where) {
     // Nothing waiting: a short sleep that any key or close ends at once,
     // so the again prompt does not burn a core.
     pc.display.offerFrame();
-    pc.keyboard.waitForKey(false, std::chrono::milliseconds(2));
+    pc.keyboard.waitForKey(false, std::chrono::milliseconds(4));
     if (pc.closeRequested.load()) {
       pc.keyboard.discardAll();
       endProgram(EndReason::closed);

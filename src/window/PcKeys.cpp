@@ -34,9 +34,15 @@ static std::optional<uint8_t> navigationScan(SDL_Keycode sym, bool numLock) {
     uint8_t scan;
   };
   static constexpr std::array<Entry, 10> table = {{
-      {SDLK_UP, SDLK_KP_8, 0x48},     {SDLK_DOWN, SDLK_KP_2, 0x50},   {SDLK_LEFT, SDLK_KP_4, 0x4B},
-      {SDLK_RIGHT, SDLK_KP_6, 0x4D},  {SDLK_HOME, SDLK_KP_7, 0x47},   {SDLK_END, SDLK_KP_1, 0x4F},
-      {SDLK_PAGEUP, SDLK_KP_9, 0x49}, {SDLK_PAGEDOWN, SDLK_KP_3, 0x51}, {SDLK_INSERT, SDLK_KP_0, 0x52},
+      {SDLK_UP, SDLK_KP_8, 0x48},
+      {SDLK_DOWN, SDLK_KP_2, 0x50},
+      {SDLK_LEFT, SDLK_KP_4, 0x4B},
+      {SDLK_RIGHT, SDLK_KP_6, 0x4D},
+      {SDLK_HOME, SDLK_KP_7, 0x47},
+      {SDLK_END, SDLK_KP_1, 0x4F},
+      {SDLK_PAGEUP, SDLK_KP_9, 0x49},
+      {SDLK_PAGEDOWN, SDLK_KP_3, 0x51},
+      {SDLK_INSERT, SDLK_KP_0, 0x52},
       {SDLK_DELETE, SDLK_KP_PERIOD, 0x53},
   }};
   for (const auto& entry : table)
@@ -50,13 +56,19 @@ static std::optional<Key> controlKey(SDL_Keycode sym) {
     return Key{static_cast<uint8_t>(letter - 'a' + 1), *usScanOf(letter)};
   }
   switch (sym) {
-    case SDLK_LEFTBRACKET: return Key{0x1B, 0x1A};
-    case SDLK_BACKSLASH: return Key{0x1C, 0x2B};
-    case SDLK_RIGHTBRACKET: return Key{0x1D, 0x1B};
+    case SDLK_LEFTBRACKET:
+      return Key{0x1B, 0x1A};
+    case SDLK_BACKSLASH:
+      return Key{0x1C, 0x2B};
+    case SDLK_RIGHTBRACKET:
+      return Key{0x1D, 0x1B};
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return Key{0x0A, 0x1C};
-    case SDLK_BACKSPACE: return Key{0x7F, 0x0E};
-    default: return std::nullopt;
+    case SDLK_KP_ENTER:
+      return Key{0x0A, 0x1C};
+    case SDLK_BACKSPACE:
+      return Key{0x7F, 0x0E};
+    default:
+      return std::nullopt;
   }
 }
 
@@ -78,11 +90,16 @@ std::optional<PcKeyPress> pcKeyForKeyDown(const SDL_Keysym& keysym) {
   }
   switch (sym) {
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return PcKeyPress{{0x0D, 0x1C}, shift};
-    case SDLK_BACKSPACE: return PcKeyPress{{0x08, 0x0E}, shift};
-    case SDLK_ESCAPE: return PcKeyPress{{0x1B, 0x01}, shift};
-    case SDLK_TAB: return PcKeyPress{shift.shift ? Key{0, 0x0F} : Key{0x09, 0x0F}, shift};
-    default: return std::nullopt;
+    case SDLK_KP_ENTER:
+      return PcKeyPress{{0x0D, 0x1C}, shift};
+    case SDLK_BACKSPACE:
+      return PcKeyPress{{0x08, 0x0E}, shift};
+    case SDLK_ESCAPE:
+      return PcKeyPress{{0x1B, 0x01}, shift};
+    case SDLK_TAB:
+      return PcKeyPress{shift.shift ? Key{0, 0x0F} : Key{0x09, 0x0F}, shift};
+    default:
+      return std::nullopt;
   }
 }
 

@@ -18,9 +18,17 @@ static bool samePicture(const DisplayPicture& a, const DisplayPicture& b) {
 
 static bool modifierOnly(SDL_Keycode sym) {
   switch (sym) {
-    case SDLK_LCTRL: case SDLK_RCTRL: case SDLK_LSHIFT: case SDLK_RSHIFT:
-    case SDLK_LALT: case SDLK_RALT: case SDLK_LGUI: case SDLK_RGUI:
-    case SDLK_CAPSLOCK: case SDLK_NUMLOCKCLEAR: case SDLK_MODE:
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+    case SDLK_LALT:
+    case SDLK_RALT:
+    case SDLK_LGUI:
+    case SDLK_RGUI:
+    case SDLK_CAPSLOCK:
+    case SDLK_NUMLOCKCLEAR:
+    case SDLK_MODE:
       return true;
     default:
       return false;
@@ -104,9 +112,12 @@ void WindowLoop::programHasEnded() {
 
 void WindowLoop::updateTitle(Clock::time_point now) {
   std::string title = "dicestudy - ";
-  if (!message_.empty() && now < messageUntil_) title += message_;
-  else if (holding_) title += "the program has ended: press a key or close the window";
-  else title += speed_.describe();
+  if (!message_.empty() && now < messageUntil_)
+    title += message_;
+  else if (holding_)
+    title += "the program has ended: press a key or close the window";
+  else
+    title += speed_.describe();
   if (title != title_) {
     title_ = title;
     SDL_SetWindowTitle(window_, title_.c_str());
@@ -116,13 +127,17 @@ void WindowLoop::updateTitle(Clock::time_point now) {
 void WindowLoop::handle(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
-      if (holding_) done_ = true;
-      else pc_.requestClose();
+      if (holding_)
+        done_ = true;
+      else
+        pc_.requestClose();
       break;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
-        if (holding_) done_ = true;
-        else pc_.requestClose();
+        if (holding_)
+          done_ = true;
+        else
+          pc_.requestClose();
       } else {
         dirty_ = true;
       }
@@ -155,8 +170,10 @@ bool WindowLoop::windowKey(const SDL_KeyboardEvent& key) {
     return true;
   }
   if ((sym == SDLK_F11 || sym == SDLK_F12) && (mod & KMOD_CTRL) != 0) {
-    if (sym == SDLK_F11) speed_.slower();
-    else speed_.faster();
+    if (sym == SDLK_F11)
+      speed_.slower();
+    else
+      speed_.faster();
     pc_.display.setThrottle(speed_.writesPerFrame());
     message_.clear();
     return true;

@@ -14,7 +14,8 @@
 // PC, and the program's screen kept up after an error until dismissed.
 class WindowLoop {
  public:
-  WindowLoop(SDL_Window* window, SDL_Renderer* renderer, VirtualPc& pc, ProgramRunner& runner, Beeper& beeper);
+  WindowLoop(SDL_Window* window, SDL_Renderer* renderer, VirtualPc& pc, ProgramRunner& runner,
+             Beeper& beeper);
   // Returns once the program has ended and nothing is left to show.
   void run();
 

@@ -33,13 +33,14 @@ static void preparePc(VirtualPc& pc) {
 
 int main(int argc, char** argv) {
   if (argc > 1) {
-    std::fprintf(stderr, "dicestudy: takes no arguments, not '%s' (dicestudy-headless takes options)\n", argv[1]);
+    std::fprintf(stderr, "dicestudy: takes no arguments, not '%s' (dicestudy-headless takes options)\n",
+                 argv[1]);
     return 2;
   }
   std::string reason;
   if (!startVideo(reason)) return cannotOpenWindow(reason);
-  SDL_Window* window = SDL_CreateWindow("dicestudy", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1024, 768,
-                                        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  SDL_Window* window = SDL_CreateWindow("dicestudy", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1024,
+                                        768, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window == nullptr) return cannotOpenWindow(SDL_GetError());
   SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
   if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
@@ -57,8 +58,10 @@ int main(int argc, char** argv) {
     Beeper beeper;
     if (beeper.open()) pc.speaker.setPlayed(true);
     ProgramRunner runner(pc);
+    // The loop takes its first picture before the program owns the display.
+    WindowLoop loop(window, renderer, pc, runner, beeper);
     runner.start();
-    WindowLoop(window, renderer, pc, runner, beeper).run();
+    loop.run();
     status = runner.join();
   }
   SDL_DestroyRenderer(renderer);

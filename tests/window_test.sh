@@ -1,0 +1,430 @@
+#!/usr/bin/env bash
+# The window front end on a virtual X server: typing a study, the chart as
+# the headless runner draws it (scaled to the monitor), the screen saved
+# with PrintScreen, the speed keys, the idle CPU use at the again prompt and
+# an orderly end. Also: without a display it says so in one line.
+# Usage: window_test.sh path/to/dicestudy path/to/dicestudy-headless
+set -u
+window=$(readlink -f "$1")
+headless=$(readlink -f "$2")
+work=$(mktemp -d)
+failures=0
+xvfb_pid=
+app_pid=
+
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+pass() { echo "PASS: $*"; }
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# --- Without a display: one line, status 1, quickly.
+env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 20 "$window" >"$work/nodisplay.out" 2>"$work/nodisplay.err"
+status=$?
+lines=$(wc -l <"$work/nodisplay.err")
+if [ "$status" -eq 1 ] && [ "$lines" -eq 1 ] &&
+  grep -q '^dicestudy: cannot open a window (.*); dicestudy-headless runs without a display$' "$work/nodisplay.err"; then
+  pass "without a display: '$(cat "$work/nodisplay.err")', status 1"
+else
+  fail "without a display: status $status, $lines line(s) on standard error:"
+  cat "$work/nodisplay.err"
+fi
+
+# --- A virtual X server on a free display number.
+display=
+if command -v Xvfb >/dev/null; then
+  for number in $(seq 91 140); do
+    [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ] && continue
+    Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 50); do
+      if [ -e "/tmp/.X11-unix/X$number" ]; then
+        display=":$number"
+        break
+      fi
+      kill -0 "$xvfb_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    [ -n "$display" ] && break
+    kill "$xvfb_pid" 2>/dev/null
+    xvfb_pid=
+  done
+fi
+if [ -z "$display" ]; then
+  echo "SKIPPED: no X server could start"
+  [ "$failures" -eq 0 ]
+  exit $?
+fi
+export DISPLAY=$display
+unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+for tool in xdotool import convert identify compare; do
+  if ! command -v "$tool" >/dev/null; then
+    fail "$tool is not installed"
+    exit 1
+  fi
+done
+
+# --- The reference: the same study run headless.
+if ! "$headless" --keys '36{Enter}' --snapshots "$work/reference" >/dev/null 2>&1; then
+  fail "the headless run of the same study failed"
+  exit 1
+fi
+chart=
+for json in "$work"/reference/[0-9]*.json; do
+  grep -qE '"mode": (4|5)' "$json" && chart=${json%.json}.png
+done
+if [ -z "$chart" ]; then
+  fail "the headless run never showed the chart"
+  exit 1
+fi
+title_border=$(sed -n 's/.*"border": \([0-9]*\).*/\1/p' "$work/reference/001.json")
+
+# The classes of a 320x200 picture, one line per row: c cyan, m magenta,
+# . anything else.
+classes() {
+  convert "$1" -compress none ppm:- | awk '
+    { for (i = 1; i <= NF; i++) if ($i !~ /^#/) v[n++] = $i }
+    END {
+      w = v[1]; h = v[2]; at = 4
+      for (y = 0; y < h; y++) {
+        row = ""
+        for (x = 0; x < w; x++) {
+          r = v[at]; g = v[at + 1]; b = v[at + 2]; at += 3
+          if (r == 0 && g == 170 && b == 170) row = row "c"
+          else if (r == 170 && g == 0 && b == 170) row = row "m"
+          else row = row "."
+        }
+        print row
+      }
+    }'
+}
+
+# Where the 200-line picture lies in a window of the given size: a 4:3
+# tube as large as fits, the picture at 7/8 of it, both centred.
+layout() {
+  local w=$1 h=$2 tw th tx ty pw ph
+  tw=$((h * 4 / 3))
+  [ "$w" -lt "$tw" ] && tw=$w
+  th=$((tw * 3 / 4))
+  tx=$(((w - tw) / 2))
+  ty=$(((h - th) / 2))
+  pw=$((tw * 7 / 8))
+  ph=$((th * 7 / 8))
+  echo "$tx $ty $tw $th $((tx + (tw - pw) / 2)) $((ty + (th - ph) / 2)) $pw $ph"
+}
+
+# The window's picture sampled at the centre of each of the PC's pixels.
+sampled() {
+  local shot=$1 width=$2 w h tx ty tw th px py pw ph
+  read -r w h < <(identify -format '%w %h' "$shot")
+  read -r tx ty tw th px py pw ph < <(layout "$w" "$h")
+  convert "$shot" -crop "${pw}x${ph}+${px}+${py}" +repage -filter point -resize "${width}x200!" \
+    "$work/sampled.png"
+  classes "$work/sampled.png"
+}
+
+# One pixel's colour as #RRGGBB.
+pixel() { convert "$1" -crop "1x1+$2+$3" +repage -depth 8 txt:- | grep -o '#[0-9A-F]\{6\}' | head -1; }
+
+classes "$chart" >"$work/expected.txt"
+cyan_expected=$(tr -cd c <"$work/expected.txt" | wc -c)
+if [ "$cyan_expected" -eq 0 ]; then
+  fail "the headless chart has no cyan bars to compare"
+  exit 1
+fi
+
+# Sanitizer builds: SDL's D-Bus connection and the GL driver it loads leak
+# at exit, in modules whose stacks cannot be named for a suppression; the
+# leak reports are read below instead, for leaks from this program's code.
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}exitcode=0"
+sources=$(readlink -f "$(dirname "$0")/../src")
+# The idle limit is the product's; instrumented builds run several times
+# slower, so there it only catches a loop that spins.
+limit=20
+if grep -qa __tsan_init "$window"; then
+  limit=250
+  echo "NOTE: ThreadSanitizer build: idle CPU limit 25% instead of 2%"
+elif grep -qa __asan_init "$window"; then
+  limit=50
+  echo "NOTE: AddressSanitizer build: idle CPU limit 5% instead of 2%"
+fi
+
+# Whether a run's standard error holds a sanitizer report about this
+# program: any error or race, or a leak with a frame in its sources.
+sanitizer_faults() {
+  grep -q -e 'ERROR: AddressSanitizer' -e 'WARNING: ThreadSanitizer' -e 'runtime error:' "$1" && return 0
+  awk -v sources="$sources" '
+    /leak of/ { inleak = 1; next }
+    /^$/ { inleak = 0 }
+    inleak && index($0, sources) { found = 1 }
+    END { exit !found }' "$1"
+}
+
+# --- Run the window.
+mkdir -p "$work/run"
+(cd "$work/run" && exec "$window" >"$work/window.out" 2>"$work/window.err") &
+app_pid=$!
+wid=$(timeout 10 xdotool search --sync --name '^dicestudy' 2>/dev/null | head -1)
+if [ -z "$wid" ]; then
+  fail "no dicestudy window appeared"
+  cat "$work/window.err"
+  exit 1
+fi
+pass "window $wid: $(xdotool getwindowname "$wid")"
+xdotool windowfocus "$wid" 2>/dev/null
+sleep 0.5
+
+# The title screen's overscan shows its border colour.
+case "$title_border" in
+  1) want="#0000AA" ;;
+  *) want="" ;;
+esac
+border=
+for _ in $(seq 50); do
+  import -window "$wid" "$work/title.png" 2>/dev/null || continue
+  read -r w h < <(identify -format '%w %h' "$work/title.png")
+  read -r tx ty _ _ px py _ _ < <(layout "$w" "$h")
+  border=$(pixel "$work/title.png" $(((tx + px) / 2)) $(((ty + py) / 2)))
+  [ "$border" = "$want" ] && break
+  sleep 0.2
+done
+if [ -z "$want" ]; then
+  echo "NOTE: title screen border $title_border not checked"
+elif [ "$border" = "$want" ]; then
+  pass "the overscan shows the border colour ($border)"
+else
+  fail "the overscan is $border, the border colour is $want"
+fi
+
+# The speed keys work the window's title, not the program.
+xdotool key --delay 100 ctrl+F11 ctrl+F11
+sleep 0.3
+slowed=$(xdotool getwindowname "$wid")
+xdotool key --delay 100 ctrl+F12 ctrl+F12
+sleep 0.3
+full=$(xdotool getwindowname "$wid")
+if [[ "$slowed" == *"slowed 2/7"* && "$full" == *"full speed"* ]]; then
+  pass "Ctrl+F11 and Ctrl+F12: '$slowed', then '$full'"
+else
+  fail "speed keys: titles '$slowed' and '$full'"
+fi
+
+xdotool key --delay 120 3 6 Return
+
+# --- Wait for the chart: the cyan bars complete and the screen at rest.
+previous=
+matched=
+for _ in $(seq 100); do
+  sleep 0.2
+  import -window "$wid" "$work/shot.png" 2>/dev/null || continue
+  sampled "$work/shot.png" 320 >"$work/seen.txt"
+  cyan=$(grep -o c "$work/seen.txt" | wc -l)
+  current=$(md5sum <"$work/seen.txt")
+  if [ "$cyan" -ge "$cyan_expected" ] && [ "$current" = "$previous" ]; then
+    matched=1
+    break
+  fi
+  previous=$current
+done
+if [ -z "$matched" ]; then
+  fail "the chart never came to rest with its cyan bars (last saw $cyan of $cyan_expected cyan pixels)"
+fi
+
+# Cyan stands exactly where the headless chart has it.
+cyan_mask() { tr 'm' '.' <"$1"; }
+if cmp -s <(cyan_mask "$work/expected.txt") <(cyan_mask "$work/seen.txt"); then
+  pass "the cyan bars stand where the headless chart has them ($cyan_expected pixels at 320x200)"
+else
+  differ=$(paste -d '' <(cyan_mask "$work/expected.txt" | fold -w1) <(cyan_mask "$work/seen.txt" | fold -w1) |
+    grep -c -v -e '^cc$' -e '^\.\.$')
+  fail "the cyan bars differ from the headless chart in $differ of 64000 pixels"
+fi
+
+# Magenta (the throws) stands next to the cyan bars: in the column just left
+# of most cyan bars, below the legend.
+awk -v seen="$work/seen.txt" '
+  NR == FNR { expected[FNR - 1] = $0; next }
+  { shown[FNR - 1] = $0 }
+  END {
+    for (x = 1; x < 320; x++) {
+      here = 0; left = 0; magenta = 0
+      for (y = 40; y < 200; y++) {
+        if (substr(expected[y], x + 1, 1) == "c") here = 1
+        if (substr(expected[y], x, 1) == "c") left = 1
+        if (substr(shown[y], x, 1) == "m") magenta = 1
+      }
+      if (here && !left) { bars++; if (magenta) beside++ }
+    }
+    printf "%d %d\n", bars, beside
+  }' "$work/expected.txt" "$work/seen.txt" >"$work/magenta.txt"
+read -r bars beside <"$work/magenta.txt"
+if [ "$bars" -gt 0 ] && [ $((beside * 2)) -ge "$bars" ]; then
+  pass "magenta stands beside $beside of $bars cyan bars"
+else
+  fail "magenta beside only $beside of $bars cyan bars"
+fi
+
+# --- PrintScreen saves the display as the headless snapshots draw it.
+xdotool key Print
+saved=
+for _ in $(seq 20); do
+  sleep 0.1
+  saved=$(ls "$work"/run/dicestudy-*.png 2>/dev/null | head -1)
+  [ -n "$saved" ] && break
+done
+if [ -n "$saved" ] && [ "$(identify -format '%wx%h' "$saved")" = "320x200" ] &&
+  cmp -s <(cyan_mask "$work/expected.txt") <(classes "$saved" | tr 'm' '.'); then
+  pass "PrintScreen saved $(basename "$saved"); title '$(xdotool getwindowname "$wid")'"
+else
+  fail "PrintScreen saved '${saved:-nothing}' or not the chart"
+fi
+
+# --- Idle at the again prompt: CPU time of the whole process over 3 s.
+sleep 1
+cpu_ticks() { awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$app_pid/stat"; }
+hz=$(getconf CLK_TCK)
+before=$(cpu_ticks)
+start=$(date +%s%N)
+sleep 3
+after=$(cpu_ticks)
+elapsed=$((($(date +%s%N) - start) / 1000000))
+permille=$(((after - before) * 1000 * 1000 / hz / elapsed))
+percent="$((permille / 10)).$((permille % 10))%"
+if [ "$permille" -lt "$limit" ]; then
+  pass "CPU use at the again prompt: $percent of a core ($((after - before)) ticks in $elapsed ms)"
+else
+  fail "CPU use at the again prompt: $percent of a core ($((after - before)) ticks in $elapsed ms), limit $((limit / 10)).$((limit % 10))%"
+fi
+
+# --- "n" ends the program the orderly way within a second.
+# A child that has ended stays a zombie until waited for.
+running() {
+  local state
+  state=$(awk '{ sub(/^.*\) /, ""); print $1 }' "/proc/$app_pid/stat" 2>/dev/null)
+  [ -n "$state" ] && [ "$state" != Z ]
+}
+xdotool key n
+ended=
+for _ in $(seq 20); do
+  sleep 0.05
+  if ! running; then
+    ended=1
+    break
+  fi
+done
+if [ -n "$ended" ]; then
+  wait "$app_pid"
+  status=$?
+  app_pid=
+  if [ "$status" -eq 0 ]; then
+    pass "'n' ended the program within a second, status 0"
+  else
+    fail "'n' ended the program with status $status"
+    cat "$work/window.err"
+  fi
+else
+  fail "the program was still running a second after 'n'"
+fi
+if sanitizer_faults "$work/window.err"; then
+  fail "the sanitizers reported faults in this program:"
+  grep -v '^ALSA' "$work/window.err"
+fi
+
+# --- A close request (SIGTERM is a quit, as the close button) ends the
+# program at once, the orderly way.
+(cd "$work/run" && exec "$window" >"$work/close.out" 2>"$work/close.err") &
+app_pid=$!
+if timeout 10 xdotool search --sync --pid "$app_pid" --name '^dicestudy' >/dev/null 2>&1; then
+  sleep 1
+  kill -TERM "$app_pid"
+  ended=
+  for _ in $(seq 20); do
+    sleep 0.05
+    if ! running; then
+      ended=1
+      break
+    fi
+  done
+  if [ -n "$ended" ]; then
+    wait "$app_pid"
+    status=$?
+    app_pid=
+    if [ "$status" -eq 0 ] && ! sanitizer_faults "$work/close.err"; then
+      pass "a close request ended the program within a second, status 0"
+    else
+      fail "a close request ended the program with status $status (or with sanitizer reports)"
+      grep -v '^ALSA' "$work/close.err"
+    fi
+  else
+    fail "the program was still running a second after a close request"
+  fi
+else
+  fail "the second window did not appear"
+fi
+
+# --- A run-time error: the report stays on the screen, as the headless
+# runner saw it at the end, until a key is pressed; the status is 0.
+"$headless" --keys '1e39{Enter}' --snapshots "$work/error" >/dev/null 2>&1
+(cd "$work/run" && exec "$window" >"$work/error.out" 2>"$work/error.err") &
+app_pid=$!
+wid=$(timeout 10 xdotool search --sync --pid "$app_pid" --name '^dicestudy' 2>/dev/null | head -1)
+if [ -n "$wid" ] && [ -f "$work/error/end.png" ]; then
+  xdotool windowfocus "$wid" 2>/dev/null
+  sleep 0.5
+  xdotool key --delay 120 1 e 3 9 Return
+  title=
+  for _ in $(seq 50); do
+    sleep 0.2
+    title=$(xdotool getwindowname "$wid" 2>/dev/null)
+    [[ "$title" == *"press a key"* ]] && break
+  done
+  sleep 1
+  import -window "$wid" "$work/error-window.png"
+  sampled "$work/error-window.png" "$(identify -format '%w' "$work/error/end.png")" >/dev/null
+  # All but the blinking cursor's cell as the headless runner drew it.
+  differ=$(compare -metric AE "$work/sampled.png" "$work/error/end.png" null: 2>&1)
+  if [[ "$title" == *"press a key"* ]] && running && [ "${differ%%.*}" -le 64 ] 2>/dev/null; then
+    pass "the error report stays readable: '$title', $differ pixels differ from the headless end screen"
+  else
+    fail "after the error: title '$title', $differ pixels differ from the headless end screen"
+  fi
+  xdotool key space
+  ended=
+  for _ in $(seq 20); do
+    sleep 0.05
+    if ! running; then
+      ended=1
+      break
+    fi
+  done
+  if [ -n "$ended" ]; then
+    wait "$app_pid"
+    status=$?
+    app_pid=
+    if [ "$status" -eq 0 ] && grep -q '^Error *6 *at pgm-ctr:' "$work/error.err" &&
+      ! sanitizer_faults "$work/error.err"; then
+      pass "a key closed the error screen, status 0; standard error: '$(grep '^Error' "$work/error.err")'"
+    else
+      fail "after the error screen: status $status; standard error:"
+      grep -v '^ALSA' "$work/error.err"
+    fi
+  else
+    fail "the error screen was still open a second after a key"
+  fi
+else
+  fail "the window for the error run did not appear, or the headless error run saved no end screen"
+fi
+
+if [ "$failures" -eq 0 ]; then
+  echo "PASS: window test"
+  exit 0
+fi
+echo "FAIL: window test ($failures failure(s))"
+exit 1
