@@ -161,3 +161,32 @@ TEST(GraphicsMode, EnteringItAgainKeepsThePictureAndWindow) {
   EXPECT_NE(Frame().differenceFrom(shown), "");
   EXPECT_FALSE(shown.brightColours);
 }
+
+TEST(GraphicsPrinting, TheErrorReportIsDrawnInColour3) {
+  auto result = runBody([] {
+    setGraphicsMode();
+    setBackgroundAndPalette(0, 9, 1);  // text in colour 1 until the report
+    moveCursor(5, 1);
+    printText("x");
+    errorReport(6, 104);
+  });
+  Frame frame;
+  frame.text(5, 1, "x", 1);
+  frame.text(6, 1, "Error 6  at pgm-ctr: 104 ", 3);
+  EXPECT_EQ(frame.differenceFrom(result.end()), "");
+  EXPECT_EQ(result.standardError, "Error 6  at pgm-ctr: 104 \n");
+}
+
+TEST(GraphicsPrinting, ANewLineOnRow24ScrollsTheWholeScreen) {
+  DisplayPicture shown = drawn([] {
+    fillBox(Working(0), Working(192), Working(7), Working(199), 2);  // text row 25
+    moveCursor(24, 1);
+    printText("ab");
+    endLine();
+    EXPECT_EQ(textScreen.cursorRow, 24);
+  }, false);
+  Frame frame;
+  frame.text(23, 1, "ab");
+  frame.box(0, 184, 7, 191, 2);  // row 25 moved up with the rest
+  EXPECT_EQ(frame.differenceFrom(shown), "");
+}
