@@ -5,6 +5,7 @@
 #include <array>
 
 #include "runtime/Ext80.h"
+#include "runtime/Working.h"
 
 static constexpr size_t operandCount = 1024;
 
@@ -101,5 +102,22 @@ BOTH_UNITS(divide);
 BOTH_UNITS(compare);
 BOTH_UNITS(toBinary32);
 BOTH_UNITS(roundToIntegral);
+
+// The study's own statement shape, Real = Real + Real, through Working as
+// the study writes it: on the co-processor this is the hot path that keeps
+// values in the unit's registers; with 87=F every step is the software.
+static void studyStatement(benchmark::State& state, bool coprocessor) {
+  useCoprocessor(coprocessor);
+  Real step = 1.0F;
+  Real index = 2.0F;
+  for (auto _ : state) {
+    index = step + index;
+    if (index.value > 1000.0F) index = 2.0F;
+    benchmark::DoNotOptimize(index.value);
+  }
+  useCoprocessor(coprocessorArithmetic != nullptr);
+}
+BENCHMARK_CAPTURE(studyStatement, software, false);
+BENCHMARK_CAPTURE(studyStatement, coprocessor, true);
 
 BENCHMARK_MAIN();
