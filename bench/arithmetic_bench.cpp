@@ -32,64 +32,38 @@ static const ExtendedArithmetic* unitOrSkip(benchmark::State& state, const Exten
   return *unit;
 }
 
-template <auto Op>
-static void binary(benchmark::State& state, const ExtendedArithmetic* const* unit) {
+// Runs one call a iteration: call(m, x, y, flags) on neighbouring operands.
+template <typename Call>
+static void each(benchmark::State& state, const ExtendedArithmetic* const* unit, Call call) {
   const ExtendedArithmetic* m = unitOrSkip(state, unit);
   if (!m) return;
   const auto& x = operands();
   size_t i = 0;
   unsigned flags = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize((m->*Op)(x[i], x[(i + 1) % operandCount], Rounding::nearest, flags));
+    benchmark::DoNotOptimize(call(*m, x[i], x[(i + 1) % operandCount], flags));
     i = (i + 1) % operandCount;
   }
   benchmark::DoNotOptimize(flags);
 }
 
-static void compare(benchmark::State& state, const ExtendedArithmetic* const* unit) {
-  const ExtendedArithmetic* m = unitOrSkip(state, unit);
-  if (!m) return;
-  const auto& x = operands();
-  size_t i = 0;
-  unsigned flags = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(m->compare(x[i], x[(i + 1) % operandCount], flags));
-    i = (i + 1) % operandCount;
-  }
-}
-
-static void toBinary32(benchmark::State& state, const ExtendedArithmetic* const* unit) {
-  const ExtendedArithmetic* m = unitOrSkip(state, unit);
-  if (!m) return;
-  const auto& x = operands();
-  size_t i = 0;
-  unsigned flags = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(m->toBinary32(x[i], Rounding::nearest, flags));
-    i = (i + 1) % operandCount;
-  }
-}
-
-static void roundToIntegral(benchmark::State& state, const ExtendedArithmetic* const* unit) {
-  const ExtendedArithmetic* m = unitOrSkip(state, unit);
-  if (!m) return;
-  const auto& x = operands();
-  size_t i = 0;
-  unsigned flags = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(m->roundToIntegral(x[i], Rounding::nearest, flags));
-    i = (i + 1) % operandCount;
-  }
-}
-
 static void add(benchmark::State& s, const ExtendedArithmetic* const* u) {
-  binary<&ExtendedArithmetic::add>(s, u);
+  each(s, u, [](auto& m, Ext80 a, Ext80 b, unsigned& f) { return m.add(a, b, Rounding::nearest, f); });
 }
 static void multiply(benchmark::State& s, const ExtendedArithmetic* const* u) {
-  binary<&ExtendedArithmetic::multiply>(s, u);
+  each(s, u, [](auto& m, Ext80 a, Ext80 b, unsigned& f) { return m.multiply(a, b, Rounding::nearest, f); });
 }
 static void divide(benchmark::State& s, const ExtendedArithmetic* const* u) {
-  binary<&ExtendedArithmetic::divide>(s, u);
+  each(s, u, [](auto& m, Ext80 a, Ext80 b, unsigned& f) { return m.divide(a, b, Rounding::nearest, f); });
+}
+static void compare(benchmark::State& s, const ExtendedArithmetic* const* u) {
+  each(s, u, [](auto& m, Ext80 a, Ext80 b, unsigned& f) { return m.compare(a, b, f); });
+}
+static void toBinary32(benchmark::State& s, const ExtendedArithmetic* const* u) {
+  each(s, u, [](auto& m, Ext80 a, Ext80, unsigned& f) { return m.toBinary32(a, Rounding::nearest, f); });
+}
+static void roundToIntegral(benchmark::State& s, const ExtendedArithmetic* const* u) {
+  each(s, u, [](auto& m, Ext80 a, Ext80, unsigned& f) { return m.roundToIntegral(a, Rounding::nearest, f); });
 }
 
 #define BOTH_UNITS(function)                        \
