@@ -40,7 +40,7 @@ static void each(benchmark::State& state, const ExtendedArithmetic* const* unit,
   const auto& x = operands();
   size_t i = 0;
   unsigned flags = 0;
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop idiom
     benchmark::DoNotOptimize(call(*m, x[i], x[(i + 1) % operandCount], flags));
     i = (i + 1) % operandCount;
   }
@@ -84,7 +84,7 @@ static void studyStatement(benchmark::State& state, bool coprocessor) {
   useCoprocessor(coprocessor);
   Real step = 1.0F;
   Real index = 2.0F;
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop idiom
     index = step + index;
     if (index.value > 1000.0F) index = 2.0F;
     benchmark::DoNotOptimize(index.value);

@@ -13,7 +13,7 @@
 namespace {
 void wholeStudy(benchmark::State& state) {
   const auto throws = state.range(0);
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop idiom
     HeadlessOptions options;
     std::string error;
     options.keys = *parseKeyScript(std::to_string(throws) + "{Enter}", error);
@@ -33,7 +33,7 @@ void bareLoop(benchmark::State& state) {
   const double scale = throws < 60 ? 6 : throws < 120 ? 3 : 480.0 / static_cast<double>(throws);
   static constexpr int left[13] = {0, 0, 25, 49, 74, 98, 123, 147, 172, 196, 221, 245, 270};
   static constexpr int right[13] = {0, 0, 37, 61, 86, 110, 135, 160, 184, 209, 233, 258, 282};
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop idiom
     memory.fill(0);
     std::array<uint32_t, 13> counts{};
     uint32_t seed = 0;

@@ -4,6 +4,7 @@
 #  - the optimised build runs it too, with the studies of millions of throws;
 #  - the ThreadSanitizer build runs what crosses threads (the window, the
 #    program on its own thread, the headless study);
+#  - clang-format and clang-tidy find nothing;
 #  - the fuzzers run for about 30 seconds each on their kept corpora.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,5 +19,12 @@ echo "== tsan build"
 cmake --preset tsan >/dev/null
 cmake --build --preset tsan
 ctest --preset tsan -R 'Threads|window|headless_cli|Study|Again|BreakKey|TitleScreen|ThrowCount'
+echo "== lint"
+sources=$(git ls-files '*.cpp' '*.h')
+# shellcheck disable=SC2086
+clang-format --dry-run --Werror $sources
+run-clang-tidy -p build/release -quiet -j "$(nproc)" 'src/|tests/|bench/' > build/clang-tidy.log 2>&1 ||
+  { grep -E 'warning:|error:' build/clang-tidy.log | head -40; exit 1; }
+echo "clang-format and clang-tidy: clean"
 echo "== fuzzers"
 fuzz/run-fuzzers.sh build/fuzz 30

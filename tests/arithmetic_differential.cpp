@@ -44,6 +44,8 @@ static Ext80 make(bool sign, int exponent, uint64_t sig) {
 // v * 2^scale for a non-zero v, keeping its top 64 bits.
 static Ext80 makeWide(bool sign, Wide v, int scale) {
   int top = 127 - (v >> 64 ? std::countl_zero(uint64_t(v >> 64)) : 64 + std::countl_zero(uint64_t(v)));
+  // v is not zero, so top >= 0 and the shift stays below 64.
+  // NOLINTNEXTLINE(clang-analyzer-core.UndefinedBinaryOperatorResult)
   uint64_t sig = top >= 63 ? uint64_t(v >> (top - 63)) : uint64_t(v) << (63 - top);
   return make(sign, top + scale, sig);
 }
@@ -165,6 +167,8 @@ static Case genAdd(Random& g) {
     case 1: {  // exact half-ulp ties, of both signs and any width
       uint64_t odd = (g.next() >> g.range(0, 63)) | 1;
       int width = 64 - std::countl_zero(odd);
+      // odd has its low bit set, so width >= 1 and the shift stays below 64.
+      // NOLINTNEXTLINE(clang-analyzer-core.UndefinedBinaryOperatorResult)
       return {a, make(sign, exponentOf(a) - 65 + width, odd << (64 - width))};
     }
     case 2: {  // equal or nearly equal magnitudes

@@ -178,13 +178,15 @@ TEST(GraphicsPrinting, TheErrorReportIsDrawnInColour3) {
 }
 
 TEST(GraphicsPrinting, ANewLineOnRow24ScrollsTheWholeScreen) {
-  DisplayPicture shown = drawn([] {
-    fillBox(Working(0), Working(192), Working(7), Working(199), 2);  // text row 25
-    moveCursor(24, 1);
-    printText("ab");
-    endLine();
-    EXPECT_EQ(textScreen.cursorRow, 24);
-  }, false);
+  DisplayPicture shown = drawn(
+      [] {
+        fillBox(Working(0), Working(192), Working(7), Working(199), 2);  // text row 25
+        moveCursor(24, 1);
+        printText("ab");
+        endLine();
+        EXPECT_EQ(textScreen.cursorRow, 24);
+      },
+      false);
   Frame frame;
   frame.text(23, 1, "ab");
   frame.box(0, 184, 7, 191, 2);  // row 25 moved up with the rest

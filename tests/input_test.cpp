@@ -212,12 +212,14 @@ TEST(PollKey, TextsOfKeys) {
 }
 
 TEST(LineEditor, BackspaceAfterAWrapFromRow25ErasesOnlyTheLine) {
-  auto result = runBody([] {
-    setWidth(40);
-    machine().display.picture.memory[(23 * 40 + 39) * 2] = '!';  // row 24, column 40
-    moveCursor(25, 1);
-    (void)inputNumber("");
-  }, testOptions(std::string(38, '7') + "{Backspace}{Backspace}9{Enter}"));
+  auto result = runBody(
+      [] {
+        setWidth(40);
+        machine().display.picture.memory[(23 * 40 + 39) * 2] = '!';  // row 24, column 40
+        moveCursor(25, 1);
+        (void)inputNumber("");
+      },
+      testOptions(std::string(38, '7') + "{Backspace}{Backspace}9{Enter}"));
   // "? " and 38 digits fill row 25; the last digit's wrap scrolled rows 1-24.
   const DisplayPicture& wrapped = result.wait(38);
   EXPECT_EQ(wrapped.cursorRow, 24);

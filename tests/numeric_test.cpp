@@ -137,7 +137,7 @@ TEST_P(OnBothArithmetics, FaultsAreNotedWithTheirNumbers) {
       {"inf - inf", 5,
        [] {
          Working inf(std::numeric_limits<double>::infinity());
-         (void)(inf - inf);
+         (void)(inf - inf);  // NOLINT(misc-redundant-expression): the same operand on purpose
        }},
       {"0 x inf", 5, [] { (void)(Working(0) * Working(std::numeric_limits<double>::infinity())); }},
   };

@@ -35,10 +35,12 @@ TEST(StartUp, TheEnvironmentChoosesRetraceWaitAndTheArithmetic) {
     options.environment = c.environment;
     bool retrace = false;
     bool coprocessor = false;
-    runBody([&] {
-      retrace = textScreen.retraceWait;
-      coprocessor = usingCoprocessor();
-    }, options);
+    runBody(
+        [&] {
+          retrace = textScreen.retraceWait;
+          coprocessor = usingCoprocessor();
+        },
+        options);
     std::string name = c.environment.empty() ? "no variables" : c.environment[0];
     EXPECT_EQ(retrace, c.retrace) << name;
     EXPECT_EQ(coprocessor, c.coprocessor) << name;
@@ -53,11 +55,9 @@ TEST(StartUp, TheScreenIsTakenAsFoundAndGivenBack) {
   // A monochrome cursor of lines 6 and 7 is remembered as 11 and 12.
   run.pc().display.picture.cursorStart = 6;
   run.pc().display.picture.cursorEnd = 7;
-  uint16_t shape = 0;
-  static uint16_t* seen = nullptr;
-  seen = &shape;
+  static uint16_t shape = 0;
   Program program{[] {
-                    *seen = textScreen.startupCursorShape;
+                    shape = textScreen.startupCursorShape;
                     moveCursor(3, 9);
                   },
                   nullptr};

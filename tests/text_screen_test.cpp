@@ -127,7 +127,9 @@ TEST(TextColors, AppliesInOrderAndStopsAtTheFirstBadArgument) {
 
 TEST(MoveCursor, RangeChecks) {
   const std::pair<int, int> bad[] = {{26, 1}, {0, 1}, {1, 0}, {1, 41}};
-  for (auto [row, column] : bad) {
+  for (const auto& cell : bad) {
+    int row = cell.first;
+    int column = cell.second;
     auto result = runBody([row, column] {
       setWidth(40);
       moveCursor(row, column);

@@ -21,7 +21,7 @@ HeadlessOptions testOptions(const std::string& keys) {
   return options;
 }
 
-ProgramRun runBody(const std::function<void()>& body, HeadlessOptions options) {
+ProgramRun runBody(const std::function<void()>& body, const HeadlessOptions& options) {
   ProgramRun result;
   result.run = std::make_unique<HeadlessRun>(options);
   result.run->pc().dos.standardErrorSink = [&result](const std::string& line) {

@@ -19,7 +19,7 @@ struct ProgramRun {
 HeadlessOptions testOptions(const std::string& keys = "");
 
 // Runs body (instead of the study) as the program.
-ProgramRun runBody(const std::function<void()>& body, HeadlessOptions options = testOptions());
+ProgramRun runBody(const std::function<void()>& body, const HeadlessOptions& options = testOptions());
 // Runs the study itself.
 ProgramRun runStudyWith(const std::string& keys, HeadlessOptions options);
 ProgramRun runStudyWith(const std::string& keys);
