@@ -152,6 +152,37 @@ TEST_P(OnBothArithmetics, FaultsAreNotedWithTheirNumbers) {
   }
 }
 
+TEST_P(OnBothArithmetics, ResultsThatAreNotFiniteWithoutAFaultNoteNothing) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const std::pair<const char*, std::function<void()>> cases[] = {
+      {"inf + 1", [&] { (void)(Working(inf) + Working(1)); }},
+      {"NaN + 1", [&] { (void)(Working(nan) + Working(1)); }},
+      {"inf x 2", [&] { (void)(Working(inf) * Working(2)); }},
+      {"inf / 2", [&] { (void)(Working(inf) / Working(2)); }},
+      {"store inf",
+       [&] {
+         Real r;
+         r = Working(inf);
+       }},
+      {"store NaN",
+       [&] {
+         Real r;
+         r = Working(nan);
+       }},
+      {"-32768 to 16 bits", [] { EXPECT_EQ(roundToInt16(Working(-32768)), -32768); }},
+      {"floor of -0.5", [] { EXPECT_TRUE(floorOf(Working(-0.5)) == Working(-1)); }},
+  };
+  for (const auto& [name, make] : cases) {
+    uint16_t seen = 1;
+    run([&] {
+      make();
+      seen = pendingError.load();
+    });
+    EXPECT_EQ(seen, 0) << name;
+  }
+}
+
 TEST_P(OnBothArithmetics, OverflowIsReportedAtTheEndOfItsStatement) {
   auto result = run([] {
     Real r;

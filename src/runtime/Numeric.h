@@ -1,4 +1,5 @@
 #pragma once
+#include <climits>
 #include <cstdint>
 
 #include "runtime/Working.h"
@@ -44,9 +45,13 @@ inline int16_t roundToInt16(const Working& x) {
 #ifdef DICESTUDY_FAST_X87
   if (fastCoprocessor) {
     int16_t v;
+    asm volatile("fists %0" : "=m"(v) : "t"(x.native));
+    // An invalid conversion stores the integer indefinite, -32768; only then
+    // is the status word needed to tell it from a true -32768.
+    if (__builtin_expect(v != INT16_MIN, 1)) return v;
     uint16_t status;
-    asm volatile("fists %0\n\tfnstsw %1" : "=m"(v), "=a"(status) : "t"(x.native));
-    if (__builtin_expect((status & invalidFault) != 0, 0)) {
+    asm volatile("fnstsw %0" : "=a"(status) : "m"(v));
+    if ((status & invalidFault) != 0) {
       noteConversionFault();
       return 0;
     }

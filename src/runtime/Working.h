@@ -92,12 +92,16 @@ Ordering tableCompare(const Working& a, const Working& b);
 void noteCoprocessorFault(uint16_t status, bool division);
 
 #ifdef DICESTUDY_FAST_X87
-// Invalid, zero-divide and overflow: the faults that stop the program.
+// Invalid, zero-divide and overflow: the faults that stop the program. With
+// them masked, each leaves a result that is not finite (a NaN, an infinity),
+// so the status word is read exactly when such a result came out; the quiet
+// comparison raises nothing of its own.
 inline void checkCoprocessor(long double result, bool division) {
+  if (__builtin_expect(__builtin_islessequal(__builtin_fabsl(result), LDBL_MAX), 1)) return;
   uint16_t status;
   // Reading the status needs the result, so the operation has completed.
   asm volatile("fnstsw %0" : "=a"(status) : "f"(result));
-  if (__builtin_expect((status & 0x0D) != 0, 0)) noteCoprocessorFault(status, division);
+  if ((status & 0x0D) != 0) noteCoprocessorFault(status, division);
 }
 #define DICESTUDY_FAST_BINARY(op, expression, division, table)     \
   inline Working operator op(const Working& a, const Working& b) { \
@@ -125,9 +129,13 @@ inline float roundToReal(const Working& w) {
 #ifdef DICESTUDY_FAST_X87
   if (fastCoprocessor) {
     float result;
+    asm volatile("fsts %0" : "=m"(result) : "t"(w.native));
+    // Overflow stores an infinity and an invalid store a NaN; only then can
+    // the status word hold a fault of this store.
+    if (__builtin_expect(__builtin_islessequal(__builtin_fabsf(result), FLT_MAX), 1)) return result;
     uint16_t status;
-    asm volatile("fsts %0\n\tfnstsw %1" : "=m"(result), "=a"(status) : "t"(w.native));
-    if (__builtin_expect((status & 0x0D) != 0, 0)) noteCoprocessorFault(status, false);
+    asm volatile("fnstsw %0" : "=a"(status) : "m"(result));
+    if ((status & 0x0D) != 0) noteCoprocessorFault(status, false);
     return result;
   }
 #endif
