@@ -129,7 +129,7 @@ void body() {
     if (want.end != LineEnd::enter) fail("the line \"" + escaped(got) + "\" ended without Enter");
     if (got != want.text) fail("read \"" + escaped(got) + "\", typed \"" + escaped(want.text) + "\"");
     unsigned flags = 0;
-    uint32_t expected = arithmetic->toBinary32(parseNumber(want.text).bits, Rounding::nearest, flags);
+    uint32_t expected = arithmetic->toBinary32(parseNumber(want.text).bits(), Rounding::nearest, flags);
     if (value.bits() != expected)
       fail("value " + std::to_string(value.bits()) + " for \"" + escaped(got) + "\"");
   }
@@ -145,7 +145,7 @@ void checkEnding(const CheckedRun& run) {
   }
   const ModelLine& line = session.lines.at(session.entered - 1);
   unsigned flags = 0;
-  arithmetic->toBinary32(parseNumber(line.text).bits, Rounding::nearest, flags);
+  arithmetic->toBinary32(parseNumber(line.text).bits(), Rounding::nearest, flags);
   bool overflow = line.end == LineEnd::enter && (flags & overflowFault) != 0;
   if (overflow != (standardError.rfind("Error 6 ", 0) == 0)) fail("error report \"" + standardError + "\"");
   EndReason want = overflow                        ? EndReason::runTimeError

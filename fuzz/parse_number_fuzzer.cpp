@@ -15,17 +15,17 @@ void check(bool coprocessor, std::string_view text, const ParseExpectation& want
   useCoprocessor(coprocessor);
   Working got = parseNumber(text);
   unsigned flags = 0;
-  uint32_t bits = arithmetic->toBinary32(got.bits, Rounding::nearest, flags);
+  uint32_t bits = arithmetic->toBinary32(got.bits(), Rounding::nearest, flags);
   bool overflow = (flags & overflowFault) != 0;
-  if (got.bits.significand == want.significand && got.bits.signExponent == want.signExponent &&
+  if (got.bits().significand == want.significand && got.bits().signExponent == want.signExponent &&
       bits == want.realBits && overflow == want.overflow)
     return;
   std::fprintf(stderr,
                "parseNumber(\"%s\") on the %s arithmetic:\n"
                "  got      working %04X:%016llX  binary32 %08X%s\n"
                "  expected working %04X:%016llX  binary32 %08X%s\n",
-               escaped(text).c_str(), coprocessor ? "co-processor" : "software", got.bits.signExponent,
-               static_cast<unsigned long long>(got.bits.significand), bits, overflow ? " overflow" : "",
+               escaped(text).c_str(), coprocessor ? "co-processor" : "software", got.bits().signExponent,
+               static_cast<unsigned long long>(got.bits().significand), bits, overflow ? " overflow" : "",
                want.signExponent, static_cast<unsigned long long>(want.significand), want.realBits,
                want.overflow ? " overflow" : "");
   std::abort();

@@ -19,7 +19,7 @@ TEST(WideCounts, SixteenMillionThrowsEndWithExactCounts) {
     float asReal = roundToReal(count);
     EXPECT_GT(asReal, 0.0F);
     unsigned flags = 0;
-    total += static_cast<uint64_t>(arithmetic->toInteger(count.bits, Rounding::nearest, 64, flags));
+    total += static_cast<uint64_t>(arithmetic->toInteger(count.bits(), Rounding::nearest, 64, flags));
   }
   EXPECT_EQ(total, 16777216U);
   EXPECT_TRUE(study.wideThrowNumber == Working(16777217));

@@ -95,7 +95,7 @@ Real inputNumber(const Text& prompt, Site where) {
   endLine();
   Working value = parseNumber({lineBuffer.characters.data(), lineBuffer.length});
   unsigned flags = 0;
-  uint32_t bits = arithmetic->toBinary32(value.bits, Rounding::nearest, flags);
+  uint32_t bits = arithmetic->toBinary32(value.bits(), Rounding::nearest, flags);
   if (flags & overflowFault) raiseError(6);
   return Real(std::bit_cast<float>(bits));
 }

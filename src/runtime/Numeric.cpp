@@ -12,21 +12,21 @@ Working timerSeconds() {
   uint32_t ticks = machine().clock.ticksSinceMidnight();
   unsigned flags = 0;
   Working count(arithmetic->fromInteger(ticks));
-  return Working(arithmetic->multiply(count.bits, secondsPerTick.bits, Rounding::nearest, flags));
+  return Working(arithmetic->multiply(count.bits(), secondsPerTick.bits(), Rounding::nearest, flags));
 }
 
 void seedFromValue(const Working& x) { randomSeed = std::bit_cast<uint32_t>(roundToReal(x)); }
 
 Working tableFloor(const Working& x) {
   unsigned flags = 0;
-  Working r(arithmetic->roundToIntegral(x.bits, Rounding::down, flags));
+  Working r(arithmetic->roundToIntegral(x.bits(), Rounding::down, flags));
   if (flags & invalidFault) noteFault(5);
   return r;
 }
 
 int16_t tableRoundToInt16(const Working& x) {
   unsigned flags = 0;
-  int64_t v = arithmetic->toInteger(x.bits, Rounding::nearest, 16, flags);
+  int64_t v = arithmetic->toInteger(x.bits(), Rounding::nearest, 16, flags);
   if (flags & invalidFault) {
     noteFault(6);
     return 0;

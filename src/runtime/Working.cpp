@@ -61,8 +61,8 @@ Ext80 tableFromDouble(double value) {
 
 long double Working::approximate() const {
   // Only for diagnostics: decodes the bits without the co-processor.
-  int exponent = bits.signExponent & 0x7FFF;
-  long double v = static_cast<long double>(bits.significand) / 9223372036854775808.0L;
+  int exponent = bits().signExponent & 0x7FFF;
+  long double v = static_cast<long double>(bits().significand) / 9223372036854775808.0L;
   int e = exponent == 0 ? -16382 : exponent - 16383;
   while (e > 0) {
     v *= 2;
@@ -72,7 +72,7 @@ long double Working::approximate() const {
     v /= 2;
     ++e;
   }
-  return (bits.signExponent & 0x8000) ? -v : v;
+  return (bits().signExponent & 0x8000) ? -v : v;
 }
 
 Working tableFromRealBits(uint32_t bits) {
@@ -84,7 +84,7 @@ Working tableFromRealBits(uint32_t bits) {
 
 float tableToReal(const Working& w) {
   unsigned flags = 0;
-  uint32_t bits = arithmetic->toBinary32(w.bits, Rounding::nearest, flags);
+  uint32_t bits = arithmetic->toBinary32(w.bits(), Rounding::nearest, flags);
   if (flags & overflowFault)
     noteFault(6);
   else if (flags & invalidFault)
@@ -94,35 +94,35 @@ float tableToReal(const Working& w) {
 
 Working tableAdd(const Working& a, const Working& b) {
   unsigned flags = 0;
-  Working r(arithmetic->add(a.bits, b.bits, Rounding::nearest, flags));
+  Working r(arithmetic->add(a.bits(), b.bits(), Rounding::nearest, flags));
   if (flags) noteArithmetic(flags);
   return r;
 }
 
 Working tableSubtract(const Working& a, const Working& b) {
   unsigned flags = 0;
-  Working r(arithmetic->subtract(a.bits, b.bits, Rounding::nearest, flags));
+  Working r(arithmetic->subtract(a.bits(), b.bits(), Rounding::nearest, flags));
   if (flags) noteArithmetic(flags);
   return r;
 }
 
 Working tableMultiply(const Working& a, const Working& b) {
   unsigned flags = 0;
-  Working r(arithmetic->multiply(a.bits, b.bits, Rounding::nearest, flags));
+  Working r(arithmetic->multiply(a.bits(), b.bits(), Rounding::nearest, flags));
   if (flags) noteArithmetic(flags);
   return r;
 }
 
 Working tableDivide(const Working& a, const Working& b) {
   unsigned flags = 0;
-  Working r(arithmetic->divide(a.bits, b.bits, Rounding::nearest, flags));
+  Working r(arithmetic->divide(a.bits(), b.bits(), Rounding::nearest, flags));
   if (flags) noteDivision(flags);
   return r;
 }
 
 Ordering tableCompare(const Working& a, const Working& b) {
   unsigned flags = 0;
-  Ordering o = arithmetic->compare(a.bits, b.bits, flags);
+  Ordering o = arithmetic->compare(a.bits(), b.bits(), flags);
   if (flags & invalidFault) noteFault(5);
   return o;
 }

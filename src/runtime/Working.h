@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cfloat>
 #include <cstdint>
+#include <cstring>
 
 #include "runtime/Ext80.h"
 
@@ -29,20 +30,26 @@ Ext80 tableFromDouble(double value);
 // A value in the 80-bit working format. Every operation on it rounds to
 // nearest-even in that format; faults are noted, never thrown.
 struct Working {
-  union {
-    Ext80 bits;
-    long double native;  // the same ten bytes, as the co-processor holds them
-  };
-  Working() : bits() {}
-  explicit Working(Ext80 value) : bits(value) {}
 #ifdef DICESTUDY_FAST_X87
-  // Copied as the unit's own ten bytes, so a copy never splits a value into
-  // integer halves that the next load would have to put together again.
-  Working(const Working& other) : native(other.native) {}
-  Working& operator=(const Working& other) {
-    native = other.native;
-    return *this;
+  // The ten bytes as the co-processor holds them; a lone long double is
+  // passed and returned in the unit's own registers.
+  long double native;
+  Working() : native(0) {}
+  explicit Working(Ext80 value) : native(0) {
+    std::memcpy(&native, &value.significand, 8);
+    std::memcpy(reinterpret_cast<char*>(&native) + 8, &value.signExponent, 2);
   }
+  [[nodiscard]] Ext80 bits() const {
+    Ext80 value;
+    std::memcpy(&value.significand, &native, 8);
+    std::memcpy(&value.signExponent, reinterpret_cast<const char*>(&native) + 8, 2);
+    return value;
+  }
+#else
+  Ext80 value_;
+  Working() = default;
+  explicit Working(Ext80 value) : value_(value) {}
+  [[nodiscard]] Ext80 bits() const { return value_; }
 #endif
   Working(int value) {  // NOLINT(google-explicit-constructor): constants widen exactly
 #ifdef DICESTUDY_FAST_X87
@@ -51,7 +58,7 @@ struct Working {
       return;
     }
 #endif
-    bits = tableFromInteger(value);
+    *this = Working(tableFromInteger(value));
   }
   Working(double value) {  // NOLINT(google-explicit-constructor)
 #ifdef DICESTUDY_FAST_X87
@@ -60,7 +67,7 @@ struct Working {
       return;
     }
 #endif
-    bits = tableFromDouble(value);
+    *this = Working(tableFromDouble(value));
   }
   [[nodiscard]] long double approximate() const;
 };

@@ -33,7 +33,7 @@ int digitsOf(uint64_t value, char* out) {
 
 NumberText formatNumber(const Working& value) {
   NumberText text;
-  Ext80 bits = value.bits;
+  Ext80 bits = value.bits();
   int exponentField = bits.signExponent & 0x7FFF;
   if (exponentField == 0x7FFF) raiseError(6);
   if (bits.significand == 0) {
