@@ -23,7 +23,11 @@ echo "== lint"
 sources=$(git ls-files '*.cpp' '*.h')
 # shellcheck disable=SC2086
 clang-format --dry-run --Werror $sources
-run-clang-tidy -p build/release -quiet -j "$(nproc)" 'src/|tests/|bench/' > build/clang-tidy.log 2>&1 ||
+# clang does not know GCC's -fno-tree-loop-distribute-patterns; it only
+# matters for code generation, so the lint build leaves it out.
+mkdir -p build/tidy
+sed 's/ -fno-tree-loop-distribute-patterns//g' build/release/compile_commands.json > build/tidy/compile_commands.json
+run-clang-tidy -p build/tidy -quiet -j "$(nproc)" 'src/|tests/|bench/' > build/clang-tidy.log 2>&1 ||
   { grep -E 'warning:|error:' build/clang-tidy.log | head -40; exit 1; }
 echo "clang-format and clang-tidy: clean"
 echo "== fuzzers"

@@ -173,7 +173,9 @@ TEST_P(OnBothArithmetics, ResultsThatAreNotFiniteWithoutAFaultNoteNothing) {
       {"-32768 to 16 bits", [] { EXPECT_EQ(roundToInt16(Working(-32768)), -32768); }},
       {"floor of -0.5", [] { EXPECT_TRUE(floorOf(Working(-0.5)) == Working(-1)); }},
   };
-  for (const auto& [name, make] : cases) {
+  for (const auto& item : cases) {
+    const char* name = item.first;
+    const auto& make = item.second;
     uint16_t seen = 1;
     run([&] {
       make();
