@@ -310,19 +310,21 @@ running() {
   state=$(awk '{ sub(/^.*\) /, ""); print $1 }' "/proc/$app_pid/stat" 2>/dev/null)
   [ -n "$state" ] && [ "$state" != Z ]
 }
+# Waits up to a second for the program to end, then reaps it into $status.
+ended_within_a_second() {
+  for _ in $(seq 20); do
+    sleep 0.05
+    if ! running; then
+      wait "$app_pid"
+      status=$?
+      app_pid=
+      return 0
+    fi
+  done
+  return 1
+}
 xdotool key n
-ended=
-for _ in $(seq 20); do
-  sleep 0.05
-  if ! running; then
-    ended=1
-    break
-  fi
-done
-if [ -n "$ended" ]; then
-  wait "$app_pid"
-  status=$?
-  app_pid=
+if ended_within_a_second; then
   if [ "$status" -eq 0 ]; then
     pass "'n' ended the program within a second, status 0"
   else
@@ -344,18 +346,7 @@ app_pid=$!
 if timeout 10 xdotool search --sync --pid "$app_pid" --name '^dicestudy' >/dev/null 2>&1; then
   sleep 1
   kill -TERM "$app_pid"
-  ended=
-  for _ in $(seq 20); do
-    sleep 0.05
-    if ! running; then
-      ended=1
-      break
-    fi
-  done
-  if [ -n "$ended" ]; then
-    wait "$app_pid"
-    status=$?
-    app_pid=
+  if ended_within_a_second; then
     if [ "$status" -eq 0 ] && ! sanitizer_faults "$work/close.err"; then
       pass "a close request ended the program within a second, status 0"
     else
@@ -396,18 +387,7 @@ if [ -n "$wid" ] && [ -f "$work/error/end.png" ]; then
     fail "after the error: title '$title', $differ pixels differ from the headless end screen"
   fi
   xdotool key space
-  ended=
-  for _ in $(seq 20); do
-    sleep 0.05
-    if ! running; then
-      ended=1
-      break
-    fi
-  done
-  if [ -n "$ended" ]; then
-    wait "$app_pid"
-    status=$?
-    app_pid=
+  if ended_within_a_second; then
     if [ "$status" -eq 0 ] && grep -q '^Error *6 *at pgm-ctr:' "$work/error.err" &&
       ! sanitizer_faults "$work/error.err"; then
       pass "a key closed the error screen, status 0; standard error: '$(grep '^Error' "$work/error.err")'"

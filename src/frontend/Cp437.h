@@ -1,9 +1,12 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 // The character of a code page 437 byte, as UTF-8 (0 shows as a blank).
 std::string_view cp437ToUtf8(uint8_t byte);
+// The length in bytes of the UTF-8 character that begins with this byte.
+size_t utf8Length(uint8_t lead);
 // The code page 437 byte for one UTF-8 character; false if there is none.
 bool utf8ToCp437(std::string_view character, uint8_t& byte);

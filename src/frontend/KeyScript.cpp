@@ -99,7 +99,7 @@ std::optional<std::vector<ScriptedKey>> parseKeyScript(std::string_view text, st
     }
     // A UTF-8 character beyond ASCII: its code page 437 byte, as Alt and the
     // numeric keypad would type it (no scan code).
-    size_t length = (byte & 0xE0) == 0xC0 ? 2 : (byte & 0xF0) == 0xE0 ? 3 : (byte & 0xF8) == 0xF0 ? 4 : 1;
+    size_t length = utf8Length(byte);
     uint8_t cp437 = 0;
     if (at + length > text.size() || !utf8ToCp437(text.substr(at, length), cp437)) {
       error = "--keys: a character at position " + std::to_string(at + 1) + " is not in code page 437";

@@ -58,8 +58,9 @@ void eraseLast() {
   // A line begun on row 25 goes on in row 24 after its wrap scrolled the
   // window; cursor-left would reach above the line, so the character is
   // blanked where it stands.
-  eraseCell(at.row, at.column);
+  writeCell(at.row, at.column, ' ');
   moveCursorTo(at.row, at.column);
+  machine().display.wrote();
 }
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "pc/VirtualPc.h"
+#include "runtime/Working.h"
 
 // A place in the study's code, named in the error report. The study's calls
 // pick it up from their call site; layers below pass it on unchanged.
@@ -70,7 +71,6 @@ void honourBreak();
 [[noreturn]] void errorReport(uint16_t errorNumber, uint16_t position);
 
 inline void statementEnd(Site where) {
-  extern std::atomic<uint16_t> pendingError;
   uint16_t pending = pendingError.load();
   if (__builtin_expect(pending != 0, 0)) errorReport(pending, where.position);
 }

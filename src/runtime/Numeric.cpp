@@ -10,9 +10,7 @@ Working timerSeconds() {
   // C is the binary64 nearest to 65536/1193180; the product rounds once.
   static const Working secondsPerTick(std::bit_cast<double>(uint64_t{0x3FAC1F31BA31008BULL}));
   uint32_t ticks = machine().clock.ticksSinceMidnight();
-  unsigned flags = 0;
-  Working count(arithmetic->fromInteger(ticks));
-  return Working(arithmetic->multiply(count.bits(), secondsPerTick.bits(), Rounding::nearest, flags));
+  return Working(arithmetic->fromInteger(ticks)) * secondsPerTick;
 }
 
 void seedFromValue(const Working& x) { randomSeed = std::bit_cast<uint32_t>(roundToReal(x)); }

@@ -23,22 +23,22 @@ void showColours() {
   picture.border = graphicsScreen.backgroundColour;
 }
 
-// Columns left..right of one row, both included, already inside the screen.
-void fillSpan(int row, int left, int right, int colour) {
-  uint8_t* line = pixelRow(row);
+// Columns left..right of rows top..bottom, all included and inside the
+// screen: the masks and the row address once, then one span a row.
+void fillRows(int left, int top, int right, int bottom, int colour) {
+  uint8_t* line = pixelRow(top);
   auto pattern = static_cast<uint8_t>(colour * 0x55);
   int firstByte = left >> 2;
   int lastByte = right >> 2;
   auto leftMask = static_cast<uint8_t>(0xFF >> ((left & 3) * 2));
   auto rightMask = static_cast<uint8_t>(0xFF << ((3 - (right & 3)) * 2));
-  if (firstByte == lastByte) {
-    uint8_t mask = leftMask & rightMask;
-    line[firstByte] = static_cast<uint8_t>((line[firstByte] & ~mask) | (pattern & mask));
-    return;
+  if (firstByte == lastByte) leftMask &= rightMask;
+  for (int row = top; row <= bottom; ++row, line += rowBytes) {
+    line[firstByte] = static_cast<uint8_t>((line[firstByte] & ~leftMask) | (pattern & leftMask));
+    if (firstByte == lastByte) continue;
+    for (int b = firstByte + 1; b < lastByte; ++b) line[b] = pattern;
+    line[lastByte] = static_cast<uint8_t>((line[lastByte] & ~rightMask) | (pattern & rightMask));
   }
-  line[firstByte] = static_cast<uint8_t>((line[firstByte] & ~leftMask) | (pattern & leftMask));
-  for (int b = firstByte + 1; b < lastByte; ++b) line[b] = pattern;
-  line[lastByte] = static_cast<uint8_t>((line[lastByte] & ~rightMask) | (pattern & rightMask));
 }
 
 void requireGraphics() {
@@ -92,7 +92,7 @@ void drawClippedLine(int c1, int r1, int c2, int r2, int colour) {
     }
   }
   if (r1 == r2) {
-    fillSpan(r1, std::min(c1, c2), std::max(c1, c2), colour);
+    fillRows(std::min(c1, c2), r1, std::max(c1, c2), r1, colour);
     return;
   }
   // From the end with the smaller column; for equal columns, the second.
@@ -222,20 +222,7 @@ void fillBox(const Working& x1, const Working& y1, const Working& x2, const Work
   right = std::min(right, 319);
   top = std::max(top, 0);
   bottom = std::min(bottom, 199);
-  // The masks and the row address once, then one span a row.
-  uint8_t* line = pixelRow(top);
-  auto pattern = static_cast<uint8_t>((colour & 3) * 0x55);
-  int firstByte = left >> 2;
-  int lastByte = right >> 2;
-  auto leftMask = static_cast<uint8_t>(0xFF >> ((left & 3) * 2));
-  auto rightMask = static_cast<uint8_t>(0xFF << ((3 - (right & 3)) * 2));
-  if (firstByte == lastByte) leftMask &= rightMask;
-  for (int row = top; row <= bottom; ++row, line += rowBytes) {
-    line[firstByte] = static_cast<uint8_t>((line[firstByte] & ~leftMask) | (pattern & leftMask));
-    if (firstByte == lastByte) continue;
-    for (int b = firstByte + 1; b < lastByte; ++b) line[b] = pattern;
-    line[lastByte] = static_cast<uint8_t>((line[lastByte] & ~rightMask) | (pattern & rightMask));
-  }
+  fillRows(left, top, right, bottom, colour & 3);
   machine().display.wrote();
 }
 

@@ -9,17 +9,7 @@
 
 namespace {
 void writeCharacter(uint8_t byte) {
-  if (textScreen.graphicsMode) {
-    drawGlyph(textScreen.cursorRow, textScreen.cursorColumn, byte);
-  } else {
-    if (textScreen.retraceWait && (textScreen.displayMode == 2 || textScreen.displayMode == 3))
-      Display::waitForRetrace();
-    auto& memory = machine().display.picture.memory;
-    size_t offset = static_cast<size_t>(
-        ((textScreen.cursorRow - 1) * textScreen.columns + textScreen.cursorColumn - 1) * 2);
-    memory[offset] = byte;
-    memory[offset + 1] = textScreen.attribute;
-  }
+  writeCell(textScreen.cursorRow, textScreen.cursorColumn, byte);
   if (++textScreen.cursorColumn > textScreen.columns) newLine();
 }
 
@@ -109,11 +99,7 @@ void putCharacters(std::string_view bytes) {
         break;
     }
   }
-  if (textScreen.cursorShown) {
-    machine().display.picture.hardwareCursorRow = static_cast<uint8_t>(row - 1);
-    machine().display.picture.hardwareCursorColumn = static_cast<uint8_t>(column - 1);
-  }
-  showScreenState();
+  moveCursorTo(row, column);
   machine().display.wrote();
 }
 

@@ -136,12 +136,16 @@ void setTextColors(Arg foreground, Arg background, Arg border, Site where) {
 }
 
 namespace {
+// The character and attribute bytes of a text cell.
+uint8_t* textCell(int row, int column) {
+  return &display().picture.memory[static_cast<size_t>(((row - 1) * textScreen.columns + column - 1) * 2)];
+}
+
 void fillRow(int row, uint8_t attribute) {
-  auto& memory = display().picture.memory;
-  for (int column = 0; column < textScreen.columns; ++column) {
-    size_t offset = static_cast<size_t>(((row - 1) * textScreen.columns + column) * 2);
-    memory[offset] = ' ';
-    memory[offset + 1] = attribute;
+  for (int column = 1; column <= textScreen.columns; ++column) {
+    uint8_t* cell = textCell(row, column);
+    cell[0] = ' ';
+    cell[1] = attribute;
   }
 }
 }  // namespace
@@ -180,16 +184,16 @@ void moveCursor(Arg row, Arg column, Site where) {
   showScreenState();
 }
 
-void eraseCell(int row, int column) {
+void writeCell(int row, int column, uint8_t code) {
   if (textScreen.graphicsMode) {
-    drawGlyph(row, column, ' ');
-  } else {
-    auto& memory = display().picture.memory;
-    size_t offset = static_cast<size_t>(((row - 1) * textScreen.columns + column - 1) * 2);
-    memory[offset] = ' ';
-    memory[offset + 1] = textScreen.attribute;
+    drawGlyph(row, column, code);
+    return;
   }
-  display().wrote();
+  if (textScreen.retraceWait && (textScreen.displayMode == 2 || textScreen.displayMode == 3))
+    Display::waitForRetrace();
+  uint8_t* cell = textCell(row, column);
+  cell[0] = code;
+  cell[1] = textScreen.attribute;
 }
 
 void moveCursorTo(int row, int column) {

@@ -41,8 +41,9 @@ void putCharacters(std::string_view bytes);
 void newLine();
 void endLine();
 
-// A blank in the current attribute at one cell, without moving the cursor.
-void eraseCell(int row, int column);
+// One character at a cell, in the current attribute (or the graphics text
+// colour), without moving the cursor; 80-column writes wait for the retrace.
+void writeCell(int row, int column, uint8_t code);
 // The cursor to a cell, with the display cursor following while shown.
 void moveCursorTo(int row, int column);
 

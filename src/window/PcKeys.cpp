@@ -103,13 +103,6 @@ std::optional<PcKeyPress> pcKeyForKeyDown(const SDL_Keysym& keysym) {
   }
 }
 
-static size_t utf8Length(uint8_t lead) {
-  if ((lead & 0xE0) == 0xC0) return 2;
-  if ((lead & 0xF0) == 0xE0) return 3;
-  if ((lead & 0xF8) == 0xF0) return 4;
-  return 1;
-}
-
 std::vector<PcKeyPress> pcKeysForText(std::string_view utf8, ShiftState shift) {
   std::vector<PcKeyPress> keys;
   size_t at = 0;
