@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The headless runner as scripts call it: start-up checks, exit codes, options.
 set -u
-headless="$1"
+headless=$(realpath "$1")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -31,6 +31,86 @@ for bad in "--mode 9" "--adapter hercules" "--dos five" "--memory -1" "--ticks x
 done
 "$headless" --adapter mda --mode 3 2>"$work/err"
 check "mode 3 on mda is refused" test $? -eq 2
+
+# Each bad command line: exit 2 and exactly this one line on standard error.
+while IFS='|' read -r args message; do
+  eval "set -- $args"
+  eval "message=\"$message\""
+  "$headless" "$@" >"$work/out" 2>"$work/err"
+  code=$?
+  check "[$args] exits 2" test $code -eq 2
+  check "[$args] says: $message" test "$(cat "$work/err")" = "dicestudy-headless: $message"
+  check "[$args] prints nothing on stdout" test ! -s "$work/out"
+done <<'CASES'
+--bogus|unknown option '--bogus' (see --help)
+--bogus=1|unknown option '--bogus' (see --help)
+-x|unknown option '-x' (see --help)
+stray|unexpected argument 'stray'
+--ticks|--ticks needs a value
+--help=yes|--help takes no value
+--ticks 1573040|--ticks takes a whole number of ticks from 0 to 1573039, not '1573040'
+--ticks=4294967295|--ticks takes a whole number of ticks from 0 to 1573039, not '4294967295'
+--ticks=-1|--ticks takes a whole number of ticks from 0 to 1573039, not '-1'
+--adapter hercules|--adapter takes cga, ega, vga or mda, not 'hercules'
+--mode 7|--mode 7 cannot be shown on the vga adapter (modes 0 to 6)
+--adapter=EGA --mode=7|--mode 7 cannot be shown on the ega adapter (modes 0 to 6)
+--adapter Mda --mode 3|--mode 3 cannot be shown on the mda adapter (mode 7 only)
+--keys 'αß{Nope}'|--keys: unknown key {Nope} at position 3
+--keys=αß{Enter|--keys: a '{' at position 3 is not closed (write {{ for a brace)
+--keys 'αßx™'|--keys: a character at position 4 is not in code page 437
+--keys 1 --keys-file /dev/null|give --keys or --keys-file, not both
+--snapshot-at never|--snapshot-at takes waits or end, not 'never'
+--keys-file "$work/missing"|--keys-file: cannot read $work/missing: No such file or directory
+CASES
+
+# Help and version: standard output, exit 0, nothing on standard error.
+for flag in --help -h; do
+  "$headless" "$flag" >"$work/out" 2>"$work/err"
+  check "$flag exits 0" test $? -eq 0
+  check "$flag prints the usage" grep -q '^Usage: dicestudy-headless \[OPTION\]' "$work/out"
+  for option in --keys --keys-file --ticks --mode --adapter --dos --memory --snapshots --snapshot-at --help --version; do
+    check "$flag names $option" grep -q -- "$option " "$work/out"
+  done
+  check "$flag gives the exit statuses" grep -q '^Exit status: 0 ' "$work/out"
+  check "$flag is quiet on stderr" test ! -s "$work/err"
+done
+"$headless" --ticks 5 --version >"$work/out" 2>"$work/err"
+check "--version exits 0" test $? -eq 0
+check "--version prints name and version" grep -qx 'dicestudy-headless (dicestudy) [0-9]\+\.[0-9]\+\.[0-9]\+' "$work/out"
+
+# The accepted forms: --name=value, any case of adapter names, the last tick of a day.
+"$headless" --ticks=1573039 --adapter=EGA --keys= --snapshots="$work/forms" 2>"$work/err"
+check "--name=value forms run" test $? -eq 0
+check "--name=value forms are quiet" test ! -s "$work/err"
+"$headless" --ticks 1573039 --adapter ega --keys '' --snapshots "$work/forms-ega"
+check "--name=value forms mean the same" diff -r "$work/forms" "$work/forms-ega"
+"$headless" --adapter VGA --mode 7 2>"$work/err"
+check "VGA is vga" grep -q 'vga adapter' "$work/err"
+
+# Alone, the program shows the title, ends at the first key wait and says so.
+mkdir "$work/alone"
+(cd "$work/alone" && "$headless" >"$work/out" 2>"$work/err")
+check "alone exits 0" test $? -eq 0
+check "alone says why it ended" test "$(cat "$work/err")" = "dicestudy-headless: no keys given (--keys or --keys-file), so the program ended at its first key wait; see --help"
+check "alone writes no files" test -z "$(ls -A "$work/alone")"
+
+# Keys from a file (line ends are not keys) or standard input give the same study as --keys.
+"$headless" --ticks 3 --keys '36{Enter}n' --snapshots "$work/arg"
+printf '3\n6{Enter}\r\nn\n' >"$work/keys.txt"
+"$headless" --ticks 3 --keys-file "$work/keys.txt" --snapshots "$work/file"
+check "keys file exits 0" test $? -eq 0
+check "keys file gives the same study" diff -r "$work/arg" "$work/file"
+printf '36{Enter}n' | "$headless" --ticks 3 --keys-file - --snapshots "$work/stdin"
+check "keys on stdin exit 0" test $? -eq 0
+check "keys on stdin give the same study" diff -r "$work/arg" "$work/stdin"
+
+# --snapshot-at end keeps only the end snapshot, the same as in a full run.
+"$headless" --ticks 3 --keys '36{Enter}n' --snapshot-at end --snapshots "$work/endonly"
+check "--snapshot-at end exits 0" test $? -eq 0
+check "--snapshot-at end writes only end.*" test "$(cd "$work/endonly" && echo *)" = "end.attr end.json end.png end.txt"
+for f in end.png end.json end.txt end.attr; do
+  check "--snapshot-at end: $f as in a full run" cmp -s "$work/arg/$f" "$work/endonly/$f"
+done
 
 # Keys run out at the title screen: the run ends like a closed window.
 "$headless" --ticks 0 --keys '' --snapshots "$work/empty"

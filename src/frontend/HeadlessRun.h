@@ -3,26 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "frontend/HeadlessOptions.h"
 #include "frontend/KeyScript.h"
 #include "pc/VirtualPc.h"
 #include "runtime/Lifecycle.h"
-
-struct HeadlessOptions {
-  std::vector<ScriptedKey> keys;
-  std::optional<uint32_t> ticks;
-  int mode = -1;  // -1: the adapter's usual text mode
-  AdapterKind adapter = AdapterKind::vga;
-  uint8_t dosMajor = 5;
-  uint8_t dosMinor = 0;
-  uint32_t memoryKiB = 640;
-  std::optional<std::string> snapshots;
-  std::vector<std::string> environment;
-  // Keep every snapshot's picture in memory too (for tests).
-  bool keepPictures = false;
-};
-
-// Parses the command line; on a fault returns nothing and says why.
-std::optional<HeadlessOptions> parseHeadlessOptions(int argc, const char* const* argv, std::string& error);
 
 // Types the scripted keys one at a time, only when the program waits for a
 // key and none is waiting; saves the screen at each such wait and at the end.
@@ -38,6 +22,8 @@ class HeadlessRun : public KeySource, public PcObserver {
   std::optional<EndReason> endReason;
   VirtualPc& pc() { return pc_; }
   [[nodiscard]] int waits() const { return waits_; }
+  // The program waited for a key after the last scripted one and was closed.
+  [[nodiscard]] bool keysRanOut() const { return keysRanOut_; }
   [[nodiscard]] const std::vector<std::string>& snapshotErrors() const { return errors_; }
 
   void programWaits(bool blocking) override;
@@ -49,5 +35,6 @@ class HeadlessRun : public KeySource, public PcObserver {
   VirtualPc pc_;
   size_t next_ = 0;
   int waits_ = 0;
+  bool keysRanOut_ = false;
   std::vector<std::string> errors_;
 };

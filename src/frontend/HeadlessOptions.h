@@ -1,0 +1,43 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "frontend/KeyScript.h"
+#include "pc/Display.h"
+
+// Which key waits leave a snapshot; the end always does.
+enum class SnapshotAt { waits, end };
+
+struct HeadlessOptions {
+  std::vector<ScriptedKey> keys;
+  // --keys or --keys-file was given (an empty script too).
+  bool keysGiven = false;
+  std::optional<uint32_t> ticks;
+  int mode = -1;  // -1: the adapter's usual text mode
+  AdapterKind adapter = AdapterKind::vga;
+  uint8_t dosMajor = 5;
+  uint8_t dosMinor = 0;
+  uint32_t memoryKiB = 640;
+  std::optional<std::string> snapshots;
+  SnapshotAt snapshotAt = SnapshotAt::waits;
+  std::vector<std::string> environment;
+  // Keep every snapshot's picture in memory too (for tests).
+  bool keepPictures = false;
+  // --help or --version: print and leave instead of running.
+  bool showHelp = false;
+  bool showVersion = false;
+};
+
+// The last tick of a day: the clock counts 1573040 ticks from midnight.
+constexpr uint32_t lastTickOfDay = 1573039;
+
+// Parses the command line; on a fault returns nothing and says why. Reads
+// the file of --keys-file (standard input for "-").
+std::optional<HeadlessOptions> parseHeadlessOptions(int argc, const char* const* argv, std::string& error);
+
+// The text of --help.
+std::string headlessUsage();
+// The text of --version.
+std::string headlessVersion();
