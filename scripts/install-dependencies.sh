@@ -6,6 +6,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang clang-tidy clang-format libclang-rt-14-dev
   libgtest-dev libbenchmark-dev libpng-dev libsdl2-dev
   xvfb xdotool imagemagick x11-utils
+  dpkg-dev file desktop-file-utils appstream man-db groff-base
 )
 if [ "$(id -u)" -eq 0 ]; then
   as_root=()

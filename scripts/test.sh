@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test:
 #  - the ASan/UBSan build runs the whole suite;
-#  - the optimised build runs it too, with the studies of millions of throws;
+#  - the optimised build runs it too, with the studies of millions of throws,
+#    and its Debian package is built, unpacked, run and validated;
 #  - the ThreadSanitizer build runs what crosses threads (the window, the
 #    program on its own thread, the headless study);
 #  - clang-format and clang-tidy find nothing;
@@ -15,6 +16,8 @@ for preset in asan release; do
   cmake --build --preset "$preset"
   ctest --preset "$preset"
 done
+echo "== package"
+tests/package_test.sh build/release
 echo "== tsan build"
 cmake --preset tsan >/dev/null
 cmake --build --preset tsan
