@@ -42,7 +42,16 @@ set(CPACK_PACKAGE_NAME dicestudy)
 set(CPACK_PACKAGE_VENDOR "dicestudy developers")
 set(CPACK_PACKAGE_CONTACT ${DICESTUDY_PACKAGE_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "study of the throw of two dice on a virtual early-1980s PC")
-set(CPACK_PACKAGE_DESCRIPTION_FILE ${DICESTUDY_PACKAGING}/description.txt)
+file(READ ${DICESTUDY_PACKAGING}/description.txt CPACK_PACKAGE_DESCRIPTION)
+if(TARGET dicestudy)
+  string(APPEND CPACK_PACKAGE_DESCRIPTION "\nThe package holds the window program, dicestudy, and dicestudy-headless,
+which runs the same study from scripted keys on a fixed clock and saves
+its screens as PNG, text and JSON files.\n")
+else()
+  string(APPEND CPACK_PACKAGE_DESCRIPTION "\nThis build holds dicestudy-headless only, which runs the study from
+scripted keys on a fixed clock and saves its screens as PNG, text and
+JSON files.\n")
+endif()
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
