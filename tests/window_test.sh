@@ -37,6 +37,35 @@ else
   cat "$work/nodisplay.err"
 fi
 
+# --- Arguments, without a display: what each prints, where, and the status.
+version=$(sed -n 's/^project(dicestudy VERSION \([0-9.]*\).*/\1/p' "$(dirname "$0")/../CMakeLists.txt")
+# arguments | status | first line of standard output, first line of standard
+# error (extended regexps) | lines on standard error
+while IFS='|' read -r arguments want_status want_out want_err want_err_lines; do
+  # shellcheck disable=SC2086 # the arguments are split on purpose
+  env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 10 "$window" $arguments \
+    >"$work/arguments.out" 2>"$work/arguments.err"
+  status=$?
+  first_out=$(head -1 "$work/arguments.out")
+  first_err=$(head -1 "$work/arguments.err")
+  err_lines=$(wc -l <"$work/arguments.err")
+  if [ "$status" -eq "$want_status" ] && [[ "$first_out" =~ $want_out ]] && [[ "$first_err" =~ $want_err ]] &&
+    [ "$err_lines" -eq "$want_err_lines" ]; then
+    pass "dicestudy $arguments: status $status, '${first_out:-$first_err}'"
+  else
+    fail "dicestudy $arguments: status $status (want $want_status), standard output '$first_out', $err_lines line(s) on standard error '$first_err'"
+  fi
+done <<CASES
+--help|0|^Usage: dicestudy |^$|0
+-h|0|^Usage: dicestudy |^$|0
+--version|0|^dicestudy ${version//./\\.}$|^$|0
+--bogus|2|^$|^dicestudy: unknown argument '--bogus'|1
+--help extra|2|^$|^dicestudy: unknown argument 'extra'|1
+CASES
+if [ -z "$version" ] || [ "$(env -u DISPLAY "$window" --help | grep -c -e '--version' -e '87=')" -lt 2 ]; then
+  fail "no project version found ('$version'), or the usage names not --version and the values of 87"
+fi
+
 # --- A virtual X server on a free display number.
 display=
 if command -v Xvfb >/dev/null; then

@@ -2,8 +2,10 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
+#include "Version.h"
 #include "pc/VirtualPc.h"
 #include "window/Beeper.h"
 #include "window/ProgramRunner.h"
@@ -31,12 +33,55 @@ static void preparePc(VirtualPc& pc) {
   pc.dos.freeMemoryKiB = 640;
 }
 
-int main(int argc, char** argv) {
-  if (argc > 1) {
-    std::fprintf(stderr, "dicestudy: takes no arguments, not '%s' (dicestudy-headless takes options)\n",
-                 argv[1]);
-    return 2;
+static const char* const usage =
+    "Usage: dicestudy [--help | --version]\n"
+    "\n"
+    "The dice study in a window: a virtual PC with a VGA adapter, DOS 5.0 and\n"
+    "640 KiB runs the program on the real clock.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help  show this help and exit\n"
+    "  --version   show the name and version and exit\n"
+    "\n"
+    "Keys of the window: Alt+Enter full screen on and off, Ctrl+F11 slower,\n"
+    "Ctrl+F12 faster, PrintScreen saves the screen as a PNG in the current\n"
+    "folder, Ctrl+Break stops the program.\n"
+    "\n"
+    "Environment: 87=T or Y uses the host's x87 unit, 87=F software arithmetic;\n"
+    "any other value, or none, uses the x87 unit where the host has one.\n"
+    "CGASNOWCHK=T makes 80-column text wait for the retrace, F turns it off.\n"
+    "\n"
+    "Without a display it exits with status 1; dicestudy-headless runs the\n"
+    "study without one.\n";
+
+// Returns the exit status when the arguments ask for something other than
+// the study, or -1 to run it.
+static int answerArguments(int argc, char** argv) {
+  bool help = false;
+  bool version = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      help = true;
+    } else if (std::strcmp(argv[i], "--version") == 0) {
+      version = true;
+    } else {
+      std::fprintf(stderr, "dicestudy: unknown argument '%s' (see dicestudy --help)\n", argv[i]);
+      return 2;
+    }
   }
+  if (help) {
+    std::fputs(usage, stdout);
+    return 0;
+  }
+  if (version) {
+    std::printf("%s %s\n", DICESTUDY_NAME, DICESTUDY_VERSION);
+    return 0;
+  }
+  return -1;
+}
+
+int main(int argc, char** argv) {
+  if (int answered = answerArguments(argc, argv); answered >= 0) return answered;
   std::string reason;
   if (!startVideo(reason)) return cannotOpenWindow(reason);
   SDL_Window* window = SDL_CreateWindow("dicestudy", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1024,
