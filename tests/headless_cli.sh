@@ -3,7 +3,7 @@
 set -u
 headless=$(realpath "$1")
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap 'umount "$work/ro" "$work/full" 2>/dev/null; rm -rf "$work"' EXIT
 failures=0
 check() {  # name, condition...
   local name="$1"
@@ -111,6 +111,63 @@ check "--snapshot-at end writes only end.*" test "$(cd "$work/endonly" && echo *
 for f in end.png end.json end.txt end.attr; do
   check "--snapshot-at end: $f as in a full run" cmp -s "$work/arg/$f" "$work/endonly/$f"
 done
+
+# A rerun into the same folder clears the earlier run's snapshots, and only them.
+mkdir -p "$work/again/005.png"
+for f in 999.txt 1234.attr end.json 001.png keep.txt 001.png.bak end abc.png 01.txt end.gif .001.png; do
+  echo old >"$work/again/$f"
+done
+cp -r "$work/arg/." "$work/again/"
+"$headless" --ticks 0 --keys '' --snapshots "$work/again" 2>"$work/err"
+check "rerun exits 0" test $? -eq 0
+"$headless" --ticks 0 --keys '' --snapshots "$work/fresh"
+check "rerun leaves the new run's snapshots and the other files only" test \
+  "$(cd "$work/again" && ls -A | tr '\n' ' ')" = ".001.png 001.attr 001.json 001.png 001.png.bak 001.txt 005.png 01.txt abc.png end end.attr end.gif end.json end.png end.txt keep.txt "
+for f in 001.attr 001.json 001.png 001.txt end.attr end.json end.png end.txt; do
+  check "rerun: $f is the new run's" cmp -s "$work/fresh/$f" "$work/again/$f"
+done
+check "rerun: other files untouched" test "$(cat "$work/again/keep.txt" "$work/again/001.png.bak")" = "old
+old"
+
+# A folder that cannot be made or written: one line and exit 2 before the study starts.
+touch "$work/plain"
+"$headless" --ticks 0 --keys '36{Enter}n' --snapshots "$work/plain/shots" >"$work/out" 2>"$work/err"
+check "folder under a file exits 2" test $? -eq 2
+check "folder under a file says why in one line" test "$(cat "$work/err")" = \
+  "dicestudy-headless: --snapshots: cannot make the directory $work/plain/shots: Not a directory"
+"$headless" --ticks 0 --keys '36{Enter}n' --snapshots "$work/plain" >"$work/out" 2>"$work/err"
+check "a file as the folder exits 2" test $? -eq 2
+check "a file as the folder says so" test "$(cat "$work/err")" = "dicestudy-headless: --snapshots: $work/plain is not a directory"
+
+# Read-only and full file systems need a tmpfs of our own (mount, as root).
+if mkdir "$work/ro" "$work/full" && mount -t tmpfs -o ro,size=64k tmpfs "$work/ro" 2>/dev/null; then
+  "$headless" --ticks 0 --keys '36{Enter}n' --snapshots "$work/ro" >"$work/out" 2>"$work/err"
+  check "read-only folder exits 2" test $? -eq 2
+  check "read-only folder says why in one line" test "$(cat "$work/err")" = \
+    "dicestudy-headless: --snapshots: cannot write in $work/ro: Read-only file system"
+  umount "$work/ro"
+
+  # Twenty key waits of four files each do not fit in 64 KiB: the run ends at
+  # the first file that does not fit, leaving whole files only.
+  mount -t tmpfs -o size=64k tmpfs "$work/full"
+  keys='1234567890{Backspace}{Backspace}{Backspace}{Backspace}{Backspace}{Backspace}{Backspace}{Backspace}{Backspace}{Backspace}36{Enter}n'
+  "$headless" --ticks 0 --keys "$keys" --snapshots "$work/full" >"$work/out" 2>"$work/err"
+  check "full disk exits 1" test $? -eq 1
+  check "full disk names the file and the reason" grep -qx \
+    "dicestudy-headless: cannot write $work/full/[0-9]*\.[a-z]*: No space left on device" "$work/err"
+  check "full disk says one line" test "$(wc -l <"$work/err")" -eq 1
+  check "full disk leaves no empty file" test -z "$(find "$work/full" -type f -empty)"
+  check "full disk leaves no temporary file" test -z "$(find "$work/full" -name '.*' -type f)"
+  check "full disk stops the run (no end snapshot)" test ! -e "$work/full/end.json"
+  "$headless" --ticks 0 --keys "$keys" --snapshots "$work/roomy"
+  whole=yes
+  for f in "$work/full"/*; do cmp -s "$f" "$work/roomy/${f##*/}" || whole=no; done
+  check "full disk: every file left is whole" test $whole = yes
+  check "full disk: some snapshots were written" test -e "$work/full/001.png"
+  umount "$work/full"
+else
+  echo "SKIP read-only and full file systems: cannot mount a tmpfs here"
+fi
 
 # Keys run out at the title screen: the run ends like a closed window.
 "$headless" --ticks 0 --keys '' --snapshots "$work/empty"

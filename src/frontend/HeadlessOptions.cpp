@@ -213,7 +213,8 @@ clock if asked, and the screen saved as files.
   --dos MAJOR.MINOR    the DOS version (default 5.0)
   --memory KIB         the free memory in KiB (default 640)
   --snapshots DIR      save the screen as DIR/001.png, .json, .txt, .attr at
-                       each key wait and DIR/end.* at the end
+                       each key wait and DIR/end.* at the end; snapshots of an
+                       earlier run in DIR are removed first
   --snapshot-at WHEN   waits (default): at each key wait and the end; end: the
                        end only
   -h, --help           show this text and exit

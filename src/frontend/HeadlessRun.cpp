@@ -24,9 +24,14 @@ int HeadlessRun::run() { return run(dicestudyProgram()); }
 int HeadlessRun::run(const Program& program) { return startUp(pc_, program); }
 
 void HeadlessRun::snapshot(const std::string& name) {
-  if (!options_.snapshots) return;
+  if (!options_.snapshots || !errors_.empty()) return;
   std::string error;
-  if (!writeSnapshot(pc_.display.picture, *options_.snapshots, name, error)) errors_.push_back(error);
+  if (!writeSnapshot(pc_.display.picture, *options_.snapshots, name, error)) {
+    // A disk that took no file would take none of the rest: end the run as
+    // a closed window does, with no further snapshot.
+    errors_.push_back(error);
+    pc_.requestClose();
+  }
 }
 
 void HeadlessRun::programWaits(bool /*blocking*/) {
@@ -35,6 +40,7 @@ void HeadlessRun::programWaits(bool /*blocking*/) {
   std::snprintf(name, sizeof name, "%03d", waits_);
   if (options_.snapshotAt == SnapshotAt::waits) snapshot(name);
   if (options_.keepPictures) waitPictures.push_back(pc_.display.picture);
+  if (!errors_.empty()) return;
   if (next_ >= options_.keys.size()) {
     keysRanOut_ = true;
     pc_.requestClose();

@@ -2,31 +2,34 @@
 
 #include <png.h>
 
-#include <cstdio>
-#include <fstream>
-#include <memory>
+#include <vector>
 
 #include "frontend/Cp437.h"
+#include "frontend/SnapshotFiles.h"
 
-bool writePng(const RgbImage& image, const std::string& path, std::string& error) {
-  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), std::fclose);
-  if (!file) {
-    error = "cannot write " + path;
-    return false;
-  }
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+namespace {
+// libpng's errors end the encoding quietly; the caller says what failed.
+void pngError(png_structp png, png_const_charp /*message*/) { png_longjmp(png, 1); }
+void pngWarning(png_structp /*png*/, png_const_charp /*message*/) {}
+void pngAppend(png_structp png, png_bytep data, png_size_t length) {
+  static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
+}
+void pngFlush(png_structp /*png*/) {}
+}  // namespace
+
+bool encodePng(const RgbImage& image, std::string& bytes) {
+  bytes.clear();
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
   if (png == nullptr || info == nullptr) {
     png_destroy_write_struct(&png, nullptr);
-    error = "cannot start a PNG file";
     return false;
   }
   if (setjmp(png_jmpbuf(png))) {  // NOLINT: libpng reports its errors this way
     png_destroy_write_struct(&png, &info);
-    error = "cannot write the PNG file " + path;
     return false;
   }
-  png_init_io(png, file.get());
+  png_set_write_fn(png, &bytes, pngAppend, pngFlush);
   png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
                PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
@@ -38,6 +41,15 @@ bool writePng(const RgbImage& image, const std::string& path, std::string& error
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return true;
+}
+
+bool writePng(const RgbImage& image, const std::string& path, std::string& error) {
+  std::string bytes;
+  if (!encodePng(image, bytes)) {
+    error = "cannot make the PNG picture for " + path;
+    return false;
+  }
+  return writeFilesInPlace({{path, std::move(bytes)}}, error);
 }
 
 std::string snapshotJson(const DisplayPicture& picture) {
@@ -84,26 +96,19 @@ std::string snapshotAttributes(const DisplayPicture& picture) {
   return text;
 }
 
-namespace {
-bool writeFile(const std::string& path, const std::string& contents, std::string& error) {
-  std::ofstream out(path, std::ios::binary);
-  out << contents;
-  if (!out) {
-    error = "cannot write " + path;
-    return false;
-  }
-  return true;
-}
-}  // namespace
-
 bool writeSnapshot(const DisplayPicture& picture, const std::string& dir, const std::string& name,
                    std::string& error) {
   std::string base = dir + "/" + name;
-  if (!writePng(renderPicture(picture, true), base + ".png", error)) return false;
-  if (!writeFile(base + ".json", snapshotJson(picture), error)) return false;
-  if (picture.textMode()) {
-    if (!writeFile(base + ".txt", snapshotText(picture), error)) return false;
-    if (!writeFile(base + ".attr", snapshotAttributes(picture), error)) return false;
+  std::vector<FileContents> files(1);
+  files[0].path = base + ".png";
+  if (!encodePng(renderPicture(picture, true), files[0].contents)) {
+    error = "cannot make the PNG picture for " + files[0].path;
+    return false;
   }
-  return true;
+  files.push_back({base + ".json", snapshotJson(picture)});
+  if (picture.textMode()) {
+    files.push_back({base + ".txt", snapshotText(picture)});
+    files.push_back({base + ".attr", snapshotAttributes(picture)});
+  }
+  return writeFilesInPlace(files, error);
 }

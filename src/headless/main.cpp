@@ -1,9 +1,9 @@
 // dicestudy-headless: the whole program on the virtual PC with no window.
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
 #include "frontend/HeadlessRun.h"
+#include "frontend/SnapshotFiles.h"
 
 extern char** environ;
 
@@ -19,14 +19,9 @@ int main(int argc, char** argv) {
     std::fputs(text.c_str(), stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
-  if (options->snapshots) {
-    std::error_code code;
-    std::filesystem::create_directories(*options->snapshots, code);
-    if (code || !std::filesystem::is_directory(*options->snapshots)) {
-      std::fprintf(stderr, "dicestudy-headless: --snapshots: cannot use the directory %s\n",
-                   options->snapshots->c_str());
-      return 2;
-    }
+  if (options->snapshots && !prepareSnapshotFolder(*options->snapshots, error)) {
+    std::fprintf(stderr, "dicestudy-headless: %s\n", error.c_str());
+    return 2;
   }
   for (char** entry = environ; *entry != nullptr; ++entry) options->environment.emplace_back(*entry);
   HeadlessRun run(*options);

@@ -1,0 +1,24 @@
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+// One file to write: its path and its bytes.
+struct FileContents {
+  std::string path;
+  std::string contents;
+};
+
+// Writes every file under a temporary name in its own folder, then renames
+// each into place: a failed write leaves neither a partial nor an empty
+// file. On a failure says which file and the system's reason.
+bool writeFilesInPlace(const std::vector<FileContents>& files, std::string& error);
+
+// Whether a file name is one a run writes as a snapshot: NNN or end, with
+// .png, .json, .txt or .attr.
+bool isSnapshotName(std::string_view name);
+
+// Makes dir if it is missing, checks that files can be made in it, and
+// removes the snapshot files of an earlier run (nothing else). On a fault
+// says why in one line.
+bool prepareSnapshotFolder(const std::string& dir, std::string& error);
