@@ -99,7 +99,7 @@ struct StudyRun {
 StudyRun runStudyAgainst(AgainPromptKeys& keys, HeadlessRun& run) {
   run.pc().keyboard.setSource(&keys);
   StudyRun result;
-  result.status = run.run();
+  result.status = runBounded(run);
   result.endReason = run.endReason;
   return result;
 }

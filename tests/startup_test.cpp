@@ -61,7 +61,7 @@ TEST(StartUp, TheScreenIsTakenAsFoundAndGivenBack) {
                     moveCursor(3, 9);
                   },
                   nullptr};
-  EXPECT_EQ(run.run(program), 0);
+  EXPECT_EQ(runBounded(run, program), 0);
   EXPECT_EQ(shape, 0x0B0C);
   const DisplayPicture& after = run.pc().display.picture;
   EXPECT_EQ(after.mode, 7);

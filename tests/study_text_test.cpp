@@ -176,7 +176,7 @@ TEST(AgainPrompt, KeysTypedAheadAreExaminedInOrder) {
   HeadlessOptions options = testOptions();
   HeadlessRun run(options);
   for (char c : std::string("5\rxn")) run.pc().keyboard.press({static_cast<uint8_t>(c), 0}, {});
-  EXPECT_EQ(run.run(), 0);
+  EXPECT_EQ(runBounded(run), 0);
   EXPECT_EQ(run.endReason, EndReason::orderly);
   EXPECT_EQ(run.waits(), 0);
   EXPECT_EQ(run.endPicture->mode, 2);

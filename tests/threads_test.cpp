@@ -1,16 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <future>
 #include <thread>
 
 #include "frontend/HeadlessRun.h"
 #include "runtime/Lifecycle.h"
 #include "study/StudyState.h"
+#include "support/ProgramThread.h"
 
 // The program on its own thread, fed and watched from another the way the
 // window does it: frames asked for and taken, keys pressed, closing.
 namespace {
+using namespace std::chrono_literals;
+
 struct WindowLike : PcObserver {
   VirtualPc pc;
   std::atomic<int> ends{0};
@@ -21,17 +23,24 @@ struct WindowLike : PcObserver {
   }
 };
 
-// Waits (bounded) until the latest frame satisfies the test.
+// Waits (bounded, about 8 s) until the latest frame satisfies the test; on
+// a timeout says what the last frame showed.
 template <typename Test>
-bool waitForFrame(VirtualPc& pc, Test test) {
+testing::AssertionResult waitForFrame(VirtualPc& pc, Test test) {
   DisplayPicture frame;
   uint64_t serial = 0;
+  bool any = false;
   for (int i = 0; i < 4000; ++i) {
     pc.display.requestFrame();
-    if (pc.display.takeFrame(frame, serial) && test(frame)) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (pc.display.takeFrame(frame, serial)) {
+      any = true;
+      if (test(frame)) return testing::AssertionSuccess();
+    }
+    std::this_thread::sleep_for(2ms);
   }
-  return false;
+  if (!any) return testing::AssertionFailure() << "no frame came in 8 s";
+  return testing::AssertionFailure() << "the awaited frame did not come in 8 s; the last one:\n"
+                                     << describePicture(frame);
 }
 
 void type(VirtualPc& pc, const std::string& text) {
@@ -46,30 +55,32 @@ TEST(Threads, KeysFramesAndTheBreakKeyFromAnotherThread) {
   WindowLike window;
   window.pc.observer = &window;
   window.pc.clock.standStill(0);
-  auto program = std::async(std::launch::async, [&] { return startUp(window.pc, dicestudyProgram()); });
+  ProgramThread program(window.pc, dicestudyProgram());
   ASSERT_TRUE(waitForFrame(window.pc, titleAsks));
   type(window.pc, "300\r");
   ASSERT_TRUE(waitForFrame(window.pc, againAsks));
   // At the again prompt a break waits for the next key, which is not examined.
   window.pc.keyboard.press({0, 0x46}, {true, false, false});
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  std::this_thread::sleep_for(20ms);
   EXPECT_EQ(window.ends.load(), 0);
   type(window.pc, "s");
-  ASSERT_EQ(program.wait_for(std::chrono::seconds(10)), std::future_status::ready);
-  EXPECT_EQ(program.get(), 0);
+  auto status = program.waitForEnd(10s);
+  ASSERT_TRUE(status) << "the program did not end on the key after the break";
+  EXPECT_EQ(*status, 0);
   EXPECT_EQ(window.reason.load(), static_cast<int>(EndReason::breakKey));
 }
 
 TEST(Threads, ClosingDuringALongSimulationEndsAtOnce) {
   WindowLike window;
   window.pc.observer = &window;
-  auto program = std::async(std::launch::async, [&] { return startUp(window.pc, dicestudyProgram()); });
+  ProgramThread program(window.pc, dicestudyProgram());
   ASSERT_TRUE(waitForFrame(window.pc, titleAsks));
   type(window.pc, "3E38\r");
   ASSERT_TRUE(waitForFrame(window.pc, [](const DisplayPicture& f) { return f.mode == 5; }));
   window.pc.requestClose();
-  ASSERT_EQ(program.wait_for(std::chrono::seconds(10)), std::future_status::ready);
-  EXPECT_EQ(program.get(), 0);
+  auto status = program.waitForEnd(10s);
+  ASSERT_TRUE(status) << "the simulation ran on for 10 s after the window was closed";
+  EXPECT_EQ(*status, 0);
   EXPECT_EQ(window.reason.load(), static_cast<int>(EndReason::closed));
 }
 
@@ -77,11 +88,13 @@ TEST(Threads, ASlowedPcStillAnswersAndEnds) {
   WindowLike window;
   window.pc.observer = &window;
   window.pc.display.setThrottle(64);
-  auto program = std::async(std::launch::async, [&] { return startUp(window.pc, dicestudyProgram()); });
+  ProgramThread program(window.pc, dicestudyProgram());
   ASSERT_TRUE(waitForFrame(window.pc, titleAsks));
   type(window.pc, "50\r");
   ASSERT_TRUE(waitForFrame(window.pc, againAsks));
   type(window.pc, "xn");
-  ASSERT_EQ(program.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  auto status = program.waitForEnd(10s);
+  ASSERT_TRUE(status) << "the program did not end on n";
+  EXPECT_EQ(*status, 0);
   EXPECT_EQ(window.reason.load(), static_cast<int>(EndReason::orderly));
 }

@@ -1,13 +1,25 @@
 #include "support/ProgramFixture.h"
 
+#include <gtest/gtest.h>
+
 #include <stdexcept>
 
 #include "pc/Render.h"
 #include "study/StudyState.h"
+#include "support/ProgramThread.h"
 
 namespace {
 std::function<void()> currentBody;
 }
+
+int runBounded(HeadlessRun& run, const Program& program) {
+  ProgramThread thread(run.pc(), program);
+  if (auto status = thread.waitForEnd(runBound)) return *status;
+  ADD_FAILURE() << "the program was still running after " << runBound.count() << " s";
+  return thread.closeAndWait("the program ran past its bound");
+}
+
+int runBounded(HeadlessRun& run) { return runBounded(run, dicestudyProgram()); }
 
 HeadlessOptions testOptions(const std::string& keys) {
   HeadlessOptions options;
@@ -29,7 +41,7 @@ ProgramRun runBody(const std::function<void()>& body, const HeadlessOptions& opt
   };
   currentBody = body;
   Program program{[] { currentBody(); }, clearStudyState};
-  result.status = result.run->run(program);
+  result.status = runBounded(*result.run, program);
   result.run->pc().dos.standardErrorSink = nullptr;
   return result;
 }
@@ -45,7 +57,7 @@ ProgramRun runStudyWith(const std::string& keys, HeadlessOptions options) {
   result.run->pc().dos.standardErrorSink = [&result](const std::string& line) {
     result.standardError += line + "\n";
   };
-  result.status = result.run->run();
+  result.status = runBounded(*result.run);
   result.run->pc().dos.standardErrorSink = nullptr;
   return result;
 }

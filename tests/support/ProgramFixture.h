@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,6 +15,13 @@ struct ProgramRun {
   [[nodiscard]] const DisplayPicture& end() const { return *run->endPicture; }
   [[nodiscard]] const DisplayPicture& wait(size_t index) const { return run->waitPictures.at(index); }
 };
+
+// Runs the program (the study when none is given) on a thread of its own and
+// waits at most runBound for it: past that the test fails and the program is
+// asked to close, and one that will not end stops the test binary.
+constexpr std::chrono::seconds runBound{120};
+int runBounded(HeadlessRun& run, const Program& program);
+int runBounded(HeadlessRun& run);
 
 // Options for a run: scripted keys, a clock standing at tick 0, pictures kept.
 HeadlessOptions testOptions(const std::string& keys = "");
