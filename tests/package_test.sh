@@ -121,10 +121,10 @@ pages=(dicestudy-headless)
 if [ $window -eq 1 ]; then pages+=(dicestudy); fi
 for page in "${pages[@]}"; do
   file="$root/usr/share/man/man6/$page.6.gz"
-  MANWIDTH=80 timeout 30 man --warnings -l "$file" >"$work/$page.txt" 2>"$work/$page.man.err"
+  LC_ALL=C.UTF-8 MANWIDTH=80 timeout 30 man --warnings -l "$file" >"$work/$page.txt" 2>"$work/$page.man.err"
   check "man -l $page.6 exits 0" test $? -eq 0
   check "man --warnings $page.6 says nothing" empty "$work/$page.man.err"
-  zcat "$file" | timeout 30 groff -man -ww -z -Tutf8 >"$work/$page.groff.err" 2>&1
+  zcat "$file" | LC_ALL=C.UTF-8 timeout 30 groff -man -ww -z -Tutf8 >"$work/$page.groff.err" 2>&1
   check "groff -ww $page.6 says nothing" empty "$work/$page.groff.err"
   cat "$work/$page.man.err" "$work/$page.groff.err"
   check "$page.6 carries version $version" grep -q "dicestudy $version" "$work/$page.txt"
