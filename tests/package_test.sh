@@ -78,12 +78,8 @@ echo "--- installed files"
 check "the installed files are the expected ones" diff -u "$work/expected" "$work/files"
 check "the licences are the sources' own" bash -c "cmp -s '$source/LICENSE' '$root/usr/share/doc/dicestudy/LICENSE' && cmp -s '$source/data/font/LICENSE-font' '$root/usr/share/doc/dicestudy/LICENSE-font'"
 
-# The installed headless program, run from the scratch root.
+# The installed headless program runs a study from the scratch root.
 headless="$root/usr/bin/dicestudy-headless"
-timeout 20 "$headless" --version >"$work/version" 2>"$work/version.err"
-check "installed dicestudy-headless --version exits 0" test $? -eq 0
-check "--version names dicestudy-headless $version" grep -q "^dicestudy-headless.* $version\$" "$work/version"
-cat "$work/version" "$work/version.err"
 timeout 60 "$headless" --ticks 0 --keys '36{Enter}n' --snapshots "$work/installed" >/dev/null 2>"$work/study.err"
 check "installed study of 36 throws exits 0" test $? -eq 0
 check "installed study writes its end snapshot" test -s "$work/installed/end.png" -a -s "$work/installed/end.txt"
@@ -129,15 +125,20 @@ for page in "${pages[@]}"; do
   cat "$work/$page.man.err" "$work/$page.groff.err"
   check "$page.6 carries version $version" grep -q "dicestudy $version" "$work/$page.txt"
 done
-# The headless page and the program's usage name the same options.
-timeout 20 "$headless" --help >"$work/help" 2>/dev/null
-check "installed dicestudy-headless --help exits 0" test $? -eq 0
-# Options are the lines that start with one in the usage, the tags of the
-# page's OPTIONS section.
+# Each page and its program's usage name the same options: the lines that
+# start with one in the usage, the tags of the page's OPTIONS section.
 options() { grep -oE '^ +(-[a-z], )?--[a-z][a-z-]*' | sed 's/^ *//; s/, /\n/' | LC_ALL=C sort -u; }
-options <"$work/help" >"$work/help.options"
-sed -n '/^OPTIONS/,/^[A-Z]/p' "$work/dicestudy-headless.txt" | grep -E '^ {7}-' | options >"$work/page.options"
-check "the manual page and --help list the same options" diff -u "$work/help.options" "$work/page.options"
+for page in "${pages[@]}"; do
+  env -u DISPLAY -u WAYLAND_DISPLAY timeout 20 "$root/usr/bin/$page" --help >"$work/$page.help" 2>/dev/null
+  check "installed $page --help exits 0" test $? -eq 0
+  env -u DISPLAY -u WAYLAND_DISPLAY timeout 20 "$root/usr/bin/$page" --version >"$work/$page.version" 2>/dev/null
+  check "installed $page --version exits 0" test $? -eq 0
+  check "installed $page --version names $page $version" grep -q "^$page.* $version\$" "$work/$page.version"
+  cat "$work/$page.version"
+  options <"$work/$page.help" >"$work/$page.help.options"
+  sed -n '/^OPTIONS/,/^[A-Z]/p' "$work/$page.txt" | grep -E '^ {7}-' | options >"$work/$page.page.options"
+  check "$page.6 and $page --help list the same options" diff -u "$work/$page.help.options" "$work/$page.page.options"
+done
 
 # Installed for real, where the test may: as root, on a machine without it.
 if [ "$(id -u)" -eq 0 ] && [ -z "${DICESTUDY_NO_DPKG:-}" ] && ! dpkg-query -W dicestudy >/dev/null 2>&1; then
