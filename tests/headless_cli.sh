@@ -71,7 +71,7 @@ for flag in --help -h; do
   for option in --keys --keys-file --ticks --mode --adapter --dos --memory --snapshots --snapshot-at --help --version; do
     check "$flag names $option" grep -q -- "$option " "$work/out"
   done
-  check "$flag gives the exit statuses" grep -q '^Exit status: 0 ' "$work/out"
+  check "$flag gives the exit statuses" grep -q '143 ended by SIGTERM' "$work/out"
   check "$flag is quiet on stderr" test ! -s "$work/err"
 done
 "$headless" --ticks 5 --version >"$work/out" 2>"$work/err"
@@ -168,6 +168,47 @@ if mkdir "$work/ro" "$work/full" && mount -t tmpfs -o ro,size=64k tmpfs "$work/r
 else
   echo "SKIP read-only and full file systems: cannot mount a tmpfs here"
 fi
+
+# SIGINT and SIGTERM end a study of any length at its next counter print,
+# writing the end snapshot. Background jobs of a script start with SIGINT
+# ignored, so it is given back its default first.
+waitFor() {  # seconds, command...: true once the command succeeds
+  local tries=$(($1 * 20))
+  shift
+  for ((i = 0; i < tries; i++)); do "$@" && return 0; sleep 0.05; done
+  return 1
+}
+gone() { ! kill -0 "$1" 2>/dev/null; }
+for case in INT:130 TERM:143; do
+  sig=${case%:*}
+  dir="$work/sig-$sig"
+  env --default-signal=INT,TERM "$headless" --ticks 0 --keys '100000000{Enter}n' --snapshots "$dir" 2>"$work/err" &
+  pid=$!
+  # The tenth wait is the one before Enter: after it the study counts.
+  check "SIG$sig: the study starts" waitFor 60 test -e "$dir/010.json"
+  sleep 0.3
+  kill -s "$sig" $pid
+  check "SIG$sig: the run ends soon" waitFor 30 gone $pid
+  gone $pid || kill -KILL $pid
+  wait $pid
+  check "SIG$sig: exit status ${case#*:}" test $? -eq "${case#*:}"
+  check "SIG$sig: end snapshot of the chart" test -s "$dir/end.png" -a -s "$dir/end.json" -a ! -e "$dir/end.txt"
+  check "SIG$sig: no wait after the count" test ! -e "$dir/011.json"
+  check "SIG$sig: nothing on stderr" test ! -s "$work/err"
+  check "SIG$sig: no temporary file left" test -z "$(find "$dir" -name '.*' -type f)"
+done
+# A SIGINT ignored by whoever started the program stays ignored.
+env --ignore-signal=INT "$headless" --ticks 0 --keys '100000000{Enter}n' --snapshots "$work/sig-ign" &
+pid=$!
+check "ignored SIGINT: the study starts" waitFor 60 test -e "$work/sig-ign/010.json"
+kill -s INT $pid
+sleep 0.5
+check "ignored SIGINT: the run goes on" kill -0 $pid
+kill -s TERM $pid
+check "ignored SIGINT: SIGTERM still ends it" waitFor 30 gone $pid
+gone $pid || kill -KILL $pid
+wait $pid
+check "ignored SIGINT: exit status 143" test $? -eq 143
 
 # Keys run out at the title screen: the run ends like a closed window.
 "$headless" --ticks 0 --keys '' --snapshots "$work/empty"

@@ -224,9 +224,12 @@ Options take --name value or --name=value.
 When the keys run out (or none were given) the program ends at its next key
 wait as when its window is closed; dicestudy-headless alone thus shows the
 title screen, ends at the first key wait and says so on standard error.
+SIGINT (Ctrl+C) and SIGTERM end a run the same way, at the next counter print
+or key read, with the end snapshot written; a second one ends it at once.
 
 Exit status: 0 the program's own end; 1 a snapshot could not be written;
-2 a bad option or an unusable snapshot folder.
+2 a bad option or an unusable snapshot folder; 130 ended by SIGINT;
+143 ended by SIGTERM.
 )";
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "frontend/HeadlessRun.h"
+#include "frontend/SignalStop.h"
 #include "frontend/SnapshotFiles.h"
 
 extern char** environ;
@@ -25,11 +26,19 @@ int main(int argc, char** argv) {
   }
   for (char** entry = environ; *entry != nullptr; ++entry) options->environment.emplace_back(*entry);
   HeadlessRun run(*options);
-  int status = run.run();
+  int status = 0;
+  int signal = 0;
+  {
+    SignalStop stop(run.pc());
+    status = run.run();
+    signal = stop.received();
+  }
   if (!run.snapshotErrors().empty()) {
     std::fprintf(stderr, "dicestudy-headless: %s\n", run.snapshotErrors().front().c_str());
     return 1;
   }
+  // Ended by a signal: the shell's usual status for it.
+  if (signal != 0 && run.endReason == EndReason::closed) return 128 + signal;
   if (run.keysRanOut() && !options->keysGiven)
     std::fputs(
         "dicestudy-headless: no keys given (--keys or --keys-file), so the program ended at its first key "
