@@ -158,7 +158,10 @@ TEST(GraphicsMode, EnteringItAgainKeepsThePictureAndWindow) {
     EXPECT_TRUE(graphicsScreen.windowActive);
     EXPECT_EQ(textScreen.displayMode, 5);
   });
-  EXPECT_NE(Frame().differenceFrom(shown), "");
+  // x 2 to 3 is pixel columns 25 to 49; y 0 to 50 rows 181 up to 90.
+  Frame frame;
+  frame.box(25, 90, 49, 181, 1);
+  EXPECT_EQ(frame.differenceFrom(shown), "");
   EXPECT_FALSE(shown.brightColours);
 }
 

@@ -83,6 +83,7 @@ TEST(ParseNumber, EveryTypedLineOfTheTable) {
       {"1E-324", 0},
       {"0.1", 0.1F},
       {"1E-45", std::numeric_limits<float>::denorm_min()},
+      {"1E-40", 1e-40F},  // the nearest denormal, 000116C2h
   };
   for (const auto& c : cases) {
     float got = typed(c.line);
@@ -92,9 +93,6 @@ TEST(ParseNumber, EveryTypedLineOfTheTable) {
       EXPECT_EQ(std::bit_cast<uint32_t>(got), std::bit_cast<uint32_t>(c.value)) << c.line << " gave " << got;
     }
   }
-  float tiny = typed("1E-40");
-  EXPECT_GT(tiny, 0.0F);
-  EXPECT_LT(tiny, 1.0F);
 }
 
 TEST(LineEditor, EchoEraseAndIgnoredKeys) {

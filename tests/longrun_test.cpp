@@ -171,9 +171,8 @@ TEST(LongRun, FillingTheTextStorageIsError14AndGivesItAllBack) {
   EXPECT_EQ(result.standardError, "Error 14  at pgm-ctr: 2345 \n");
   EXPECT_EQ(made + before, TextStorage::blockCount);
   EXPECT_EQ(inUseAtTheEnd, TextStorage::blockCount);
-  bool shown = false;
-  for (int row = 1; row <= 25; ++row)
-    shown = shown || rowText(result.end(), row).rfind("Error 14  at pgm-ctr: 2345 ", 0) == 0;
-  EXPECT_TRUE(shown) << "the report is not on the screen";
+  // From row 1, column 1 the report's new line puts it on row 2.
+  EXPECT_EQ(rowText(result.end(), 1), std::string(80, ' '));
+  EXPECT_EQ(rowText(result.end(), 2), "Error 14  at pgm-ctr: 2345 " + std::string(53, ' '));
   EXPECT_EQ(textStorage.blocksInUse(), before) << "the texts made before the error were not given back";
 }

@@ -11,6 +11,7 @@
 #include "runtime/Machine.h"
 #include "screen/Printing.h"
 #include "study/StudyState.h"
+#include "support/Golden.h"
 #include "support/ProgramFixture.h"
 
 // Every case runs on the co-processor (87=T) and in software (87=F).
@@ -33,9 +34,20 @@ INSTANTIATE_TEST_SUITE_P(Arithmetic, OnBothArithmetics, testing::Values("T", "F"
 });
 
 TEST_P(OnBothArithmetics, TheChoiceFollowsThe87Variable) {
-  bool coprocessor = false;
-  run([&] { coprocessor = usingCoprocessor(); });
-  EXPECT_EQ(coprocessor, std::string(GetParam()) == "T" && coprocessorArithmetic != nullptr);
+  const ExtendedArithmetic* chosen = nullptr;
+  bool fast = false;
+  run([&] {
+    chosen = arithmetic;
+    fast = fastCoprocessor;
+  });
+  // 87=T takes the unit where the host has one; 87=F always software.
+  const bool unit = std::string(GetParam()) == "T" && coprocessorArithmetic != nullptr;
+  EXPECT_EQ(chosen, unit ? coprocessorArithmetic : &softwareArithmetic);
+#ifdef DICESTUDY_FAST_X87
+  EXPECT_EQ(fast, unit) << "the hot path runs on the unit only when it is chosen";
+#else
+  EXPECT_FALSE(fast);
+#endif
 }
 
 TEST_P(OnBothArithmetics, GeneratorWorkedValues) {
@@ -195,13 +207,27 @@ TEST_P(OnBothArithmetics, OverflowIsReportedAtTheEndOfItsStatement) {
   EXPECT_EQ(result.standardError, "Error 6  at pgm-ctr: 2345 \n");
 }
 
-TEST_P(OnBothArithmetics, StudiesGiveTheSameSnapshotsEitherWay) {
-  HeadlessOptions here = options("150{Enter}s7{Enter}");
+// Each arithmetic reaches the reviewed screens of the golden studies.
+TEST_P(OnBothArithmetics, StudiesMatchTheReviewedScreens) {
+  HeadlessOptions here = options();
   here.ticks = 123456;
-  auto mine = runStudyWith("150{Enter}s7{Enter}", here);
-  HeadlessOptions other = here;
-  other.environment = {std::string("87=") + (std::string(GetParam()) == "T" ? "F" : "T")};
-  auto theirs = runStudyWith("150{Enter}s7{Enter}", other);
+  auto result = runStudyWith("150{Enter}s7{Enter}", here);
+  // Waits: the title, "1", "5", "0", the again prompt, the title again, "7",
+  // Enter, the second again prompt.
+  ASSERT_EQ(result.run->waitPictures.size(), 8U);
+  EXPECT_TRUE(matchesGolden("chart-again", result.wait(4)));
+  EXPECT_TRUE(matchesGolden("title", result.wait(5)));
+  EXPECT_TRUE(matchesGolden("second-study", result.wait(7)));
+}
+
+TEST(BothArithmetics, StudiesGiveTheSameSnapshotsEitherWay) {
+  HeadlessOptions coprocessor = testOptions();
+  coprocessor.ticks = 123456;
+  coprocessor.environment = {"87=T"};
+  HeadlessOptions software = coprocessor;
+  software.environment = {"87=F"};
+  auto mine = runStudyWith("150{Enter}s7{Enter}", coprocessor);
+  auto theirs = runStudyWith("150{Enter}s7{Enter}", software);
   ASSERT_EQ(mine.run->waitPictures.size(), theirs.run->waitPictures.size());
   for (size_t i = 0; i < mine.run->waitPictures.size(); ++i)
     EXPECT_EQ(mine.wait(i).memory, theirs.wait(i).memory) << i;

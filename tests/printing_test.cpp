@@ -216,7 +216,8 @@ TEST(ErrorReport, OverflowIsReportedAtTheEndOfItsStatement) {
     statementEnd(Site(uint16_t{321}));
   });
   EXPECT_EQ(result.standardError, "Error 6  at pgm-ctr: 321 \n");
-  EXPECT_NE(rowText(result.end(), 1).find("still running"), std::string::npos);
+  EXPECT_EQ(rowText(result.end(), 1), "still running" + std::string(67, ' '));
+  EXPECT_EQ(rowText(result.end(), 2), "Error 6  at pgm-ctr: 321 " + std::string(55, ' '));
 }
 
 TEST(BreakKey, BeforePrintTextEndsWithNoMessageAndEmptiesTheBuffer) {
@@ -232,7 +233,7 @@ TEST(BreakKey, BeforePrintTextEndsWithNoMessageAndEmptiesTheBuffer) {
   EXPECT_EQ(result.standardError, "");
   EXPECT_EQ(result.run->endReason, EndReason::breakKey);
   EXPECT_EQ(result.run->pc().keyboard.waiting(), 0U);
-  EXPECT_EQ(rowText(result.end(), 1).find("never"), std::string::npos);
+  for (int row = 1; row <= 25; ++row) EXPECT_EQ(rowText(result.end(), row), std::string(80, ' ')) << row;
 }
 
 TEST(BreakKey, ShiftOrAltWithCtrlBreakIsNotABreak) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <string>
 
 #include "runtime/Machine.h"
@@ -8,43 +9,56 @@
 #include "support/ProgramFixture.h"
 
 TEST(StartUp, TheEnvironmentChoosesRetraceWaitAndTheArithmetic) {
+  // `coprocessor` is the unit chosen on a host that has one; a host without
+  // it runs every case in software.
   struct Case {
     AdapterKind adapter;
     std::vector<std::string> environment;
     bool retrace;
     bool coprocessor;
   };
-  const bool host = coprocessorArithmetic != nullptr;
   const Case cases[] = {
-      {AdapterKind::cga, {}, true, host},
-      {AdapterKind::vga, {}, false, host},
-      {AdapterKind::ega, {}, false, host},
-      {AdapterKind::vga, {"CGASNOWCHK=Yes"}, true, host},
-      {AdapterKind::vga, {"CGASNOWCHK=true"}, true, host},
-      {AdapterKind::cga, {"CGASNOWCHK=f"}, false, host},
-      {AdapterKind::cga, {"CGASNOWCHK=maybe"}, true, host},
-      {AdapterKind::vga, {"CGASNOWCHK="}, false, host},
-      {AdapterKind::vga, {"87=y"}, false, host},
+      {AdapterKind::cga, {}, true, true},
+      {AdapterKind::vga, {}, false, true},
+      {AdapterKind::ega, {}, false, true},
+      {AdapterKind::vga, {"CGASNOWCHK=Yes"}, true, true},
+      {AdapterKind::vga, {"CGASNOWCHK=true"}, true, true},
+      {AdapterKind::cga, {"CGASNOWCHK=f"}, false, true},
+      {AdapterKind::cga, {"CGASNOWCHK=maybe"}, true, true},
+      {AdapterKind::vga, {"CGASNOWCHK="}, false, true},
+      {AdapterKind::vga, {"87=y"}, false, true},
       {AdapterKind::vga, {"87=False"}, false, false},
-      {AdapterKind::vga, {"87=no"}, false, host},
-      {AdapterKind::vga, {"870=F"}, false, host},
+      {AdapterKind::vga, {"87=no"}, false, true},
+      {AdapterKind::vga, {"870=F"}, false, true},
   };
   for (const auto& c : cases) {
     HeadlessOptions options = testOptions();
     options.adapter = c.adapter;
     options.environment = c.environment;
     bool retrace = false;
-    bool coprocessor = false;
+    const ExtendedArithmetic* chosen = nullptr;
     runBody(
         [&] {
           retrace = textScreen.retraceWait;
-          coprocessor = usingCoprocessor();
+          chosen = arithmetic;
         },
         options);
     std::string name = c.environment.empty() ? "no variables" : c.environment[0];
     EXPECT_EQ(retrace, c.retrace) << name;
-    EXPECT_EQ(coprocessor, c.coprocessor) << name;
+    const ExtendedArithmetic* expected =
+        c.coprocessor && coprocessorArithmetic != nullptr ? coprocessorArithmetic : &softwareArithmetic;
+    EXPECT_EQ(chosen, expected) << name << (chosen == &softwareArithmetic ? ": software" : ": the unit");
   }
+}
+
+TEST(StartUp, AnX87HostHasTheUnit) {
+#if (defined(__x86_64__) || defined(__i386__)) && LDBL_MANT_DIG == 64
+  // Were the unit not found here, every arithmetic test would run in
+  // software only and still pass.
+  EXPECT_NE(coprocessorArithmetic, nullptr);
+#else
+  GTEST_SKIP() << "not an x87 host";
+#endif
 }
 
 TEST(StartUp, TheScreenIsTakenAsFoundAndGivenBack) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "input/NumberEntry.h"
+#include "support/Golden.h"
 #include "support/ProgramFixture.h"
 
 namespace {
@@ -42,6 +43,7 @@ TEST(TitleScreen, TheSameFromEveryStartUpMode) {
     auto result = runStudyWith("", options);
     EXPECT_EQ(result.wait(0).mode, 1) << mode;
     EXPECT_EQ(result.wait(0).memory, runStudyWith("").wait(0).memory) << mode;
+    EXPECT_TRUE(matchesGolden("title", result.wait(0))) << "from mode " << mode;
   }
 }
 
@@ -102,7 +104,9 @@ TEST(ThrowCount, OverflowIsError6OnScreenAndOnStandardError) {
 }
 
 TEST(ThrowCount, TheReportPositionIsStableFromRunToRun) {
-  EXPECT_EQ(runStudyWith("1E39{Enter}").standardError, runStudyWith("-1E39{Enter}").standardError);
+  // Both overflow in the same statement, so both name its position.
+  for (const char* keys : {"1E39{Enter}", "-1E39{Enter}", "1E39{Enter}"})
+    EXPECT_EQ(runStudyWith(keys).standardError, "Error 6  at pgm-ctr: 2007 \n") << keys;
 }
 
 TEST(AgainPrompt, OtherKeysChangeNothing) {
