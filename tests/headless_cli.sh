@@ -61,6 +61,7 @@ stray|unexpected argument 'stray'
 --keys 1 --keys-file /dev/null|give --keys or --keys-file, not both
 --snapshot-at never|--snapshot-at takes waits or end, not 'never'
 --keys-file "$work/missing"|--keys-file: cannot read $work/missing: No such file or directory
+--keys-file "$work"|--keys-file: cannot read $work: Is a directory
 CASES
 
 # Help and version: standard output, exit 0, nothing on standard error.

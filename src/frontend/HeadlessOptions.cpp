@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -49,6 +50,11 @@ bool readKeysFile(const std::string& path, std::string& text, std::string& error
       return false;
     }
     return true;
+  }
+  std::error_code code;
+  if (std::filesystem::is_directory(path, code)) {
+    error = "--keys-file: cannot read " + path + ": " + std::strerror(EISDIR);
+    return false;
   }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
