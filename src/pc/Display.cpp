@@ -79,12 +79,18 @@ void Display::setThrottle(uint32_t writesPerFrame) {
 }
 
 void Display::serviceWindow() {
+  if (idleHost_ != nullptr) idleHost_->programRuns();
   if (frameWanted_.load(std::memory_order_relaxed)) publish();
   uint32_t limit = writesPerFrame_.load(std::memory_order_relaxed);
   if (limit == 0) return;
   if (++writesSinceFrame_ < limit) return;
   // Hold the program until the next frame of a 60 Hz monitor.
   writesSinceFrame_ = 0;
+  if (idleHost_ != nullptr) {
+    idleHost_->holdUntilFrame();
+    publish();
+    return;
+  }
   auto next = lastFrame_ + std::chrono::microseconds(16667);
   auto now = std::chrono::steady_clock::now();
   if (next > now) std::this_thread::sleep_until(next);

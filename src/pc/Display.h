@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <mutex>
 
+#include "pc/IdleHost.h"
+
 enum class AdapterKind { cga, ega, vga, mda };
 
 // Everything the monitor shows: the video memory and the adapter's registers,
@@ -54,7 +56,8 @@ class Display {
 
   // Called by the screen layer after each item it wrote.
   void wrote() {
-    if (frameWanted_.load(std::memory_order_relaxed) || throttled_.load(std::memory_order_relaxed)) {
+    if (frameWanted_.load(std::memory_order_relaxed) || throttled_.load(std::memory_order_relaxed) ||
+        idleHost_ != nullptr) {
       serviceWindow();
     }
   }
@@ -73,6 +76,9 @@ class Display {
   // frame; 0 means full speed.
   void setThrottle(uint32_t writesPerFrame);
 
+  // Set before the program starts, by a front end on the program's thread.
+  void setIdleHost(IdleHost* host) { idleHost_ = host; }
+
   // Horizontal retrace of a colour adapter, about 15.7 kHz.
   static void waitForRetrace();
 
@@ -80,6 +86,7 @@ class Display {
   void serviceWindow();
   std::atomic<bool> frameWanted_{false};
   std::atomic<bool> throttled_{false};
+  IdleHost* idleHost_ = nullptr;
   std::atomic<uint32_t> writesPerFrame_{0};
   uint32_t writesSinceFrame_ = 0;
   std::mutex frameMutex_;

@@ -1,0 +1,45 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "pc/Render.h"
+#include "web/WebKeys.h"
+
+// The page around the program (page.js): what it shows, what the user did.
+namespace page {
+
+enum class State { running, waiting, ended };
+
+enum class EventKind { key = 1, breakKey = 2, slower = 3, faster = 4, savePng = 5, restart = 6 };
+
+struct Event {
+  EventKind kind = EventKind::key;
+  std::string key;  // KeyboardEvent.key
+  WebModifiers modifiers;
+  bool repeat = false;
+};
+
+// The next thing the user did, oldest first.
+std::optional<Event> nextEvent();
+void discardEvents();
+
+// Puts the picture on the canvas, the border colour around it.
+void draw(const RgbImage& image, Rgb border, bool blinkVisible);
+// Offers the picture as a PNG file to save.
+void savePng(const RgbImage& image);
+void beep(uint32_t frequency, uint32_t milliseconds);
+void consoleError(const std::string& line);
+void showSpeed(const std::string& text);
+void showState(State state);
+// Milliseconds since the page started.
+double now();
+
+// Gives control back to the browser until its next animation frame.
+void waitForFrame(State state);
+// Gives control back to the browser for as short a time as it allows.
+void yieldBriefly();
+// How long the program ran at most without giving control back.
+void reportLongestRun(double milliseconds);
+
+}  // namespace page

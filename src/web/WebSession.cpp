@@ -1,0 +1,146 @@
+#include "web/WebSession.h"
+
+#include "runtime/Lifecycle.h"
+#include "study/StudyState.h"
+#include "web/WebKeys.h"
+
+namespace {
+// How long the program may work before the browser gets its thread back:
+// well inside a frame, and far below the 50 ms that makes a page feel stuck.
+constexpr double sliceMs = 10;
+// Checking the time costs a call out of the module, so only every so many writes.
+constexpr uint32_t writesPerCheck = 64;
+constexpr double frameMs = 15;
+
+bool loneModifier(const std::string& key) {
+  return key == "Control" || key == "Shift" || key == "Alt" || key == "AltGraph" || key == "Meta" ||
+         key == "CapsLock" || key == "NumLock" || key == "OS";
+}
+}  // namespace
+
+WebSession::WebSession(const WebOptions& options, SpeedControl& speed) : speed_(speed) {
+  pc_.display.picture.adapter = options.adapter;
+  pc_.display.setMode(static_cast<uint8_t>(options.mode));
+  pc_.display.picture.egaPaletteStandard = true;
+  if (options.ticks) pc_.clock.standStill(*options.ticks);
+  pc_.display.setThrottle(speed_.writesPerFrame());
+  pc_.display.setIdleHost(this);
+  pc_.keyboard.setSource(this);
+  pc_.speaker.setPlayed(true);
+  pc_.dos.standardErrorSink = [](const std::string& line) { page::consoleError(line); };
+  pc_.observer = this;
+  page::showSpeed(speed_.describe());
+}
+
+int WebSession::run() {
+  lastYield_ = page::now();
+  return startUp(pc_, dicestudyProgram());
+}
+
+void WebSession::holdUntilRestart() {
+  page::discardEvents();
+  for (;;) {
+    if (takeEvents()) return;
+    show();
+    page::waitForFrame(page::State::ended);
+  }
+}
+
+void WebSession::programWaits(bool blocking) {
+  uint64_t seen = presses_;
+  for (;;) {
+    takeEvents();
+    if (presses_ != seen || pc_.keyboard.hasKey() || pc_.closeRequested.load()) break;
+    giveBack(page::State::waiting, true);
+    if (!blocking) {
+      takeEvents();
+      break;
+    }
+  }
+}
+
+void WebSession::programEnding(EndReason /*reason*/) {
+  held_ = pc_.display.picture;
+  show();
+}
+
+void WebSession::programRuns() {
+  if (++writes_ % writesPerCheck != 0) return;
+  if (page::now() - lastYield_ < sliceMs) return;
+  takeEvents();
+  giveBack(page::State::running, false);
+}
+
+void WebSession::holdUntilFrame() {
+  takeEvents();
+  giveBack(page::State::running, true);
+}
+
+void WebSession::giveBack(page::State state, bool untilFrame) {
+  // A frame shows only the last picture drawn before it.
+  if (untilFrame || page::now() - lastShown_ >= frameMs) show();
+  double ran = page::now() - lastYield_;
+  if (ran > longestRun_) {
+    longestRun_ = ran;
+    page::reportLongestRun(longestRun_);
+  }
+  if (untilFrame) {
+    page::waitForFrame(state);
+  } else {
+    page::showState(state);
+    page::yieldBriefly();
+  }
+  lastYield_ = page::now();
+}
+
+bool WebSession::takeEvents() {
+  bool restart = false;
+  while (auto event = page::nextEvent()) {
+    switch (event->kind) {
+      case page::EventKind::key:
+        if (held_) {
+          restart = restart || (!event->repeat && !loneModifier(event->key));
+        } else if (auto press = pcKeyForWebKey(event->key, event->modifiers)) {
+          pc_.keyboard.press(press->key, press->shift);
+          ++presses_;
+        }
+        break;
+      case page::EventKind::breakKey:
+        if (!held_) {
+          pc_.keyboard.press({0, 0x46}, {true, false, false});
+          ++presses_;
+        }
+        break;
+      case page::EventKind::slower:
+      case page::EventKind::faster:
+        if (event->kind == page::EventKind::slower)
+          speed_.slower();
+        else
+          speed_.faster();
+        pc_.display.setThrottle(speed_.writesPerFrame());
+        page::showSpeed(speed_.describe());
+        break;
+      case page::EventKind::savePng:
+        // The same picture as a snapshot of the headless program: no cursor,
+        // blinking characters shown.
+        page::savePng(renderPicture(held_ ? *held_ : pc_.display.picture, true));
+        break;
+      case page::EventKind::restart:
+        restart = restart || held_.has_value();
+        break;
+    }
+  }
+  Beep beep;
+  while (pc_.speaker.takeBeep(beep)) page::beep(beep.frequency, beep.milliseconds);
+  return restart;
+}
+
+void WebSession::show() {
+  const DisplayPicture& picture = held_ ? *held_ : pc_.display.picture;
+  // Blinking characters and the cursor: 1.875 blinks a second, as the
+  // adapter counts them in frames.
+  auto micros = static_cast<int64_t>(page::now() * 1000);
+  bool blinkVisible = (micros * 15 / 4'000'000) % 2 == 0;
+  lastShown_ = page::now();
+  page::draw(renderPicture(picture, blinkVisible, true), pcColour(picture.border), blinkVisible);
+}

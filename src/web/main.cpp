@@ -1,0 +1,24 @@
+// dicestudy in a web page: the program on the page's own thread, the canvas
+// for its monitor, the browser's keys for its keyboard.
+#include <string>
+
+#include "web/PageBridge.h"
+#include "web/WebOptions.h"
+#include "web/WebSession.h"
+#include "window/SpeedControl.h"
+
+int main(int argc, char** argv) {
+  std::string error;
+  auto options = parseWebOptions(argc, argv, error);
+  if (!options) {
+    page::consoleError("dicestudy: " + error);
+    page::showState(page::State::ended);
+    return 2;
+  }
+  SpeedControl speed;
+  for (;;) {
+    WebSession session(*options, speed);
+    session.run();
+    session.holdUntilRestart();
+  }
+}

@@ -1,0 +1,174 @@
+'use strict';
+// The page around the program: the program (dicestudy.js) draws, beeps and
+// takes the user's keys through window.dicestudyPage.
+window.dicestudyPage = (() => {
+  const canvas = document.getElementById('screen');
+  const context = canvas.getContext('2d');
+  const monitor = document.getElementById('monitor');
+  const again = document.getElementById('again');
+  const events = [];
+  const stats = { longestRunMs: 0, beeps: 0, beepsPlayed: 0, frames: 0, lastPngUrl: null };
+  const states = ['running', 'waiting', 'ended'];
+  const kinds = { key: 1, breakKey: 2, slower: 3, faster: 4, savePng: 5, restart: 6 };
+  let image = null;
+  let border = '';
+  let state = '';
+
+  // The picture at 4:3 as the monitor showed it, as large as the window
+  // allows, inside a margin of border colour.
+  function layout() {
+    const width = monitor.clientWidth;
+    const height = monitor.clientHeight;
+    const unit = Math.max(1, Math.floor(Math.min(width / 4, height / 3) * 0.94));
+    canvas.style.width = `${unit * 4}px`;
+    canvas.style.height = `${unit * 3}px`;
+  }
+  window.addEventListener('resize', layout);
+  new ResizeObserver(layout).observe(monitor);
+
+  // Browsers allow sound only from a user's gesture on.
+  let audio = null;
+  let soundEnd = 0;
+  function unlockSound() {
+    if (!audio) {
+      const Context = window.AudioContext || window.webkitAudioContext;
+      if (!Context) return;
+      audio = new Context();
+    }
+    if (audio.state === 'suspended') audio.resume();
+  }
+  for (const name of ['keydown', 'pointerdown', 'touchend', 'click'])
+    window.addEventListener(name, unlockSound, { capture: true });
+
+  function push(kind, extra) {
+    events.push(Object.assign({ kind }, extra));
+  }
+
+  window.addEventListener('keydown', (event) => {
+    // Keys the browser keeps: full screen, developer tools, the system's own.
+    if (event.metaKey || event.key === 'F11' || event.key === 'F12' || event.isComposing) return;
+    event.preventDefault();
+    push(kinds.key, {
+      key: event.key, ctrl: event.ctrlKey, shift: event.shiftKey, alt: event.altKey, repeat: event.repeat,
+    });
+  });
+
+  const button = (id, kind) => document.getElementById(id).addEventListener('click', () => push(kind));
+  button('break', kinds.breakKey);
+  button('slower', kinds.slower);
+  button('faster', kinds.faster);
+  button('png', kinds.savePng);
+  document.getElementById('fullscreen').addEventListener('click', () => {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else document.documentElement.requestFullscreen().catch(() => {});
+  });
+  monitor.addEventListener('click', () => {
+    if (state === 'ended') push(kinds.restart);
+  });
+  // Buttons keep no focus, so Enter and Space always go to the program.
+  for (const element of document.querySelectorAll('button'))
+    element.addEventListener('mousedown', (event) => event.preventDefault());
+
+  const touchKeys = document.getElementById('touchkeys');
+  if ('ontouchstart' in window || navigator.maxTouchPoints > 0) touchKeys.hidden = false;
+  for (const key of touchKeys.querySelectorAll('button'))
+    key.addEventListener('click', () => push(kinds.key, { key: key.dataset.key }));
+
+  // A macrotask without the clamping of nested timers.
+  const channel = new MessageChannel();
+  const woken = [];
+  channel.port1.onmessage = () => woken.shift()();
+
+  return {
+    stats,
+    takeEvent: () => events.shift(),
+    discardEvents: () => { events.length = 0; },
+    draw(pixels, width, height, borderColour, blinkVisible) {
+      if (canvas.width !== width || canvas.height !== height || !image) {
+        canvas.width = width;
+        canvas.height = height;
+        image = context.createImageData(width, height);
+        layout();
+      }
+      image.data.set(pixels);
+      context.putImageData(image, 0, 0);
+      const colour = `#${borderColour.toString(16).padStart(6, '0')}`;
+      if (colour !== border) {
+        border = colour;
+        document.body.style.background = colour;
+      }
+      const blink = blinkVisible ? 'on' : 'off';
+      if (document.body.dataset.blink !== blink) document.body.dataset.blink = blink;
+      stats.frames++;
+    },
+    savePng(pixels, width, height) {
+      const picture = document.createElement('canvas');
+      picture.width = width;
+      picture.height = height;
+      const pictureContext = picture.getContext('2d');
+      const data = pictureContext.createImageData(width, height);
+      data.data.set(pixels);
+      pictureContext.putImageData(data, 0, 0);
+      picture.toBlob((blob) => {
+        if (stats.lastPngUrl) URL.revokeObjectURL(stats.lastPngUrl);
+        stats.lastPngUrl = URL.createObjectURL(blob);
+        const link = document.createElement('a');
+        link.href = stats.lastPngUrl;
+        link.download = 'dicestudy.png';
+        link.click();
+      }, 'image/png');
+    },
+    // The speaker's beeps, one after another as the PC played them.
+    beep(frequency, milliseconds) {
+      stats.beeps++;
+      if (!audio || audio.state !== 'running') return;
+      const start = Math.max(audio.currentTime, soundEnd);
+      const end = start + milliseconds / 1000;
+      const oscillator = audio.createOscillator();
+      const gain = audio.createGain();
+      oscillator.type = 'square';
+      oscillator.frequency.value = frequency;
+      gain.gain.value = 0.12;
+      oscillator.connect(gain).connect(audio.destination);
+      oscillator.start(start);
+      oscillator.stop(end);
+      soundEnd = end;
+      stats.beepsPlayed++;
+    },
+    showSpeed(text) { document.getElementById('speed').textContent = text; },
+    showState(number) {
+      const name = states[number];
+      if (name === state) return;
+      state = name;
+      document.body.dataset.state = name;
+      again.hidden = name !== 'ended';
+    },
+    // At the next animation frame; a hidden page gets none, so a timer too.
+    afterFrame(wakeUp) {
+      let done = false;
+      const once = () => {
+        if (done) return;
+        done = true;
+        wakeUp();
+      };
+      requestAnimationFrame(once);
+      setTimeout(once, 100);
+    },
+    soon(wakeUp) {
+      woken.push(wakeUp);
+      channel.port2.postMessage(0);
+    },
+  };
+})();
+
+// The address's ?ticks=, ?adapter= and ?mode= are the headless program's options.
+var Module = {
+  arguments: (() => {
+    const query = new URLSearchParams(location.search);
+    const list = [];
+    for (const name of ['ticks', 'adapter', 'mode'])
+      if (query.has(name)) list.push(`--${name}`, query.get(name));
+    return list;
+  })(),
+  printErr: (text) => console.error(text),
+};
