@@ -83,6 +83,7 @@ window.dicestudyPage = (() => {
     stats,
     takeEvent: () => events.shift(),
     discardEvents: () => { events.length = 0; },
+    pendingEvents: () => events.length,
     draw(pixels, width, height, borderColour, blinkVisible) {
       if (canvas.width !== width || canvas.height !== height || !image) {
         canvas.width = width;

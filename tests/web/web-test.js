@@ -1,0 +1,518 @@
+'use strict';
+// Drives the web page in Debian's chromium with real key, click and touch
+// events, and compares what its canvas shows with the headless program's
+// snapshots of the same keys.
+// Usage: node web-test.js SITE_DIR HEADLESS_PROGRAM
+const assert = require('assert/strict');
+const { spawn, spawnSync } = require('child_process');
+const fs = require('fs');
+const net = require('net');
+const os = require('os');
+const path = require('path');
+const zlib = require('zlib');
+const puppeteer = require('puppeteer-core');
+
+const [siteDir, headless] = process.argv.slice(2).map((p) => path.resolve(p));
+const browserPath = process.env.CHROMIUM || '/usr/bin/chromium';
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'dicestudy-web-'));
+const results = [];
+
+// Nothing here may hang: the whole run has a bound too.
+const overall = setTimeout(() => {
+  console.error('web test: gave up after 15 minutes');
+  process.exit(1);
+}, 15 * 60 * 1000);
+
+// ---- PNG files as pixels (8-bit RGB or RGBA, not interlaced).
+function decodePng(file) {
+  const data = fs.readFileSync(file);
+  assert.equal(data.subarray(0, 8).toString('hex'), '89504e470d0a1a0a', `${file} is no PNG`);
+  let at = 8;
+  let width = 0;
+  let height = 0;
+  let channels = 0;
+  const compressed = [];
+  while (at < data.length) {
+    const length = data.readUInt32BE(at);
+    const type = data.toString('latin1', at + 4, at + 8);
+    const body = data.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      assert.equal(body[8], 8, 'bit depth');
+      assert.equal(body[12], 0, 'interlace');
+      channels = { 2: 3, 6: 4 }[body[9]];
+      assert.ok(channels, `colour type ${body[9]}`);
+    } else if (type === 'IDAT') {
+      compressed.push(body);
+    }
+    at += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(compressed));
+  const stride = width * channels;
+  const rgb = Buffer.alloc(width * height * 3);
+  let previous = Buffer.alloc(stride);
+  for (let y = 0; y < height; y++) {
+    const filter = raw[y * (stride + 1)];
+    const line = Buffer.from(raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1)));
+    for (let x = 0; x < stride; x++) {
+      const left = x >= channels ? line[x - channels] : 0;
+      const up = previous[x];
+      const corner = x >= channels ? previous[x - channels] : 0;
+      let add = 0;
+      if (filter === 1) add = left;
+      else if (filter === 2) add = up;
+      else if (filter === 3) add = (left + up) >> 1;
+      else if (filter === 4) {
+        const p = left + up - corner;
+        const pa = Math.abs(p - left);
+        const pb = Math.abs(p - up);
+        const pc = Math.abs(p - corner);
+        add = pa <= pb && pa <= pc ? left : pb <= pc ? up : corner;
+      }
+      line[x] = (line[x] + add) & 255;
+    }
+    for (let x = 0; x < width; x++)
+      for (let c = 0; c < 3; c++) rgb[(y * width + x) * 3 + c] = line[x * channels + c];
+    previous = line;
+  }
+  return { width, height, rgb };
+}
+
+function fromRgba(width, height, rgba) {
+  const rgb = Buffer.alloc(width * height * 3);
+  for (let i = 0; i < width * height; i++) {
+    rgb[i * 3] = rgba[i * 4];
+    rgb[i * 3 + 1] = rgba[i * 4 + 1];
+    rgb[i * 3 + 2] = rgba[i * 4 + 2];
+  }
+  return { width, height, rgb };
+}
+
+// Where two pictures differ: the count and the bounding box.
+function difference(a, b) {
+  assert.equal(`${a.width}x${a.height}`, `${b.width}x${b.height}`, 'picture size');
+  let count = 0;
+  const box = { left: Infinity, top: Infinity, right: -1, bottom: -1 };
+  for (let y = 0; y < a.height; y++)
+    for (let x = 0; x < a.width; x++) {
+      const i = (y * a.width + x) * 3;
+      if (a.rgb[i] !== b.rgb[i] || a.rgb[i + 1] !== b.rgb[i + 1] || a.rgb[i + 2] !== b.rgb[i + 2]) {
+        count++;
+        box.left = Math.min(box.left, x);
+        box.top = Math.min(box.top, y);
+        box.right = Math.max(box.right, x);
+        box.bottom = Math.max(box.bottom, y);
+      }
+    }
+  return { count, box };
+}
+
+// ---- The headless program's snapshots of a key script.
+// Browser key names as the headless key script writes them.
+const scriptNames = { 'Ctrl+Pause': 'Ctrl+Break', ArrowLeft: 'Left', ArrowRight: 'Right', Escape: 'Esc' };
+function headlessKeys(keys) {
+  return keys.map((k) => (k.length === 1 ? (k === '{' ? '{{' : k) : `{${scriptNames[k] || k}}`)).join('');
+}
+
+function headlessRun(name, args, keys) {
+  const dir = path.join(work, name);
+  fs.mkdirSync(dir);
+  const run = spawnSync(headless, [...args, '--keys', headlessKeys(keys), '--snapshots', dir], {
+    env: { PATH: process.env.PATH, 87: 'F' },
+    stdio: ['ignore', 'ignore', 'pipe'],
+    timeout: 60000,
+  });
+  assert.equal(run.status, 0, `${headless} ${args.join(' ')}: ${run.error || run.stderr}`);
+  const stderr = run.stderr.toString();
+  const waits = fs.readdirSync(dir).filter((f) => /^\d{3}\.png$/.test(f)).sort();
+  return { dir, waits, stderr };
+}
+
+// ---- The page.
+async function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = net.createServer();
+    server.on('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+async function serve() {
+  const port = await freePort();
+  const server = spawn('python3', ['-m', 'http.server', String(port), '--bind', '127.0.0.1', '--directory', siteDir], {
+    stdio: 'ignore',
+  });
+  const deadline = Date.now() + 15000;
+  for (;;) {
+    const up = await new Promise((resolve) => {
+      const socket = net.connect(port, '127.0.0.1', () => {
+        socket.end();
+        resolve(true);
+      });
+      socket.on('error', () => resolve(false));
+    });
+    if (up) break;
+    if (Date.now() > deadline) throw new Error('the static server did not start');
+    await sleep(100);
+  }
+  return { server, url: `http://127.0.0.1:${port}/` };
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+async function launch() {
+  const args = [
+    '--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync', '--autoplay-policy=user-gesture-required',
+  ];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  return puppeteer.launch({
+    executablePath: browserPath,
+    headless: true,
+    args,
+    userDataDir: fs.mkdtempSync(path.join(work, 'profile-')),
+    protocolTimeout: 60000,
+  });
+}
+
+let site;
+let browser;
+
+async function openPage(query, { touch = false } = {}) {
+  const page = await browser.newPage();
+  page.setDefaultTimeout(20000);
+  const log = { errors: [], console: [] };
+  page.on('pageerror', (error) => log.errors.push(String(error)));
+  page.on('console', (message) => log.console.push({ type: message.type(), text: message.text() }));
+  page.on('requestfailed', (request) => log.errors.push(`request failed: ${request.url()}`));
+  page.on('request', (request) => {
+    if (!request.url().startsWith(site.url) && !request.url().startsWith('data:') && !request.url().startsWith('blob:'))
+      log.errors.push(`fetched from elsewhere: ${request.url()}`);
+  });
+  if (touch) await page.emulate({ viewport: { width: 820, height: 1180, isMobile: true, hasTouch: true }, userAgent: '' });
+  else await page.setViewport({ width: 1024, height: 768 });
+  await page.evaluateOnNewDocument(() => {
+    // Tasks of 50 ms or more, as the browser reports them, and the gaps
+    // between animation frames.
+    window.longTasks = [];
+    new PerformanceObserver((list) => {
+      for (const entry of list.getEntries()) window.longTasks.push({ start: entry.startTime, duration: entry.duration });
+    }).observe({ entryTypes: ['longtask'] });
+    window.frameGaps = { last: 0, longest: 0, since: 0 };
+    const frame = (now) => {
+      if (window.frameGaps.last && now >= window.frameGaps.since)
+        window.frameGaps.longest = Math.max(window.frameGaps.longest, now - window.frameGaps.last);
+      window.frameGaps.last = now;
+      requestAnimationFrame(frame);
+    };
+    requestAnimationFrame(frame);
+    window.stateTimes = [];
+    new MutationObserver(() => window.stateTimes.push({ state: document.body.dataset.state, at: performance.now() }))
+      .observe(document, { subtree: true, attributes: true, attributeFilter: ['data-state'] });
+  });
+  await page.goto(site.url + query, { waitUntil: 'load', timeout: 20000 });
+  return { page, log };
+}
+
+async function waitState(page, state, timeout = 20000) {
+  // Keys still queued for the program would make a stale state.
+  await page.waitForFunction((s) => document.body.dataset.state === s && dicestudyPage.pendingEvents() === 0,
+    { timeout, polling: 10 }, state);
+}
+
+// The canvas's pixels in the given blink phase (the cursor hidden in 'off').
+async function canvasPixels(page, phase) {
+  const shot = await page.evaluate(async (wanted) => {
+    for (let i = 0; i < 300; i++) {
+      if (!wanted || document.body.dataset.blink === wanted) {
+        const canvas = document.getElementById('screen');
+        const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+        let text = '';
+        for (let at = 0; at < data.length; at += 0x8000) text += String.fromCharCode(...data.subarray(at, at + 0x8000));
+        return { width: canvas.width, height: canvas.height, rgba: btoa(text) };
+      }
+      await new Promise((resolve) => setTimeout(resolve, 10));
+    }
+    return null;
+  }, phase);
+  assert.ok(shot, `the canvas never showed blink phase ${phase}`);
+  return fromRgba(shot.width, shot.height, Buffer.from(shot.rgba, 'base64'));
+}
+
+// The canvas is the snapshot exactly while the cursor is hidden; while it is
+// shown, only the cursor's own cell differs.
+async function expectSnapshot(page, pngFile, label) {
+  const expected = decodePng(pngFile);
+  const off = difference(await canvasPixels(page, 'off'), expected);
+  assert.equal(off.count, 0, `${label}: ${off.count} pixels differ from ${path.basename(pngFile)}`);
+  const on = difference(await canvasPixels(page, 'on'), expected);
+  if (on.count > 0) {
+    const { left, top, right, bottom } = on.box;
+    assert.ok(Math.floor(left / 8) === Math.floor(right / 8) && Math.floor(top / 8) === Math.floor(bottom / 8),
+      `${label}: with the cursor shown, pixels differ outside one cell (${JSON.stringify(on.box)})`);
+  }
+  return expected.width * expected.height;
+}
+
+// The program takes the buttons at its next frame and says the speed then.
+async function expectSpeed(page, text) {
+  await page.waitForFunction((t) => document.getElementById('speed').textContent === t, { timeout: 5000 }, text);
+}
+
+async function pressKey(page, key) {
+  if (key === 'Ctrl+Pause') {
+    await page.keyboard.down('Control');
+    await page.keyboard.press('Pause');
+    await page.keyboard.up('Control');
+  } else {
+    await page.keyboard.press(key);
+  }
+}
+
+// Types the keys one at a time, each when the program waits with none
+// waiting, as the headless program does, comparing the canvas at every wait.
+async function scriptCase(name, query, args, keys) {
+  const reference = headlessRun(name, args, keys);
+  const { page, log } = await openPage(query);
+  let compared = 0;
+  let pixels = 0;
+  for (let i = 0; i < reference.waits.length; i++) {
+    await waitState(page, 'waiting', 60000);
+    pixels = await expectSnapshot(page, path.join(reference.dir, reference.waits[i]), `${name} wait ${i + 1}`);
+    compared++;
+    if (i < keys.length) await pressKey(page, keys[i]);
+  }
+  if (keys.length >= reference.waits.length) {
+    for (const key of keys.slice(reference.waits.length)) await pressKey(page, key);
+  }
+  await waitState(page, 'ended', 60000);
+  pixels = await expectSnapshot(page, path.join(reference.dir, 'end.png'), `${name} end`);
+  compared++;
+  results.push(`${name}: ${compared} screens (${reference.waits.length} waits and the end, ${pixels} pixels each) identical to the headless snapshots`);
+  assert.deepEqual(log.errors, [], `${name}: page errors`);
+  return { page, log, reference };
+}
+
+async function test(name, body) {
+  const started = Date.now();
+  await body();
+  console.log(`ok - ${name} (${((Date.now() - started) / 1000).toFixed(1)} s)`);
+}
+
+async function main() {
+  site = await serve();
+  browser = await launch();
+  try {
+    await test('title screen and a study of 36 throws; n ends, a key starts again', async () => {
+      const { page } = await scriptCase('title36', '?ticks=0', ['--ticks', '0'], ['3', '6', 'Enter', 'n']);
+      assert.equal(await page.$eval('#again', (e) => e.hidden), false, 'the page offers to start again');
+      await page.keyboard.press('x');
+      await waitState(page, 'waiting');
+      await expectSnapshot(page, path.join(work, 'title36', '001.png'), 'title after starting again');
+      await page.close();
+    });
+
+    await test('rejected entries, s starts again, n ends', async () => {
+      const keys = [...'0', 'Enter', ...'-3', 'Enter', ...'abc', 'Enter', 'Enter', ...'120', 'Enter', 's', ...'2.5', 'Enter', 'n'];
+      (await scriptCase('reject', '?ticks=5', ['--ticks', '5'], keys)).page.close();
+    });
+
+    // The study never prints code 7, so the page's half of the sound is
+    // driven directly: after a key, beeps reach Web Audio one after another.
+    await test('the page plays beeps through Web Audio from the first key on', async () => {
+      const { page } = await openPage('?ticks=0');
+      await waitState(page, 'waiting');
+      assert.equal(await page.evaluate(() => { dicestudyPage.beep(800, 250); return dicestudyPage.stats.beepsPlayed; }), 0,
+        'no sound before a gesture');
+      await page.keyboard.press('Shift');
+      await page.waitForFunction(() => {
+        dicestudyPage.beep(800, 250);
+        dicestudyPage.beep(800, 250);
+        return dicestudyPage.stats.beepsPlayed >= 2;
+      }, { timeout: 5000, polling: 100 });
+      await page.close();
+    });
+
+    await test('editing keys', async () => {
+      const keys = [...'12', 'Backspace', 'ArrowLeft', ...'9&H1F', 'Escape', ...'59', 'Enter', 's', ...'60', 'Enter', 's', ...'119', 'Enter', 'n'];
+      (await scriptCase('edit', '?ticks=9', ['--ticks', '9'], keys)).page.close();
+    });
+
+    await test('?adapter= and ?mode= as the headless options', async () => {
+      (await scriptCase('cga4', '?ticks=3&adapter=cga', ['--adapter', 'cga', '--ticks', '3'], [...'100', 'Enter', 'n'])).page.close();
+      (await scriptCase('mda', '?ticks=3&adapter=mda', ['--adapter', 'mda', '--ticks', '3'], [...'100', 'Enter', 'n'])).page.close();
+      (await scriptCase('mode6', '?ticks=3&mode=6', ['--mode', '6', '--ticks', '3'], [...'100', 'Enter', 'n'])).page.close();
+    });
+
+    await test('1E39 gives the error report, on the screen and on the console', async () => {
+      const { page, log, reference } = await scriptCase('error', '?ticks=0', ['--ticks', '0'], [...'1E39', 'Enter']);
+      const line = reference.stderr.replace(/\n$/, '');
+      assert.match(line, /^Error\s+\d+\s+at pgm-ctr:/);
+      const reported = log.console.filter((m) => m.type === 'error').map((m) => m.text);
+      assert.ok(reported.includes(line), `the console has "${line}" (it has ${JSON.stringify(reported)})`);
+      results.push(`error: console.error "${line}", as the headless program's standard error`);
+      await page.close();
+    });
+
+    await test('Break during a study, from the keyboard and from the button', async () => {
+      for (const how of ['keyboard', 'button']) {
+        const { page } = await openPage('?ticks=0');
+        await waitState(page, 'waiting');
+        await page.keyboard.type('1000000');
+        await page.keyboard.press('Enter');
+        await waitState(page, 'running');
+        await sleep(500);
+        if (how === 'keyboard') await pressKey(page, 'Ctrl+Pause');
+        else await page.click('#break');
+        await waitState(page, 'ended', 5000);
+        const ended = await canvasPixels(page, 'off');
+        const title = decodePng(path.join(work, 'title36', '004.png'));
+        assert.ok(difference(ended, title).count > 0, 'the chart of the broken study stays');
+        await page.close();
+      }
+    });
+
+    await test('the speed buttons slow the study and let it run again', async () => {
+      const { page } = await openPage('?ticks=0');
+      await waitState(page, 'waiting');
+      for (let i = 0; i < 8; i++) await page.click('#slower');
+      await expectSpeed(page, 'slowed 7/7');
+      await page.keyboard.type('300');
+      await page.keyboard.press('Enter');
+      await waitState(page, 'running');
+      await sleep(1500);
+      assert.equal(await page.evaluate(() => document.body.dataset.state), 'running', 'slowed, 300 throws take more than 1.5 s');
+      await page.click('#faster');
+      await expectSpeed(page, 'slowed 6/7');
+      for (let i = 0; i < 7; i++) await page.click('#faster');
+      await expectSpeed(page, 'full speed');
+      await waitState(page, 'waiting', 10000);
+      await page.close();
+    });
+
+    await test('the PNG button saves the picture of a headless snapshot', async () => {
+      const { page } = await openPage('?ticks=0');
+      const downloads = fs.mkdtempSync(path.join(work, 'downloads-'));
+      const session = await page.createCDPSession();
+      await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+      for (const key of ['3', '6', 'Enter']) {
+        await waitState(page, 'waiting');
+        await page.keyboard.press(key);
+      }
+      await waitState(page, 'waiting', 30000);
+      await page.click('#png');
+      const file = path.join(downloads, 'dicestudy.png');
+      for (let i = 0; i < 100 && !fs.existsSync(file); i++) await sleep(100);
+      assert.ok(fs.existsSync(file), 'the PNG file was saved');
+      const saved = decodePng(file);
+      const snapshot = decodePng(path.join(work, 'title36', '004.png'));
+      assert.equal(difference(saved, snapshot).count, 0, 'the saved PNG is the snapshot');
+      results.push(`PNG button: dicestudy.png ${saved.width}x${saved.height}, identical to the headless snapshot 004.png`);
+      await page.close();
+    });
+
+    await test('a study of 1000000 throws keeps the page responsive and the bars grow', async () => {
+      const { page } = await openPage('?ticks=0');
+      await waitState(page, 'waiting');
+      await page.keyboard.type('1000000');
+      await page.evaluate(() => {
+        window.longTasks.length = 0;
+        window.frameGaps.since = performance.now();
+        window.frameGaps.longest = 0;
+        window.stateTimes.length = 0;
+      });
+      await page.keyboard.press('Enter');
+      const barPixels = [];
+      const deadline = Date.now() + 120000;
+      for (;;) {
+        const state = await page.evaluate(() => document.body.dataset.state);
+        if (state === 'waiting' && barPixels.length > 0) break;
+        assert.ok(Date.now() < deadline, 'the study ends within 2 minutes');
+        // The bars stand on the axis: count the lit pixels above it.
+        const shot = await canvasPixels(page, null);
+        let lit = 0;
+        for (let y = 100; y < 178; y++)
+          for (let x = 40; x < 300; x++) if (shot.rgb[(y * shot.width + x) * 3 + 2] > 0 || shot.rgb[(y * shot.width + x) * 3] > 0) lit++;
+        barPixels.push(lit);
+        await sleep(700);
+      }
+      const times = await page.evaluate(() => window.stateTimes);
+      const start = times.find((t) => t.state === 'running');
+      const end = times.filter((t) => t.state === 'waiting').pop();
+      const browserMs = end.at - start.at;
+      const stats = await page.evaluate(() => ({ ...dicestudyPage.stats, longTasks: window.longTasks, longestFrameGap: window.frameGaps.longest }));
+      const nativeStart = process.hrtime.bigint();
+      headlessRun('million', ['--ticks', '0'], [...'1000000', 'Enter', 'n']);
+      const nativeMs = Number(process.hrtime.bigint() - nativeStart) / 1e6;
+      console.log(`  bars (lit pixels) sampled during the study: ${barPixels.join(' ')}`);
+      const growing = barPixels.filter((v, i) => i > 0 && v > barPixels[i - 1]).length;
+      assert.ok(growing >= 2, 'frames taken during the study show the bars growing');
+      assert.deepEqual(stats.longTasks, [], 'no task of the page ran 50 ms or longer');
+      results.push(`1000000 throws: browser ${(browserMs / 1000).toFixed(2)} s, native headless with 87=F ${(nativeMs / 1000).toFixed(2)} s (ratio ${(browserMs / nativeMs).toFixed(2)})`);
+      results.push(`1000000 throws: no long task (>= 50 ms) reported; longest run of the program without giving control back ${stats.longestRunMs.toFixed(1)} ms; longest gap between animation frames ${stats.longestFrameGap.toFixed(1)} ms; ${barPixels.length} frames sampled, bars grew in ${growing} of them`);
+      await page.close();
+    });
+
+    await test('a whole study with the touch keys and buttons alone', async () => {
+      const { page, log } = await openPage('?ticks=0', { touch: true });
+      assert.equal(await page.$eval('#touchkeys', (e) => e.hidden), false, 'the touch keys are shown');
+      const tap = async (key) => (await page.$(`#touchkeys button[data-key="${key}"]`)).tap();
+      await waitState(page, 'waiting');
+      await expectSnapshot(page, path.join(work, 'title36', '001.png'), 'touch title');
+      for (const key of ['3', '6', 'Enter']) {
+        await waitState(page, 'waiting');
+        await tap(key);
+      }
+      await waitState(page, 'waiting', 30000);
+      await expectSnapshot(page, path.join(work, 'title36', '004.png'), 'touch study of 36');
+      await tap('s');
+      await waitState(page, 'waiting');
+      for (const key of [...'10000000', 'Backspace', 'Enter']) {
+        await waitState(page, 'waiting');
+        await tap(key);
+      }
+      await waitState(page, 'running');
+      await (await page.$('#slower')).tap();
+      await (await page.$('#faster')).tap();
+      await (await page.$('#break')).tap();
+      await waitState(page, 'ended', 5000);
+      await (await page.$('#screen')).tap();
+      await waitState(page, 'waiting');
+      await expectSnapshot(page, path.join(work, 'title36', '001.png'), 'touch restart');
+      for (const key of ['3', '6', 'Enter']) {
+        await waitState(page, 'waiting');
+        await tap(key);
+      }
+      await waitState(page, 'waiting', 30000);
+      await tap('n');
+      await waitState(page, 'ended');
+      await expectSnapshot(page, path.join(work, 'title36', 'end.png'), 'touch end');
+      assert.deepEqual(log.errors, []);
+      results.push('touch: a study of 36, s, Break during a study, a tap to start again and n, with touch keys and buttons alone; screens identical to the snapshots');
+      await page.close();
+    });
+  } finally {
+    await browser.close().catch(() => {});
+    site.server.kill();
+  }
+  console.log('web test results:');
+  for (const line of results) console.log(`  ${line}`);
+}
+
+main().then(
+  () => {
+    clearTimeout(overall);
+    fs.rmSync(work, { recursive: true, force: true });
+  },
+  (error) => {
+    console.error(`not ok - ${error.stack || error}`);
+    console.error(`(files kept in ${work})`);
+    if (browser) browser.close().catch(() => {});
+    if (site) site.server.kill();
+    process.exit(1);
+  },
+);
