@@ -7,7 +7,12 @@ packages=(
   libgtest-dev libbenchmark-dev libpng-dev libsdl2-dev
   xvfb xdotool imagemagick x11-utils
   dpkg-dev file desktop-file-utils appstream man-db groff-base
+  emscripten chromium python3
 )
+# The web page's test drives chromium with node; a node from elsewhere
+# (with its own npm) serves as well as Debian's.
+command -v node >/dev/null 2>&1 || packages+=(nodejs)
+command -v npm >/dev/null 2>&1 || packages+=(npm)
 if [ "$(id -u)" -eq 0 ]; then
   as_root=()
 else

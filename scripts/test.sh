@@ -5,6 +5,8 @@
 #    and its Debian package is built, unpacked, run and validated;
 #  - the ThreadSanitizer build runs what crosses threads (the window, the
 #    program on its own thread, the headless study);
+#  - the web page is built with emscripten and driven in chromium, against
+#    the optimised build's headless snapshots;
 #  - clang-format and clang-tidy find nothing;
 #  - the fuzzers run for about 30 seconds each on their kept corpora.
 set -euo pipefail
@@ -16,6 +18,8 @@ for preset in asan release; do
   cmake --build --preset "$preset"
   ctest --preset "$preset"
 done
+echo "== web page"
+tests/web/web-test.sh build/release/dicestudy-headless
 echo "== package"
 tests/package_test.sh build/release
 echo "== tsan build"

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds the web page, installs the test's locked npm packages and drives the
+# page in Debian's chromium against the given headless program's snapshots.
+# Usage: tests/web/web-test.sh HEADLESS_PROGRAM
+set -euo pipefail
+headless=$(realpath "$1")
+cd "$(dirname "$0")/../.."
+cmake --preset web >/dev/null
+cmake --build --preset web
+cd tests/web
+# puppeteer-core never downloads a browser; the test uses /usr/bin/chromium.
+timeout 600 npm ci --no-audit --no-fund --loglevel=error
+timeout 1200 node web-test.js ../../build/web/site "$headless"
