@@ -1,5 +1,6 @@
-// Runs generated operands through the host's x87 unit and the portable
-// implementation and stops at the first result or fault flag that differs.
+// Runs a fixed grid of boundary operands, then generated ones, through the
+// host's x87 unit and the portable implementation, and stops at the first
+// result or fault flag that differs.
 // Only canonical encodings are generated: unnormals, pseudo-NaNs,
 // pseudo-infinities and pseudo-denormals are left out on purpose.
 //
@@ -8,6 +9,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "runtime/Ext80.h"
 
@@ -300,6 +302,108 @@ static Case genFromInteger(Random& g) {
   return {{}, {}, g.chance(50) ? 0 - v : v};
 }
 
+// The fixed grid: operands at the edges of each format, so what the grid
+// covers can be read from the lists below (the random cases reach further).
+static constexpr uint16_t infinityExponent = 0x7FFF;
+
+// The specials of both signs: zeros, the largest and smallest denormals,
+// infinities, quiet NaNs (the indefinite and payloads) and signalling NaNs.
+static void addSpecials(std::vector<Ext80>& values, bool manyDenormals) {
+  for (uint16_t sign : {uint16_t{0}, uint16_t{0x8000}}) {
+    values.push_back({0, sign});
+    std::vector<uint64_t> denormals{1, ~integerBit, uint64_t{1} << 62};
+    if (manyDenormals) denormals.insert(denormals.end(), {uint64_t{0x400}, uint64_t{0x8000000000}, 3});
+    for (uint64_t sig : denormals) values.push_back({sig, sign});
+    for (uint64_t sig : {integerBit, uint64_t{0xC000000000000000}, uint64_t{0xC000000000000001}, ~uint64_t{0},
+                         integerBit | 1, integerBit | (~uint64_t{0} >> 2)})
+      values.push_back({sig, uint16_t(sign | infinityExponent)});
+  }
+}
+
+static void addNormals(std::vector<Ext80>& values, const std::vector<int>& exponents,
+                       const std::vector<uint64_t>& significands) {
+  for (uint16_t sign : {uint16_t{0}, uint16_t{0x8000}})
+    for (int e : exponents)
+      for (uint64_t sig : significands) values.push_back(make(sign != 0, e, sig));
+}
+
+// Exponents (unbiased) at the edges of the working format, of the integer
+// sizes, of binary32 and binary64 (smallest denormal, smallest normal,
+// largest), and around 1.
+static const std::vector<int> edgeExponents{
+    1 - bias, 2 - bias, 3 - bias, bias - 2, bias - 1,                   // the working format
+    -2, -1, 0, 1, 2,                                                    // around 1
+    14, 15, 16, 30, 31, 32, 62, 63, 64,                                 // integers of 16, 32 and 64
+                                                                        // bits
+    -151, -150, -149, -148, -127, -126, -125, 126, 127, 128,            // binary32
+    -1076, -1075, -1074, -1073, -1023, -1022, -1021, 1022, 1023, 1024,  // binary64
+};
+
+// Significands with the low bit, the high bits, all bits, and the rounding
+// bit of each narrower precision (binary64 keeps 53 bits, binary32 24; the
+// halves of 2^15 and 2^31 for the integer sizes) exactly at, just above and
+// just below a half.
+static const std::vector<uint64_t> edgeSignificands{
+    integerBit,         integerBit | 1,     ~uint64_t{0},       0xC000000000000000, ~uint64_t{0} << 1,
+    0x8000000000000400, 0x8000000000000401, 0x80000000000003FF, 0x8000000000000C00, 0xFFFFFFFFFFFFFC00,
+    0x8000008000000000, 0x8000008000000001, 0x8000007FFFFFFFFF, 0x8000018000000000, 0xFFFFFF8000000000,
+    0x8000800000000000, 0x8001800000000000, 0x8000000080000000, 0x8000000180000000, integerBit | 3,
+};
+
+static std::vector<Case> unaryGrid() {
+  std::vector<Ext80> values;
+  addSpecials(values, true);
+  addNormals(values, edgeExponents, edgeSignificands);
+  std::vector<Case> cases;
+  cases.reserve(values.size());
+  for (Ext80 a : values) cases.push_back({a, {}});
+  return cases;
+}
+
+// Every pair of a smaller set: exponents 63 to 65 apart decide the sticky
+// bits of a sum, and the ends of the range those of products and quotients.
+static std::vector<Case> binaryGrid() {
+  std::vector<Ext80> values;
+  addSpecials(values, false);
+  addNormals(values, {1 - bias, 2 - bias, -65, -64, -63, -1, 0, 1, 63, 64, 65, bias - 1, bias},
+             {integerBit, integerBit | 1, ~uint64_t{0}, 0xC000000000000000, ~uint64_t{0} << 1});
+  std::vector<Case> cases;
+  cases.reserve(values.size() * values.size());
+  for (Ext80 a : values)
+    for (Ext80 b : values) cases.push_back({a, b});
+  return cases;
+}
+
+// Raw encodings of a narrower format: both signs, exponents at zero, around
+// the bias and at the top, fractions with the low, high (quiet) and all bits.
+static std::vector<Case> narrowGrid(int exponentBits, int fractionBits) {
+  uint64_t top = (uint64_t{1} << exponentBits) - 1;
+  uint64_t half = top >> 1;
+  uint64_t high = uint64_t{1} << (fractionBits - 1);
+  std::vector<Case> cases;
+  for (uint64_t sign : {0, 1})
+    for (uint64_t exponent :
+         {uint64_t{0}, uint64_t{1}, uint64_t{2}, half - 1, half, half + 1, top - 2, top - 1, top})
+      for (uint64_t fraction :
+           {uint64_t{0}, uint64_t{1}, high, high | 1, high >> 1, (high << 1) - 1, high - 1})
+        cases.push_back(
+            {{}, {}, sign << (exponentBits + fractionBits) | exponent << fractionBits | fraction});
+  return cases;
+}
+
+static std::vector<Case> binary32Grid() { return narrowGrid(8, 23); }
+static std::vector<Case> binary64Grid() { return narrowGrid(11, 52); }
+
+static std::vector<Case> integerGrid() {
+  std::vector<Case> cases;
+  for (uint64_t magnitude :
+       {uint64_t{0}, uint64_t{1}, uint64_t{2}, uint64_t{0x7FFF}, uint64_t{0x8000}, uint64_t{0x8001},
+        uint64_t{0x7FFFFFFF}, uint64_t{0x80000000}, uint64_t{0x80000001}, uint64_t{1} << 53,
+        (uint64_t{1} << 53) + 1, (uint64_t{1} << 63) - 1, integerBit})
+    for (uint64_t sign : {0, 1}) cases.push_back({{}, {}, sign ? 0 - magnitude : magnitude});
+  return cases;
+}
+
 struct Outcome {
   uint64_t low = 0;
   uint64_t high = 0;
@@ -317,6 +421,7 @@ struct Operation {
   Case (*generate)(Random&);
   bool rounds;  // run under all four directions
   int samples;  // operand sets at scale 1
+  std::vector<Case> (*grid)();
 };
 
 #define BINARY(op)                                             \
@@ -333,60 +438,60 @@ struct Operation {
   }
 
 static const Operation operations[] = {
-    {"add", BINARY(add), genAdd, true, 120000},
-    {"subtract", BINARY(subtract), genAdd, true, 120000},
-    {"multiply", BINARY(multiply), genMultiply, true, 120000},
-    {"divide", BINARY(divide), genDivide, true, 120000},
+    {"add", BINARY(add), genAdd, true, 120000, binaryGrid},
+    {"subtract", BINARY(subtract), genAdd, true, 120000, binaryGrid},
+    {"multiply", BINARY(multiply), genMultiply, true, 120000, binaryGrid},
+    {"divide", BINARY(divide), genDivide, true, 120000, binaryGrid},
     {"compare",
      [](const ExtendedArithmetic& m, const Case& c, Rounding) {
        unsigned f = 0;
        Ordering o = m.compare(c.a, c.b, f);
        return Outcome{uint64_t(o), 0, f};
      },
-     genAdd, false, 160000},
+     genAdd, false, 160000, binaryGrid},
     {"roundToIntegral",
      [](const ExtendedArithmetic& m, const Case& c, Rounding r) {
        unsigned f = 0;
        Ext80 v = m.roundToIntegral(c.a, r, f);
        return ext(v, f);
      },
-     genIntegral, true, 100000},
-    {"toInteger16", TO_INTEGER(16), genIntegral, true, 80000},
-    {"toInteger32", TO_INTEGER(32), genIntegral, true, 80000},
-    {"toInteger64", TO_INTEGER(64), genIntegral, true, 80000},
+     genIntegral, true, 100000, unaryGrid},
+    {"toInteger16", TO_INTEGER(16), genIntegral, true, 80000, unaryGrid},
+    {"toInteger32", TO_INTEGER(32), genIntegral, true, 80000, unaryGrid},
+    {"toInteger64", TO_INTEGER(64), genIntegral, true, 80000, unaryGrid},
     {"fromInteger",
      [](const ExtendedArithmetic& m, const Case& c, Rounding) {
        return ext(m.fromInteger(int64_t(c.raw)), 0);
      },
-     genFromInteger, false, 160000},
+     genFromInteger, false, 160000, integerGrid},
     {"fromBinary32",
      [](const ExtendedArithmetic& m, const Case& c, Rounding) {
        unsigned f = 0;
        Ext80 v = m.fromBinary32(uint32_t(c.raw), f);
        return ext(v, f);
      },
-     genFromBinary32, false, 160000},
+     genFromBinary32, false, 160000, binary32Grid},
     {"fromBinary64",
      [](const ExtendedArithmetic& m, const Case& c, Rounding) {
        unsigned f = 0;
        Ext80 v = m.fromBinary64(c.raw, f);
        return ext(v, f);
      },
-     genFromBinary64, false, 160000},
+     genFromBinary64, false, 160000, binary64Grid},
     {"toBinary32",
      [](const ExtendedArithmetic& m, const Case& c, Rounding r) {
        unsigned f = 0;
        uint32_t v = m.toBinary32(c.a, r, f);
        return Outcome{v, 0, f};
      },
-     genToBinary32, true, 120000},
+     genToBinary32, true, 120000, unaryGrid},
     {"toBinary64",
      [](const ExtendedArithmetic& m, const Case& c, Rounding r) {
        unsigned f = 0;
        uint64_t v = m.toBinary64(c.a, r, f);
        return Outcome{v, 0, f};
      },
-     genToBinary64, true, 120000},
+     genToBinary64, true, 120000, unaryGrid},
 };
 
 static const char* const roundingNames[] = {"nearest", "down", "up", "towardZero"};
@@ -399,6 +504,22 @@ static void report(const Operation& op, const Case& c, Rounding r, const Outcome
   std::printf("  software: %04" PRIX64 " %016" PRIX64 " flags %02X\n", sw.high, sw.low, sw.flags);
 }
 
+// Runs one case under each direction it takes; false after reporting the
+// first difference.
+static bool compareCase(const Operation& op, const Case& c, const char* source, long& compared) {
+  for (unsigned r = 0; r < (op.rounds ? 4u : 1u); ++r) {
+    Outcome hw = op.run(*coprocessorArithmetic, c, Rounding(r));
+    Outcome sw = op.run(softwareArithmetic, c, Rounding(r));
+    ++compared;
+    if (!(hw == sw)) {
+      std::printf("%s case: ", source);
+      report(op, c, Rounding(r), hw, sw);
+      return false;
+    }
+  }
+  return true;
+}
+
 int main(int argc, char** argv) {
   if (!coprocessorArithmetic) {
     std::puts("arithmetic differential: no x87 unit on this host, skipped");
@@ -406,22 +527,27 @@ int main(int argc, char** argv) {
   }
   long scale = argc > 1 ? std::atol(argv[1]) : 1;
   if (scale < 1) scale = 1;
+  long gridCompared = 0;
+  for (const Operation& op : operations) {
+    std::vector<Case> grid = op.grid();
+    long before = gridCompared;
+    for (const Case& c : grid)
+      if (!compareCase(op, c, "grid", gridCompared)) {
+        std::printf("arithmetic differential: %ld grid cases compared, 1 difference\n", gridCompared);
+        return 1;
+      }
+    std::printf("  grid %-16s %6zu operand sets x %u directions = %7ld cases\n", op.name, grid.size(),
+                op.rounds ? 4u : 1u, gridCompared - before);
+  }
+  std::printf("arithmetic differential: %ld grid cases compared, 0 differences\n", gridCompared);
   long compared = 0;
   for (const Operation& op : operations) {
-    for (long i = 0; i < op.samples * scale; ++i) {
-      Case c = op.generate(generator);
-      for (unsigned r = 0; r < (op.rounds ? 4u : 1u); ++r) {
-        Outcome hw = op.run(*coprocessorArithmetic, c, Rounding(r));
-        Outcome sw = op.run(softwareArithmetic, c, Rounding(r));
-        ++compared;
-        if (!(hw == sw)) {
-          report(op, c, Rounding(r), hw, sw);
-          std::printf("arithmetic differential: %ld cases compared, 1 difference\n", compared);
-          return 1;
-        }
+    for (long i = 0; i < op.samples * scale; ++i)
+      if (!compareCase(op, op.generate(generator), "random", compared)) {
+        std::printf("arithmetic differential: %ld random cases compared, 1 difference\n", compared);
+        return 1;
       }
-    }
   }
-  std::printf("arithmetic differential: %ld cases compared, 0 differences\n", compared);
+  std::printf("arithmetic differential: %ld random cases compared, 0 differences\n", compared);
   return 0;
 }
