@@ -24,6 +24,8 @@ EM_JS(void, page_save_png, (const uint8_t* rgba, int width, int height), {
 EM_JS(void, page_beep, (int frequency, int milliseconds), { dicestudyPage.beep(frequency, milliseconds); });
 EM_JS(void, page_console_error, (const char* line), { console.error(UTF8ToString(line)); });
 EM_JS(void, page_show_speed, (const char* text), { dicestudyPage.showSpeed(UTF8ToString(text)); });
+EM_JS(int, page_take_frame_due, (), { return dicestudyPage.takeFrameDue() ? 1 : 0; });
+EM_JS(void, page_show_fault, (const char* text), { dicestudyPage.showFault(UTF8ToString(text)); });
 EM_JS(void, page_show_state, (int state), { dicestudyPage.showState(state); });
 EM_JS(void, page_report_longest_run, (double milliseconds), { dicestudyPage.stats.longestRunMs = milliseconds; });
 EM_JS(void, page_wait_for_frame, (int state), {
@@ -81,6 +83,8 @@ void beep(uint32_t frequency, uint32_t milliseconds) {
 }
 void consoleError(const std::string& line) { page_console_error(line.c_str()); }
 void showSpeed(const std::string& text) { page_show_speed(text.c_str()); }
+bool frameDue() { return page_take_frame_due() != 0; }
+void showFault(const std::string& text) { page_show_fault(text.c_str()); }
 void showState(State state) { page_show_state(static_cast<int>(state)); }
 double now() { return emscripten_get_now(); }
 void waitForFrame(State state) { page_wait_for_frame(static_cast<int>(state)); }

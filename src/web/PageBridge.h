@@ -32,6 +32,10 @@ void beep(uint32_t frequency, uint32_t milliseconds);
 void consoleError(const std::string& line);
 void showSpeed(const std::string& text);
 void showState(State state);
+// True once after each animation frame of the browser's.
+bool frameDue();
+// Says on the page why the program could not start.
+void showFault(const std::string& text);
 // Milliseconds since the page started.
 double now();
 

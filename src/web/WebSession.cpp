@@ -10,7 +10,6 @@ namespace {
 constexpr double sliceMs = 10;
 // Checking the time costs a call out of the module, so only every so many writes.
 constexpr uint32_t writesPerCheck = 64;
-constexpr double frameMs = 15;
 
 bool loneModifier(const std::string& key) {
   return key == "Control" || key == "Shift" || key == "Alt" || key == "AltGraph" || key == "Meta" ||
@@ -78,7 +77,7 @@ void WebSession::holdUntilFrame() {
 
 void WebSession::giveBack(page::State state, bool untilFrame) {
   // A frame shows only the last picture drawn before it.
-  if (untilFrame || page::now() - lastShown_ >= frameMs) show();
+  if (untilFrame || page::frameDue()) show();
   double ran = page::now() - lastYield_;
   if (ran > longestRun_) {
     longestRun_ = ran;
@@ -141,6 +140,5 @@ void WebSession::show() {
   // adapter counts them in frames.
   auto micros = static_cast<int64_t>(page::now() * 1000);
   bool blinkVisible = (micros * 15 / 4'000'000) % 2 == 0;
-  lastShown_ = page::now();
   page::draw(renderPicture(picture, blinkVisible, true), pcColour(picture.border), blinkVisible);
 }

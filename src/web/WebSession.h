@@ -36,5 +36,4 @@ class WebSession : public KeySource, public PcObserver, public IdleHost {
   uint32_t writes_ = 0;
   double lastYield_ = 0;
   double longestRun_ = 0;
-  double lastShown_ = 0;
 };

@@ -13,6 +13,7 @@ int main(int argc, char** argv) {
   if (!options) {
     page::consoleError("dicestudy: " + error);
     page::showState(page::State::ended);
+    page::showFault("dicestudy: " + error);
     return 2;
   }
   SpeedControl speed;

@@ -11,6 +11,13 @@ window.dicestudyPage = (() => {
   const states = ['running', 'waiting', 'ended'];
   const kinds = { key: 1, breakKey: 2, slower: 3, faster: 4, savePng: 5, restart: 6 };
   let image = null;
+  // Set at each animation frame: the program draws once for each.
+  let frameDue = true;
+  const markFrame = () => {
+    frameDue = true;
+    requestAnimationFrame(markFrame);
+  };
+  requestAnimationFrame(markFrame);
   let border = '';
   let state = '';
 
@@ -84,6 +91,15 @@ window.dicestudyPage = (() => {
     takeEvent: () => events.shift(),
     discardEvents: () => { events.length = 0; },
     pendingEvents: () => events.length,
+    takeFrameDue() {
+      const due = frameDue;
+      frameDue = false;
+      return due;
+    },
+    showFault(text) {
+      again.textContent = text;
+      again.hidden = false;
+    },
     draw(pixels, width, height, borderColour, blinkVisible) {
       if (canvas.width !== width || canvas.height !== height || !image) {
         canvas.width = width;

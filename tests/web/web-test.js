@@ -202,8 +202,9 @@ async function openPage(query, { touch = false } = {}) {
     new PerformanceObserver((list) => {
       for (const entry of list.getEntries()) window.longTasks.push({ start: entry.startTime, duration: entry.duration });
     }).observe({ entryTypes: ['longtask'] });
-    window.frameGaps = { last: 0, longest: 0, since: 0 };
+    window.frameGaps = { last: 0, longest: 0, since: 0, count: 0 };
     const frame = (now) => {
+      window.frameGaps.count++;
       if (window.frameGaps.last && now >= window.frameGaps.since)
         window.frameGaps.longest = Math.max(window.frameGaps.longest, now - window.frameGaps.last);
       window.frameGaps.last = now;
@@ -394,6 +395,22 @@ async function main() {
       await page.close();
     });
 
+    await test('the full screen button, and a fault in the address', async () => {
+      const { page } = await openPage('?ticks=0');
+      await waitState(page, 'waiting');
+      await page.click('#fullscreen');
+      await page.waitForFunction(() => document.fullscreenElement !== null, { timeout: 5000 });
+      await page.click('#fullscreen');
+      await page.waitForFunction(() => document.fullscreenElement === null, { timeout: 5000 });
+      await page.close();
+      const bad = await openPage('?ticks=soon');
+      await waitState(bad.page, 'ended');
+      const message = "dicestudy: ticks takes a whole number of ticks from 0 to 4294967295, not 'soon'";
+      assert.equal(await bad.page.$eval('#again', (e) => (e.hidden ? '' : e.textContent)), message);
+      assert.ok(bad.log.console.some((m) => m.type === 'error' && m.text === message), 'the fault is on the console');
+      await bad.page.close();
+    });
+
     await test('the PNG button saves the picture of a headless snapshot', async () => {
       const { page } = await openPage('?ticks=0');
       const downloads = fs.mkdtempSync(path.join(work, 'downloads-'));
@@ -423,7 +440,9 @@ async function main() {
         window.longTasks.length = 0;
         window.frameGaps.since = performance.now();
         window.frameGaps.longest = 0;
+        window.frameGaps.count = 0;
         window.stateTimes.length = 0;
+        window.framesDrawn = dicestudyPage.stats.frames;
       });
       await page.keyboard.press('Enter');
       const barPixels = [];
@@ -444,7 +463,10 @@ async function main() {
       const start = times.find((t) => t.state === 'running');
       const end = times.filter((t) => t.state === 'waiting').pop();
       const browserMs = end.at - start.at;
-      const stats = await page.evaluate(() => ({ ...dicestudyPage.stats, longTasks: window.longTasks, longestFrameGap: window.frameGaps.longest }));
+      const stats = await page.evaluate(() => ({
+        ...dicestudyPage.stats, longTasks: window.longTasks, longestFrameGap: window.frameGaps.longest,
+        animationFrames: window.frameGaps.count, drawn: dicestudyPage.stats.frames - window.framesDrawn,
+      }));
       const nativeStart = process.hrtime.bigint();
       headlessRun('million', ['--ticks', '0'], [...'1000000', 'Enter', 'n']);
       const nativeMs = Number(process.hrtime.bigint() - nativeStart) / 1e6;
@@ -452,8 +474,9 @@ async function main() {
       const growing = barPixels.filter((v, i) => i > 0 && v > barPixels[i - 1]).length;
       assert.ok(growing >= 2, 'frames taken during the study show the bars growing');
       assert.deepEqual(stats.longTasks, [], 'no task of the page ran 50 ms or longer');
+      assert.ok(stats.drawn >= 0.75 * stats.animationFrames, `pictures drawn ${stats.drawn} in ${stats.animationFrames} animation frames`);
       results.push(`1000000 throws: browser ${(browserMs / 1000).toFixed(2)} s, native headless with 87=F ${(nativeMs / 1000).toFixed(2)} s (ratio ${(browserMs / nativeMs).toFixed(2)})`);
-      results.push(`1000000 throws: no long task (>= 50 ms) reported; longest run of the program without giving control back ${stats.longestRunMs.toFixed(1)} ms; longest gap between animation frames ${stats.longestFrameGap.toFixed(1)} ms; ${barPixels.length} frames sampled, bars grew in ${growing} of them`);
+      results.push(`1000000 throws: no long task (>= 50 ms) reported; longest run of the program without giving control back ${stats.longestRunMs.toFixed(1)} ms; longest gap between animation frames ${stats.longestFrameGap.toFixed(1)} ms; ${stats.drawn} pictures drawn in ${stats.animationFrames} animation frames; ${barPixels.length} canvas samples, the bars grew in ${growing} of them`);
       await page.close();
     });
 
