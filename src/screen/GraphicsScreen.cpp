@@ -137,6 +137,10 @@ void setPixel(int column, int row, int colour) {
   byte = static_cast<uint8_t>((byte & ~(3 << shift)) | ((colour & 3) << shift));
 }
 
+void fillPixelRows(int left, int top, int right, int bottom, int colour) {
+  fillRows(left, top, right, bottom, colour);
+}
+
 int pixelAt(int column, int row) { return (pixelRow(row)[column >> 2] >> (6 - 2 * (column & 3))) & 3; }
 
 void setGraphicsMode(Site where) {

@@ -42,4 +42,6 @@ void clearGraphicsRow(int row);
 
 // Pixel access for the drawing code and for tests; no clipping.
 void setPixel(int column, int row, int colour);
+// Columns left..right of rows top..bottom, all inside the screen, in colour.
+void fillPixelRows(int left, int top, int right, int bottom, int colour);
 int pixelAt(int column, int row);

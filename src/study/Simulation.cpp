@@ -3,6 +3,7 @@
 #include "screen/GraphicsScreen.h"
 #include "screen/Printing.h"
 #include "screen/TextScreen.h"
+#include "study/FastSimulation.h"
 #include "study/StudyState.h"
 
 namespace {
@@ -50,6 +51,7 @@ void throwLoop(Counter& throwNumber, std::array<Counter, 13>& sumCounts) {
   study.throwStep = Working(1);
   throwNumber = Working(1);
   statementEnd();
+  if (throwLoopSettings.fast) runFastThrows(throwNumber, sumCounts);
   for (;;) {
     bool over = study.throwLimit < throwNumber;
     statementEnd();
@@ -57,6 +59,7 @@ void throwLoop(Counter& throwNumber, std::array<Counter, 13>& sumCounts) {
     throwDice(throwNumber, sumCounts);
     throwNumber = study.throwStep + throwNumber;
     statementEnd();
+    if (throwLoopSettings.afterThrow != nullptr) throwLoopSettings.afterThrow();
   }
 }
 }  // namespace

@@ -1,0 +1,320 @@
+#include "study/FastSimulation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "runtime/Lifecycle.h"
+#include "runtime/Machine.h"
+#include "runtime/Numeric.h"
+#include "screen/GraphicsScreen.h"
+#include "screen/TextScreen.h"
+#include "study/StudyState.h"
+
+ThrowLoopSettings throwLoopSettings;
+
+// Why the fast loop draws what the statement-by-statement loop draws:
+//  - The dice: r = k * 2^-31 exactly (k the seed's upper 31 bits), so r * 6 =
+//    6k * 2^-31 is exact in the working format (6k < 2^34), its floor is
+//    (6k) >> 31 and 1 plus that, and the sum of two, are small integers that
+//    every arithmetic and every Real holds exactly.
+//  - The scan over the sums matches exactly the one sum thrown; its bar is
+//    the only thing painted, from its top row down to the row of height 0.
+//  - The top row depends on the count alone, and never goes down as the
+//    count grows: the product, both roundings of the height, the mapping to
+//    a row (a positive scale) and the rounding to a pixel are all monotone.
+//    So it is worked out, with the study's own arithmetic, only at the
+//    counts where it changes, and only the rows a bar grew by are painted,
+//    with the rows under counter cells printed over it since its last paint.
+//  - A counter cell is drawn again only when its character changed or a bar
+//    was painted over it: drawing the same glyph gives the same 64 pixels.
+//  - No operation of the loop can fault: the counts stay below 2^49, every
+//    height lies between those of count 1 and of the last throw (both tried
+//    before the loop starts, see below) and no other arithmetic is done.
+//    So the statement-end checks have nothing to report and are left out.
+namespace {
+// Below 2^49 a throw number is a whole number of at most 15 digits, which
+// the formatter prints as those digits alone.
+constexpr uint64_t fastThrowLimit = uint64_t{1} << 49;
+constexpr uint64_t never = UINT64_MAX;
+constexpr int barColour = 2;
+constexpr int8_t unknownGlyph = -1;
+
+uint64_t wholeOf(const Real& r) { return static_cast<uint64_t>(r.value); }
+uint64_t wholeOf(const Working& w) {
+  unsigned flags = 0;
+  return static_cast<uint64_t>(arithmetic->toInteger(w.bits(), Rounding::nearest, 64, flags));
+}
+Working workingOf(uint64_t v) { return Working(arithmetic->fromInteger(static_cast<int64_t>(v))); }
+void store(Real& r, uint64_t v) { r = static_cast<float>(v); }  // below 2^24 + 2 here: exact
+void store(Working& w, uint64_t v) { w = workingOf(v); }
+
+// A counter cell: row 7 (index 0) or 8 (index 1), column 1 to 40.
+struct Cell {
+  int8_t rowIndex;
+  int8_t column;
+};
+
+struct Bar {
+  Working rightEdge;  // the sum plus 0.5, as the box is given
+  int left = 0;
+  int right = 0;
+  int base = 0;  // the row of height 0
+  // Rows paintedTop..base hold the bar, but for counter cells printed over
+  // it since, which reach down to damageBottom at most.
+  int paintedTop = 0;
+  int damageBottom = -1;
+  // The count from which the top row is higher than paintedTop.
+  uint64_t nextChange = 0;
+  uint64_t gap = 1;
+  Cell cells[8]{};
+  int cellCount = 0;
+};
+
+class FastLoop {
+ public:
+  template <typename Counter>
+  void run(Counter& throwNumber, std::array<Counter, 13>& sumCounts);
+
+ private:
+  bool suitable() const;
+  bool setUp(uint64_t last);
+  int topOf(const Bar& bar, uint64_t count) const;
+  uint64_t nextChange(Bar& bar, uint64_t count, int top) const;
+  void drawCell(int rowIndex, int column, int8_t glyph);
+  void paintBar(Bar& bar, int top);
+  template <typename Counter>
+  void sync(Counter& throwNumber, std::array<Counter, 13>& sumCounts, uint64_t next) const;
+
+  Bar bars_[13];
+  uint16_t cellBars_[2][41]{};  // the sums whose bar a cell lies over, as bits
+  int8_t shown_[2][41]{};       // the glyph a cell shows, or unknown
+  uint64_t counts_[13]{};
+  uint64_t last_ = 0;
+  uint64_t done_ = 0;  // throws this loop has made
+  uint32_t seed_ = 0;
+  int firstDie_ = 0;
+  int secondDie_ = 0;
+};
+
+bool FastLoop::suitable() const {
+  return textScreen.graphicsMode && textScreen.displayMode != 6 && textScreen.columns == 40 &&
+         graphicsScreen.windowActive && study.throwStep.value == 1.0F && study.barScale.value > 0.0F &&
+         std::isfinite(study.barScale.value);
+}
+
+int FastLoop::topOf(const Bar& bar, uint64_t count) const {
+  Real height;
+  height = study.barScale * workingOf(count);
+  return std::max<int>(worldToPixel(bar.rightEdge, height).row, 0);
+}
+
+// The least count above `count` whose top row is above `top`: doubling steps
+// from the last gap, then halving.
+uint64_t FastLoop::nextChange(Bar& bar, uint64_t count, int top) const {
+  if (top == 0) return never;
+  uint64_t low = count;
+  uint64_t step = bar.gap;
+  uint64_t high = 0;
+  for (;;) {
+    high = last_ - count > step ? count + step : last_;
+    if (high <= low) return never;
+    if (topOf(bar, high) < top) break;
+    low = high;
+    step *= 2;
+  }
+  while (high - low > 1) {
+    uint64_t middle = low + (high - low) / 2;
+    if (topOf(bar, middle) < top)
+      high = middle;
+    else
+      low = middle;
+  }
+  bar.gap = high - count;
+  return high;
+}
+
+bool FastLoop::setUp(uint64_t last) {
+  last_ = last;
+  for (int sum = 2; sum <= 12; ++sum) {
+    Bar& bar = bars_[sum];
+    Real index = static_cast<float>(sum);
+    bar.rightEdge = index + Working(0.5);
+    PixelPoint bottomLeft = worldToPixel(index, Working(0));
+    PixelPoint topRight = worldToPixel(bar.rightEdge, Working(0));
+    int left = std::min(bottomLeft.column, topRight.column);
+    int right = std::max(bottomLeft.column, topRight.column);
+    if (right < 0 || left > 319 || bottomLeft.row < 0 || bottomLeft.row > 199) return false;
+    bar.left = std::max(left, 0);
+    bar.right = std::min(right, 319);
+    bar.base = bottomLeft.row;
+    // Heights from count 1 to the last throw's lie between these two, so if
+    // neither faults none does, and the bar grows upwards from its base.
+    Real height;
+    height = study.barScale * Working(1);
+    if (worldToPixel(bar.rightEdge, height).row > bar.base) return false;
+    (void)topOf(bar, std::max<uint64_t>(last, 1));
+    bar.paintedTop = bar.base + 1;
+    bar.damageBottom = -1;
+    bar.nextChange = counts_[sum] + 1;
+    bar.gap = 1;
+    bar.cellCount = 0;
+    for (int rowIndex = 0; rowIndex < 2; ++rowIndex)
+      for (int column = 1; column <= 40; ++column) {
+        if (8 * column - 1 < bar.left || 8 * (column - 1) > bar.right) continue;
+        if (bar.cellCount == 8) return false;
+        bar.cells[bar.cellCount++] = {static_cast<int8_t>(rowIndex), static_cast<int8_t>(column)};
+        cellBars_[rowIndex][column] = static_cast<uint16_t>(cellBars_[rowIndex][column] | 1U << sum);
+      }
+  }
+  if (pendingError.load() != 0) {
+    // Not this study's window: the statement-by-statement loop meets the
+    // fault where it arises.
+    pendingError.store(0);
+    return false;
+  }
+  for (auto& row : shown_)
+    for (auto& glyph : row) glyph = unknownGlyph;
+  return true;
+}
+
+void FastLoop::drawCell(int rowIndex, int column, int8_t glyph) {
+  const int row = 7 + rowIndex;
+  drawGlyph(row, column, static_cast<uint8_t>(glyph));
+  shown_[rowIndex][column] = glyph;
+  const int cellBottom = 8 * row - 1;
+  for (unsigned sums = cellBars_[rowIndex][column]; sums != 0; sums &= sums - 1) {
+    Bar& bar = bars_[__builtin_ctz(sums)];
+    if (cellBottom >= bar.paintedTop)
+      bar.damageBottom = std::max(bar.damageBottom, std::min(cellBottom, bar.base));
+  }
+}
+
+void FastLoop::paintBar(Bar& bar, int top) {
+  const int bottom = std::max(bar.paintedTop - 1, bar.damageBottom);
+  if (top <= bottom) {
+    fillPixelRows(bar.left, top, bar.right, bottom, barColour);
+    for (int i = 0; i < bar.cellCount; ++i) {
+      const Cell& cell = bar.cells[i];
+      const int cellTop = 8 * (6 + cell.rowIndex);
+      if (cellTop <= bottom && cellTop + 7 >= top) shown_[cell.rowIndex][cell.column] = unknownGlyph;
+    }
+  }
+  bar.paintedTop = top;
+  bar.damageBottom = -1;
+}
+
+// The study's variables as the statement-by-statement loop leaves them with
+// `next` the throw about to be made.
+template <typename Counter>
+void FastLoop::sync(Counter& throwNumber, std::array<Counter, 13>& sumCounts, uint64_t next) const {
+  store(throwNumber, next);
+  for (size_t k = 0; k < 13; ++k) store(sumCounts[k], counts_[k]);
+  randomSeed = seed_;
+  if (done_ == 0) return;
+  const int sum = firstDie_ + secondDie_;
+  study.firstDie = static_cast<float>(firstDie_);
+  study.secondDie = static_cast<float>(secondDie_);
+  study.diceSum = static_cast<float>(sum);
+  study.sumLimit = 12.0F;
+  study.sumStep = 1.0F;
+  study.sumIndex = 13.0F;
+  study.barHeight = study.barScale * sumCounts[static_cast<size_t>(sum)];
+}
+
+template <typename Counter>
+void FastLoop::run(Counter& throwNumber, std::array<Counter, 13>& sumCounts) {
+  if (!suitable()) return;
+  const uint64_t first = wholeOf(throwNumber);
+  const double limit = std::floor(static_cast<double>(study.throwLimit.value));
+  if (!(limit >= 1.0)) return;
+  const uint64_t last =
+      limit >= static_cast<double>(fastThrowLimit) ? fastThrowLimit - 1 : static_cast<uint64_t>(limit);
+  if (first == 0 || first > last) return;
+  for (size_t k = 0; k < 13; ++k) counts_[k] = wholeOf(sumCounts[k]);
+  if (!setUp(last)) return;
+  seed_ = randomSeed;
+
+  // The throw number's digits, most significant first, advanced by one a throw.
+  char digits[16] = {};
+  int digitCount = 0;
+  {
+    char reversed[16];
+    for (uint64_t v = first; v != 0; v /= 10) reversed[digitCount++] = static_cast<char>('0' + v % 10);
+    for (int i = 0; i < digitCount; ++i) digits[i] = reversed[digitCount - 1 - i];
+  }
+
+  VirtualPc& pc = machine();
+  Display& display = pc.display;
+  for (uint64_t n = first;; ++n) {
+    // The counter print, which honours the break key and a close first.
+    if (breakFlag.load(std::memory_order_relaxed) != 0 || pc.closeRequested.load(std::memory_order_relaxed)) {
+      sync(throwNumber, sumCounts, n);
+      moveCursorTo(7, 35);
+      honourBreak();
+    }
+    // " 9999 " still fits at column 35 of 40; a longer text starts a new line.
+    const int length = digitCount + 2;
+    const bool high = length <= 6;
+    const int rowIndex = high ? 0 : 1;
+    const int column = high ? 35 : 1;
+    const int8_t* shown = shown_[rowIndex] + column;
+    if (shown[0] != ' ') drawCell(rowIndex, column, ' ');
+    for (int i = 0; i < digitCount; ++i)
+      if (shown[1 + i] != digits[i]) drawCell(rowIndex, column + 1 + i, static_cast<int8_t>(digits[i]));
+    if (shown[length - 1] != ' ') drawCell(rowIndex, column + length - 1, ' ');
+    int row = 7 + rowIndex;
+    int after = column + length;
+    if (after > 40) {
+      row += 1;
+      after = 1;
+    }
+    moveCursorTo(row, after);
+    display.wrote();
+    moveCursorTo(row + 1, 1);
+    display.wrote();
+
+    // The next throw number.
+    int d = digitCount - 1;
+    while (d >= 0 && digits[d] == '9') digits[d--] = '0';
+    if (d >= 0) {
+      ++digits[d];
+    } else {
+      for (int i = digitCount; i > 0; --i) digits[i] = digits[i - 1];
+      digits[0] = '1';
+      ++digitCount;
+    }
+
+    seed_ = seed_ * 134775813U + 1U;
+    firstDie_ = 1 + static_cast<int>((static_cast<uint64_t>(seed_ >> 1) * 6) >> 31);
+    seed_ = seed_ * 134775813U + 1U;
+    secondDie_ = 1 + static_cast<int>((static_cast<uint64_t>(seed_ >> 1) * 6) >> 31);
+    const int sum = firstDie_ + secondDie_;
+    const uint64_t count = ++counts_[sum];
+    ++done_;
+    Bar& bar = bars_[sum];
+    int top = bar.paintedTop;
+    if (count >= bar.nextChange) {
+      top = topOf(bar, count);
+      bar.nextChange = nextChange(bar, count, top);
+    }
+    paintBar(bar, top);
+    display.wrote();
+
+    if (throwLoopSettings.afterThrow != nullptr) {
+      sync(throwNumber, sumCounts, n + 1);
+      throwLoopSettings.afterThrow();
+    }
+    if (n == last) break;
+  }
+  sync(throwNumber, sumCounts, last + 1);
+}
+}  // namespace
+
+void runFastThrows(Real& throwNumber, std::array<Real, 13>& sumCounts) {
+  FastLoop().run(throwNumber, sumCounts);
+}
+
+void runFastThrows(Working& throwNumber, std::array<Working, 13>& sumCounts) {
+  FastLoop().run(throwNumber, sumCounts);
+}

@@ -1,0 +1,21 @@
+#pragma once
+#include <array>
+
+#include "runtime/Working.h"
+
+// Which loop runs a study's throws. The statement-by-statement loop in
+// Simulation.cpp is the reference; the fast loop draws the same screen.
+struct ThrowLoopSettings {
+  bool fast = true;
+  // Called after every throw, the screen and the study's variables as the
+  // statement-by-statement loop leaves them there; for the tests.
+  void (*afterThrow)() = nullptr;
+};
+extern ThrowLoopSettings throwLoopSettings;
+
+// Runs the throws from throwNumber on as the statement-by-statement loop
+// would, and returns with throwNumber the next throw: past the last one, or
+// earlier where the throw number needs a text only the formatter makes.
+// Ends the program at a counter print like that loop on Ctrl+Break or close.
+void runFastThrows(Real& throwNumber, std::array<Real, 13>& sumCounts);
+void runFastThrows(Working& throwNumber, std::array<Working, 13>& sumCounts);
