@@ -209,6 +209,7 @@ void FastLoop::paintBar(Bar& bar, int top) {
 template <typename Counter>
 void FastLoop::sync(Counter& throwNumber, std::array<Counter, 13>& sumCounts, uint64_t next) const {
   store(throwNumber, next);
+  throwLoopSettings.fastThrowsMade = done_;
   for (size_t k = 0; k < 13; ++k) store(sumCounts[k], counts_[k]);
   randomSeed = seed_;
   if (done_ == 0) return;
@@ -224,6 +225,7 @@ void FastLoop::sync(Counter& throwNumber, std::array<Counter, 13>& sumCounts, ui
 
 template <typename Counter>
 void FastLoop::run(Counter& throwNumber, std::array<Counter, 13>& sumCounts) {
+  throwLoopSettings.fastThrowsMade = 0;
   if (!suitable()) return;
   const uint64_t first = wholeOf(throwNumber);
   const double limit = std::floor(static_cast<double>(study.throwLimit.value));

@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <cstdint>
 
 #include "runtime/Working.h"
 
@@ -10,6 +11,8 @@ struct ThrowLoopSettings {
   // Called after every throw, the screen and the study's variables as the
   // statement-by-statement loop leaves them there; for the tests.
   void (*afterThrow)() = nullptr;
+  // The throws the fast loop made in the latest study.
+  uint64_t fastThrowsMade = 0;
 };
 extern ThrowLoopSettings throwLoopSettings;
 

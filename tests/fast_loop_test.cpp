@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "runtime/Lifecycle.h"
+#include "runtime/Machine.h"
+#include "runtime/Numeric.h"
+#include "study/FastSimulation.h"
+#include "study/StudyState.h"
+#include "support/ProgramFixture.h"
+
+// The fast throw loop against the statement-by-statement one: the same
+// study on both, and after every throw the whole screen, the cursor, the
+// counts and every variable of the study must agree.
+namespace {
+// A 64-bit digest of bytes, four lanes so that a whole screen a throw stays cheap.
+struct Digest {
+  uint64_t lanes[4] = {0x9E3779B97F4A7C15ULL, 0xC2B2AE3D27D4EB4FULL, 0x165667B19E3779F9ULL,
+                       0x27D4EB2F165667C5ULL};
+  void add(const void* data, size_t size) {
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    size_t i = 0;
+    for (; i + 32 <= size; i += 32)
+      for (int lane = 0; lane < 4; ++lane) {
+        uint64_t word = 0;
+        std::memcpy(&word, bytes + i + 8 * lane, 8);
+        lanes[lane] = (lanes[lane] ^ word) * 0x100000001B3ULL + (lanes[lane] >> 29);
+      }
+    for (; i < size; ++i) lanes[0] = (lanes[0] ^ bytes[i]) * 0x100000001B3ULL;
+  }
+  template <typename T>
+  void addValue(const T& value) {
+    add(&value, sizeof value);
+  }
+  [[nodiscard]] uint64_t value() const {
+    uint64_t h = lanes[0];
+    for (int lane = 1; lane < 4; ++lane) h = (h ^ lanes[lane]) * 0x9E3779B97F4A7C15ULL;
+    return h ^ (h >> 31);
+  }
+};
+
+void addWorking(Digest& digest, const Working& w) {
+  Ext80 bits = w.bits();
+  digest.addValue(bits.significand);
+  digest.addValue(bits.signExponent);
+}
+
+// Everything a throw can change: the picture with its cursor and colours,
+// the study's variables (counts included) and the generator.
+uint64_t stateNow() {
+  Digest digest;
+  const DisplayPicture& picture = machine().display.picture;
+  digest.add(picture.memory.data(), picture.memory.size());
+  digest.addValue(picture.cursorRow);
+  digest.addValue(picture.cursorColumn);
+  digest.addValue(picture.hardwareCursorRow);
+  digest.addValue(picture.hardwareCursorColumn);
+  digest.addValue(picture.attribute);
+  digest.addValue(picture.palette);
+  digest.addValue(picture.backgroundColour);
+  for (const Real* r :
+       {&study.throwCount, &study.barScale, &study.labelSpacing, &study.sumIndex, &study.throwNumber,
+        &study.firstDie, &study.secondDie, &study.diceSum, &study.barHeight, &study.sumLimit, &study.sumStep,
+        &study.throwLimit, &study.throwStep})
+    digest.addValue(r->bits());
+  for (const Real& count : study.sumCounts) digest.addValue(count.bits());
+  addWorking(digest, study.wideThrowNumber);
+  for (const Working& count : study.wideSumCounts) addWorking(digest, count);
+  digest.addValue(randomSeed);
+  return digest.value();
+}
+
+enum class Interrupt { none, breakKey, close };
+
+struct Case {
+  uint32_t ticks;
+  std::string count;
+  bool coprocessor;
+  Interrupt interrupt = Interrupt::none;
+  size_t interruptAfter = 0;  // throws made before the interrupt
+};
+
+std::string describe(const Case& c) {
+  std::string text =
+      "ticks " + std::to_string(c.ticks) + ", count " + c.count + (c.coprocessor ? ", 87=T" : ", 87=F");
+  if (c.interrupt != Interrupt::none)
+    text += (c.interrupt == Interrupt::breakKey ? ", Ctrl+Break after throw " : ", closed after throw ") +
+            std::to_string(c.interruptAfter);
+  return text;
+}
+
+struct Outcome {
+  std::vector<uint64_t> afterEachThrow;
+  uint64_t atEnd = 0;
+  EndReason reason = EndReason::orderly;
+  int status = -1;
+  std::string standardError;
+  std::vector<DisplayPicture> waits;
+  DisplayPicture end;
+  uint64_t fastThrows = 0;
+};
+
+Outcome* recording = nullptr;
+const Case* running = nullptr;
+
+void recordThrow() {
+  recording->afterEachThrow.push_back(stateNow());
+  if (running->interrupt != Interrupt::none && recording->afterEachThrow.size() == running->interruptAfter) {
+    if (running->interrupt == Interrupt::breakKey)
+      machine().keyboard.press({0, 0x46}, {.ctrl = true});
+    else
+      machine().requestClose();
+  }
+}
+
+Outcome runCase(const Case& c, bool fast) {
+  Outcome outcome;
+  recording = &outcome;
+  running = &c;
+  throwLoopSettings.fast = fast;
+  throwLoopSettings.afterThrow = recordThrow;
+  HeadlessOptions options = testOptions();
+  options.ticks = c.ticks;
+  options.environment = {c.coprocessor ? "87=T" : "87=F"};
+  // The count, then "n" at the again prompt; a broken study never gets there.
+  auto result = runStudyWith(c.count + "{Enter}n", options);
+  outcome.fastThrows = throwLoopSettings.fastThrowsMade;
+  throwLoopSettings = ThrowLoopSettings{};
+  outcome.atEnd = stateNow();
+  outcome.reason = *result.run->endReason;
+  outcome.status = result.status;
+  outcome.standardError = result.standardError;
+  outcome.waits = result.run->waitPictures;
+  outcome.end = *result.run->endPicture;
+  recording = nullptr;
+  return outcome;
+}
+
+size_t expectedThrows(const Case& c) {
+  if (c.interrupt != Interrupt::none) return c.interruptAfter;
+  return static_cast<size_t>(std::stod(c.count));
+}
+
+void expectSameStudy(const Case& c) {
+  SCOPED_TRACE(describe(c));
+  Outcome reference = runCase(c, false);
+  Outcome fast = runCase(c, true);
+  ASSERT_EQ(reference.afterEachThrow.size(), expectedThrows(c));
+  ASSERT_EQ(fast.afterEachThrow.size(), reference.afterEachThrow.size());
+  // The fast loop made every throw itself; the reference made them all.
+  EXPECT_EQ(fast.fastThrows, fast.afterEachThrow.size());
+  EXPECT_EQ(reference.fastThrows, 0U);
+  for (size_t i = 0; i < reference.afterEachThrow.size(); ++i)
+    ASSERT_EQ(fast.afterEachThrow[i], reference.afterEachThrow[i]) << "after throw " << i + 1;
+  EXPECT_EQ(fast.atEnd, reference.atEnd);
+  EXPECT_EQ(fast.reason, reference.reason);
+  EXPECT_EQ(fast.status, reference.status);
+  EXPECT_EQ(fast.standardError, reference.standardError);
+  ASSERT_EQ(fast.waits.size(), reference.waits.size());
+  for (size_t i = 0; i < reference.waits.size(); ++i)
+    EXPECT_TRUE(fast.waits[i].memory == reference.waits[i].memory) << "wait " << i;
+  EXPECT_TRUE(fast.end.memory == reference.end.memory);
+  EXPECT_EQ(fast.end.cursorRow, reference.end.cursorRow);
+  EXPECT_EQ(fast.end.cursorColumn, reference.end.cursorColumn);
+}
+
+std::vector<Case> casesFor(const std::vector<std::pair<uint32_t, std::string>>& pairs) {
+  std::vector<Case> cases;
+  for (bool coprocessor : {true, false})
+    for (const auto& [ticks, count] : pairs) cases.push_back({ticks, count, coprocessor});
+  return cases;
+}
+
+// A few random (tick, count) pairs from a fixed seed, the same every run.
+std::vector<std::pair<uint32_t, std::string>> randomPairs(int how_many, uint32_t largest) {
+  std::mt19937 generator(20261222);
+  std::uniform_int_distribution<uint32_t> ticks(0, 1573039);
+  std::uniform_int_distribution<uint32_t> count(2, largest);
+  std::vector<std::pair<uint32_t, std::string>> pairs;
+  for (int i = 0; i < how_many; ++i) pairs.emplace_back(ticks(generator), std::to_string(count(generator)));
+  return pairs;
+}
+
+bool optimisedBuild() {
+#if defined(NDEBUG) && !defined(DICESTUDY_SLOW_BUILD)
+  return true;
+#else
+  return false;
+#endif
+}
+}  // namespace
+
+TEST(FastLoop, DrawsWhatTheStatementLoopDrawsAfterEveryThrow) {
+  std::vector<std::pair<uint32_t, std::string>> pairs = {
+      {0, "1"},     {1, "2.5"},  {7, "59"},    {0, "60"},        {1, "119"},
+      {913, "120"}, {1, "9999"}, {0, "10000"}, {86399, "10001"},
+  };
+  for (const auto& pair : randomPairs(3, 3000)) pairs.push_back(pair);
+  if (optimisedBuild()) {
+    // The longer table: more ticks and counts, up to a million throws.
+    for (const auto& pair : randomPairs(6, 200000)) pairs.push_back(pair);
+    pairs.emplace_back(5, "12345.75");
+    pairs.emplace_back(7, "1000000");
+  }
+  for (const Case& c : casesFor(pairs)) expectSameStudy(c);
+}
+
+// From 16777216 throws on the study counts in the working format.
+TEST(FastLoop, DrawsWhatTheStatementLoopDrawsForAWideCount) {
+  if (!optimisedBuild()) GTEST_SKIP() << "16777216 throws twice over run only in the optimised build";
+  for (const Case& c : casesFor({{4, "16777216"}})) expectSameStudy(c);
+}
+
+TEST(FastLoop, BreakAndCloseEndAtTheSameThrow) {
+  std::vector<Case> cases;
+  for (bool coprocessor : {true, false})
+    for (Interrupt interrupt : {Interrupt::breakKey, Interrupt::close}) {
+      cases.push_back({3, "200", coprocessor, interrupt, 100});
+      cases.push_back({0, "10001", coprocessor, interrupt, 9999});
+      cases.push_back({11, "10001", coprocessor, interrupt, 10000});
+    }
+  for (const Case& c : cases) {
+    expectSameStudy(c);
+    EXPECT_EQ(runCase(c, true).reason,
+              c.interrupt == Interrupt::breakKey ? EndReason::breakKey : EndReason::closed)
+        << describe(c);
+  }
+}
