@@ -1,84 +1,82 @@
-// Throws per second of whole studies on the headless virtual PC, beside a
-// bare loop that writes the same pixels (the floor).
+// Whole headless studies, process start to exit, beside the floor program
+// (the least work that shows the same throws) for the same count, the two
+// timed one after the other in every iteration: throws per second of each
+// and the study's time as a multiple of the floor's.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
-#include <array>
-#include <cmath>
-#include <cstring>
+#include <chrono>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
-#include "frontend/HeadlessRun.h"
-#include "pc/Font.h"
+extern char** environ;
 
 namespace {
-void wholeStudy(benchmark::State& state) {
-  const auto throws = state.range(0);
-  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop idiom
-    HeadlessOptions options;
-    std::string error;
-    options.keys = *parseKeyScript(std::to_string(throws) + "{Enter}", error);
-    options.ticks = 0;
-    HeadlessRun run(options);
-    benchmark::DoNotOptimize(run.run());
-  }
-  state.counters["throws/s"] = benchmark::Counter(
-      static_cast<double>(throws) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+// Runs a program to its end with the given additions to the environment,
+// its output thrown away; returns the seconds from start to exit.
+double timeProgram(const std::vector<std::string>& arguments,
+                   const std::vector<std::string>& extraEnvironment) {
+  std::vector<char*> argv;
+  argv.reserve(arguments.size() + 1);
+  for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (char** entry = environ; *entry != nullptr; ++entry) envp.push_back(*entry);
+  for (const auto& entry : extraEnvironment) envp.push_back(const_cast<char*>(entry.c_str()));
+  envp.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) throw std::runtime_error("cannot start " + arguments[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  const auto stop = std::chrono::steady_clock::now();
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error(arguments[0] + " failed");
+  return std::chrono::duration<double>(stop - start).count();
 }
 
-// The same pixels by hand: per throw the six counter cells and one bar from
-// its top row down to row 181, in 2-bit pixels, 80 bytes a row.
-void bareLoop(benchmark::State& state) {
-  const auto throws = state.range(0);
-  static std::array<uint8_t, 16384> memory;
-  const double scale = throws < 60 ? 6 : throws < 120 ? 3 : 480.0 / static_cast<double>(throws);
-  static constexpr int left[13] = {0, 0, 25, 49, 74, 98, 123, 147, 172, 196, 221, 245, 270};
-  static constexpr int right[13] = {0, 0, 37, 61, 86, 110, 135, 160, 184, 209, 233, 258, 282};
+// range(0) throws, range(1) 1 for 87=T and 0 for 87=F.
+void studyBesideFloor(benchmark::State& state) {
+  const auto throws = static_cast<uint64_t>(state.range(0));
+  const bool coprocessor = state.range(1) != 0;
+  const std::string count = std::to_string(throws);
+  double floorSeconds = 0;
+  double studySeconds = 0;
   for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop idiom
-    memory.fill(0);
-    std::array<uint32_t, 13> counts{};
-    uint32_t seed = 0;
-    for (int64_t n = 1; n <= throws; ++n) {
-      char digits[12];
-      int length = std::snprintf(digits, sizeof digits, " %lld ", static_cast<long long>(n));
-      int row = n < 10000 ? 6 : 7;
-      int column = n < 10000 ? 34 : 0;
-      for (int i = 0; i < length; ++i)
-        for (int y = 0; y < 8; ++y) {
-          uint8_t bits = cp437Font[static_cast<uint8_t>(digits[i])][y];
-          size_t at = static_cast<size_t>((row * 8 + y) * 80 + 2 * (column + i));
-          memory[at] = static_cast<uint8_t>(bits >> 4) * 0x3;
-          memory[at + 1] = static_cast<uint8_t>(bits & 15) * 0x3;
-        }
-      seed = seed * 134775813u + 1u;
-      int first = 1 + static_cast<int>((seed >> 1) * 6ULL >> 31);
-      seed = seed * 134775813u + 1u;
-      int second = 1 + static_cast<int>((seed >> 1) * 6ULL >> 31);
-      int sum = first + second;
-      ++counts[static_cast<size_t>(sum)];
-      int top = static_cast<int>(
-          std::lround(199 - (scale * counts[static_cast<size_t>(sum)] + 10) * 1.8090908527374268));
-      if (top < 0) top = 0;
-      // Whole bytes in the middle, masked bytes at the two ends.
-      const int l = left[sum], r = right[sum];
-      const auto leftMask = static_cast<uint8_t>(0xFF >> ((l & 3) * 2));
-      const auto rightMask = static_cast<uint8_t>(0xFF << ((3 - (r & 3)) * 2));
-      for (int y = top; y <= 181; ++y) {
-        uint8_t* line = &memory[static_cast<size_t>(y * 80)];
-        line[l >> 2] = static_cast<uint8_t>((line[l >> 2] & ~leftMask) | (0xAA & leftMask));
-        for (int b = (l >> 2) + 1; b < (r >> 2); ++b) line[b] = 0xAA;
-        line[r >> 2] = static_cast<uint8_t>((line[r >> 2] & ~rightMask) | (0xAA & rightMask));
-      }
-    }
-    benchmark::DoNotOptimize(memory.data());
+    floorSeconds += timeProgram({DICESTUDY_FLOOR, count}, {});
+    const double study = timeProgram({DICESTUDY_HEADLESS, "--ticks", "7", "--keys", count + "{Enter}"},
+                                     {coprocessor ? "87=T" : "87=F"});
+    studySeconds += study;
+    state.SetIterationTime(study);
   }
-  state.counters["throws/s"] = benchmark::Counter(
-      static_cast<double>(throws) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  const auto runs = static_cast<double>(state.iterations());
+  const auto made = static_cast<double>(throws) * runs;
+  state.counters["floor_s"] = floorSeconds / runs;
+  state.counters["study_s"] = studySeconds / runs;
+  state.counters["floor_throws/s"] = made / floorSeconds;
+  state.counters["study_throws/s"] = made / studySeconds;
+  state.counters["ratio"] = studySeconds / floorSeconds;
+  state.SetLabel(coprocessor ? "87=T" : "87=F");
 }
 }  // namespace
 
-BENCHMARK(wholeStudy)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(wholeStudy)->Arg(16777215)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(bareLoop)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(bareLoop)->Arg(16777215)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(studyBesideFloor)
+    ->ArgsProduct({{1000, 1000000}, {1, 0}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
+BENCHMARK(studyBesideFloor)
+    ->ArgsProduct({{16777215}, {1, 0}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 BENCHMARK_MAIN();

@@ -175,12 +175,13 @@ std::vector<Case> casesFor(const std::vector<std::pair<uint32_t, std::string>>& 
 }
 
 // A few random (tick, count) pairs from a fixed seed, the same every run.
-std::vector<std::pair<uint32_t, std::string>> randomPairs(int how_many, uint32_t largest) {
+std::vector<std::pair<uint32_t, std::string>> randomPairs(int howMany, uint32_t largest) {
   std::mt19937 generator(20261222);
   std::uniform_int_distribution<uint32_t> ticks(0, 1573039);
   std::uniform_int_distribution<uint32_t> count(2, largest);
   std::vector<std::pair<uint32_t, std::string>> pairs;
-  for (int i = 0; i < how_many; ++i) pairs.emplace_back(ticks(generator), std::to_string(count(generator)));
+  pairs.reserve(static_cast<size_t>(howMany));
+  for (int i = 0; i < howMany; ++i) pairs.emplace_back(ticks(generator), std::to_string(count(generator)));
   return pairs;
 }
 
