@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <random>
 #include <string>
@@ -16,37 +17,38 @@
 // study on both, and after every throw the whole screen, the cursor, the
 // counts and every variable of the study must agree.
 namespace {
-// A 64-bit digest of bytes, four lanes so that a whole screen a throw stays cheap.
+// A 64-bit digest of bytes in eight independent lanes, so that a whole
+// screen a throw stays cheap; each step is one-to-one in the word it takes,
+// so a screen that differs in one word always gives another digest.
 struct Digest {
-  uint64_t lanes[4] = {0x9E3779B97F4A7C15ULL, 0xC2B2AE3D27D4EB4FULL, 0x165667B19E3779F9ULL,
-                       0x27D4EB2F165667C5ULL};
+  uint64_t lanes[8] = {1, 2, 3, 4, 5, 6, 7, 8};
   void add(const void* data, size_t size) {
     const auto* bytes = static_cast<const uint8_t*>(data);
+    uint64_t lane[8];
+    std::memcpy(lane, lanes, sizeof lane);
     size_t i = 0;
-    for (; i + 32 <= size; i += 32)
-      for (int lane = 0; lane < 4; ++lane) {
+    for (; i + 64 <= size; i += 64)
+      for (int k = 0; k < 8; ++k) {
         uint64_t word = 0;
-        std::memcpy(&word, bytes + i + 8 * lane, 8);
-        lanes[lane] = (lanes[lane] ^ word) * 0x100000001B3ULL + (lanes[lane] >> 29);
+        std::memcpy(&word, bytes + i + 8 * k, 8);
+        lane[k] = (lane[k] ^ word) * 0x9E3779B97F4A7C15ULL;
       }
-    for (; i < size; ++i) lanes[0] = (lanes[0] ^ bytes[i]) * 0x100000001B3ULL;
+    for (; i < size; ++i) lane[0] = (lane[0] ^ bytes[i]) * 0x9E3779B97F4A7C15ULL;
+    std::memcpy(lanes, lane, sizeof lane);
   }
   template <typename T>
   void addValue(const T& value) {
     add(&value, sizeof value);
   }
   [[nodiscard]] uint64_t value() const {
-    uint64_t h = lanes[0];
-    for (int lane = 1; lane < 4; ++lane) h = (h ^ lanes[lane]) * 0x9E3779B97F4A7C15ULL;
-    return h ^ (h >> 31);
+    uint64_t h = 0;
+    for (uint64_t lane : lanes) {
+      h = (h ^ lane ^ (lane >> 32)) * 0xC2B2AE3D27D4EB4FULL;
+      h ^= h >> 29;
+    }
+    return h;
   }
 };
-
-void addWorking(Digest& digest, const Working& w) {
-  Ext80 bits = w.bits();
-  digest.addValue(bits.significand);
-  digest.addValue(bits.signExponent);
-}
 
 // Everything a throw can change: the picture with its cursor and colours,
 // the study's variables (counts included) and the generator.
@@ -54,22 +56,27 @@ uint64_t stateNow() {
   Digest digest;
   const DisplayPicture& picture = machine().display.picture;
   digest.add(picture.memory.data(), picture.memory.size());
-  digest.addValue(picture.cursorRow);
-  digest.addValue(picture.cursorColumn);
-  digest.addValue(picture.hardwareCursorRow);
-  digest.addValue(picture.hardwareCursorColumn);
-  digest.addValue(picture.attribute);
-  digest.addValue(picture.palette);
-  digest.addValue(picture.backgroundColour);
+  std::array<uint64_t, 64> values{};
+  size_t n = 0;
+  values[n++] = uint64_t{picture.cursorRow} | uint64_t{picture.cursorColumn} << 8 |
+                uint64_t{picture.hardwareCursorRow} << 16 | uint64_t{picture.hardwareCursorColumn} << 24 |
+                uint64_t{picture.attribute} << 32 | uint64_t{picture.palette} << 40 |
+                uint64_t{picture.backgroundColour} << 48;
   for (const Real* r :
        {&study.throwCount, &study.barScale, &study.labelSpacing, &study.sumIndex, &study.throwNumber,
         &study.firstDie, &study.secondDie, &study.diceSum, &study.barHeight, &study.sumLimit, &study.sumStep,
         &study.throwLimit, &study.throwStep})
-    digest.addValue(r->bits());
-  for (const Real& count : study.sumCounts) digest.addValue(count.bits());
-  addWorking(digest, study.wideThrowNumber);
-  for (const Working& count : study.wideSumCounts) addWorking(digest, count);
-  digest.addValue(randomSeed);
+    values[n++] = r->bits();
+  for (const Real& count : study.sumCounts) values[n++] = count.bits();
+  const auto addWorking = [&](const Working& w) {
+    Ext80 bits = w.bits();
+    values[n++] = bits.significand;
+    values[n++] = bits.signExponent;
+  };
+  addWorking(study.wideThrowNumber);
+  for (const Working& count : study.wideSumCounts) addWorking(count);
+  values[n++] = randomSeed;
+  digest.add(values.data(), n * sizeof(uint64_t));
   return digest.value();
 }
 
@@ -81,6 +88,11 @@ struct Case {
   bool coprocessor;
   Interrupt interrupt = Interrupt::none;
   size_t interruptAfter = 0;  // throws made before the interrupt
+  // Above 0: the chart and throws alone, with this bar scale instead of the
+  // study's, so that bars grow through the counter's cells.
+  float barScale = 0;
+  // False where the fast loop must leave the throws to the reference.
+  bool fastLoopRuns = true;
 };
 
 std::string describe(const Case& c) {
@@ -89,6 +101,7 @@ std::string describe(const Case& c) {
   if (c.interrupt != Interrupt::none)
     text += (c.interrupt == Interrupt::breakKey ? ", Ctrl+Break after throw " : ", closed after throw ") +
             std::to_string(c.interruptAfter);
+  if (c.barScale > 0) text += ", bar scale " + std::to_string(c.barScale);
   return text;
 }
 
@@ -125,8 +138,28 @@ Outcome runCase(const Case& c, bool fast) {
   HeadlessOptions options = testOptions();
   options.ticks = c.ticks;
   options.environment = {c.coprocessor ? "87=T" : "87=F"};
-  // The count, then "n" at the again prompt; a broken study never gets there.
-  auto result = runStudyWith(c.count + "{Enter}n", options);
+  ProgramRun result;
+  if (c.barScale > 0) {
+    options.keepPictures = true;
+    static float scale = 0;
+    static float count = 0;
+    scale = c.barScale;
+    count = std::stof(c.count);
+    result = runBody(
+        [] {
+          initProgramState();
+          study.throwCount = count;
+          drawChartFrame();
+          study.barScale = scale;
+          labelChart();
+          runSimulation();
+          drawExpectedBars();
+        },
+        options);
+  } else {
+    // The count, then "n" at the again prompt; a broken study never gets there.
+    result = runStudyWith(c.count + "{Enter}n", options);
+  }
   outcome.fastThrows = throwLoopSettings.fastThrowsMade;
   throwLoopSettings = ThrowLoopSettings{};
   outcome.atEnd = stateNow();
@@ -151,7 +184,7 @@ void expectSameStudy(const Case& c) {
   ASSERT_EQ(reference.afterEachThrow.size(), expectedThrows(c));
   ASSERT_EQ(fast.afterEachThrow.size(), reference.afterEachThrow.size());
   // The fast loop made every throw itself; the reference made them all.
-  EXPECT_EQ(fast.fastThrows, fast.afterEachThrow.size());
+  EXPECT_EQ(fast.fastThrows, c.fastLoopRuns ? fast.afterEachThrow.size() : 0);
   EXPECT_EQ(reference.fastThrows, 0U);
   for (size_t i = 0; i < reference.afterEachThrow.size(); ++i)
     ASSERT_EQ(fast.afterEachThrow[i], reference.afterEachThrow[i]) << "after throw " << i + 1;
@@ -213,6 +246,21 @@ TEST(FastLoop, DrawsWhatTheStatementLoopDrawsAfterEveryThrow) {
 TEST(FastLoop, DrawsWhatTheStatementLoopDrawsForAWideCount) {
   if (!optimisedBuild()) GTEST_SKIP() << "16777216 throws twice over run only in the optimised build";
   for (const Case& c : casesFor({{4, "16777216"}})) expectSameStudy(c);
+}
+
+// Bars that reach the counter's rows: a cell printed over a bar, a bar
+// painted over a cell, at row 7 and, from throw 10000 on, at row 8.
+TEST(FastLoop, DrawsWhatTheStatementLoopDrawsWhereBarsMeetTheCounter) {
+  std::vector<Case> cases;
+  for (bool coprocessor : {true, false})
+    for (const auto& [count, scale] : std::vector<std::pair<std::string, float>>{
+             {"9000", 0.5F}, {"12000", 0.23F}, {"10100", 1.7F}, {"3000", 6.0F}})
+      cases.push_back({5, count, coprocessor, Interrupt::none, 0, scale});
+  // Heights whose pixel row would not fit 16 bits by the last throw: the
+  // fast loop leaves these throws to the statement-by-statement loop.
+  cases.push_back({5, "10100", true, Interrupt::none, 0, 9.0F, false});
+  cases.push_back({5, "10100", false, Interrupt::none, 0, 9.0F, false});
+  for (const Case& c : cases) expectSameStudy(c);
 }
 
 TEST(FastLoop, BreakAndCloseEndAtTheSameThrow) {
