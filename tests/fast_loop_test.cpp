@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/IdleHost.h"
 #include "runtime/Lifecycle.h"
 #include "runtime/Machine.h"
 #include "runtime/Numeric.h"
@@ -93,6 +94,8 @@ struct Case {
   float barScale = 0;
   // False where the fast loop must leave the throws to the reference.
   bool fastLoopRuns = true;
+  // The slowed window's display writes a frame; 0 for full speed.
+  uint32_t writesPerFrame = 7;
 };
 
 std::string describe(const Case& c) {
@@ -105,8 +108,23 @@ std::string describe(const Case& c) {
   return text;
 }
 
+// The picture alone, as a window is given it.
+uint64_t pictureNow() {
+  Digest digest;
+  const DisplayPicture& picture = machine().display.picture;
+  digest.add(picture.memory.data(), picture.memory.size());
+  const uint64_t cursor = uint64_t{picture.cursorRow} | uint64_t{picture.cursorColumn} << 8 |
+                          uint64_t{picture.hardwareCursorRow} << 16 |
+                          uint64_t{picture.hardwareCursorColumn} << 24;
+  digest.addValue(cursor);
+  return digest.value();
+}
+
 struct Outcome {
   std::vector<uint64_t> afterEachThrow;
+  // Where the slowed speed steps held the program for a frame: the writes
+  // and throws made by then and the picture the window got.
+  std::vector<uint64_t> holds;
   uint64_t atEnd = 0;
   EndReason reason = EndReason::orderly;
   int status = -1;
@@ -119,8 +137,27 @@ struct Outcome {
 Outcome* recording = nullptr;
 const Case* running = nullptr;
 
+// Stands in for a front end that runs the program on its own thread: it
+// sees every display write, and the holds of the slowed speed steps.
+class PacingHost : public IdleHost {
+ public:
+  uint64_t writes = 0;
+  void programRuns() override { ++writes; }
+  void holdUntilFrame() override {
+    Digest digest;
+    digest.addValue(writes);
+    digest.addValue(recording->afterEachThrow.size());
+    digest.addValue(pictureNow());
+    recording->holds.push_back(digest.value());
+  }
+};
+PacingHost* pacing = nullptr;
+
 void recordThrow() {
-  recording->afterEachThrow.push_back(stateNow());
+  Digest digest;
+  digest.addValue(stateNow());
+  digest.addValue(pacing->writes);
+  recording->afterEachThrow.push_back(digest.value());
   if (running->interrupt != Interrupt::none && recording->afterEachThrow.size() == running->interruptAfter) {
     if (running->interrupt == Interrupt::breakKey)
       machine().keyboard.press({0, 0x46}, {.ctrl = true});
@@ -131,44 +168,50 @@ void recordThrow() {
 
 Outcome runCase(const Case& c, bool fast) {
   Outcome outcome;
+  PacingHost host;
   recording = &outcome;
   running = &c;
+  pacing = &host;
   throwLoopSettings.fast = fast;
   throwLoopSettings.afterThrow = recordThrow;
-  HeadlessOptions options = testOptions();
+  // The count, then "n" at the again prompt; a broken study never gets there.
+  HeadlessOptions options = testOptions(c.barScale > 0 ? "" : c.count + "{Enter}n");
   options.ticks = c.ticks;
   options.environment = {c.coprocessor ? "87=T" : "87=F"};
-  ProgramRun result;
+  HeadlessRun run(options);
+  run.pc().display.setIdleHost(&host);
+  run.pc().display.setThrottle(c.writesPerFrame);
+  run.pc().dos.standardErrorSink = [&outcome](const std::string& line) {
+    outcome.standardError += line + "\n";
+  };
   if (c.barScale > 0) {
-    options.keepPictures = true;
     static float scale = 0;
     static float count = 0;
     scale = c.barScale;
     count = std::stof(c.count);
-    result = runBody(
-        [] {
-          initProgramState();
-          study.throwCount = count;
-          drawChartFrame();
-          study.barScale = scale;
-          labelChart();
-          runSimulation();
-          drawExpectedBars();
-        },
-        options);
+    const Program chartAndThrows{[] {
+                                   initProgramState();
+                                   study.throwCount = count;
+                                   drawChartFrame();
+                                   study.barScale = scale;
+                                   labelChart();
+                                   runSimulation();
+                                   drawExpectedBars();
+                                 },
+                                 clearStudyState};
+    outcome.status = run.run(chartAndThrows);
   } else {
-    // The count, then "n" at the again prompt; a broken study never gets there.
-    result = runStudyWith(c.count + "{Enter}n", options);
+    outcome.status = run.run();
   }
+  run.pc().dos.standardErrorSink = nullptr;
   outcome.fastThrows = throwLoopSettings.fastThrowsMade;
   throwLoopSettings = ThrowLoopSettings{};
   outcome.atEnd = stateNow();
-  outcome.reason = *result.run->endReason;
-  outcome.status = result.status;
-  outcome.standardError = result.standardError;
-  outcome.waits = result.run->waitPictures;
-  outcome.end = *result.run->endPicture;
+  outcome.reason = *run.endReason;
+  outcome.waits = run.waitPictures;
+  outcome.end = *run.endPicture;
   recording = nullptr;
+  pacing = nullptr;
   return outcome;
 }
 
@@ -188,6 +231,10 @@ void expectSameStudy(const Case& c) {
   EXPECT_EQ(reference.fastThrows, 0U);
   for (size_t i = 0; i < reference.afterEachThrow.size(); ++i)
     ASSERT_EQ(fast.afterEachThrow[i], reference.afterEachThrow[i]) << "after throw " << i + 1;
+  EXPECT_EQ(fast.holds, reference.holds);
+  if (c.writesPerFrame != 0) {
+    EXPECT_GT(reference.holds.size(), reference.afterEachThrow.size() / 3);
+  }
   EXPECT_EQ(fast.atEnd, reference.atEnd);
   EXPECT_EQ(fast.reason, reference.reason);
   EXPECT_EQ(fast.status, reference.status);
@@ -245,7 +292,10 @@ TEST(FastLoop, DrawsWhatTheStatementLoopDrawsAfterEveryThrow) {
 // From 16777216 throws on the study counts in the working format.
 TEST(FastLoop, DrawsWhatTheStatementLoopDrawsForAWideCount) {
   if (!optimisedBuild()) GTEST_SKIP() << "16777216 throws twice over run only in the optimised build";
-  for (const Case& c : casesFor({{4, "16777216"}})) expectSameStudy(c);
+  for (Case c : casesFor({{4, "16777216"}})) {
+    c.writesPerFrame = 0;
+    expectSameStudy(c);
+  }
 }
 
 // Bars that reach the counter's rows: a cell printed over a bar, a bar
