@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "pc/Font.h"
 #include "runtime/Lifecycle.h"
 #include "runtime/Machine.h"
 #include "runtime/Numeric.h"
@@ -89,6 +90,12 @@ class FastLoop {
   Bar bars_[13];
   uint16_t cellBars_[2][41]{};  // the sums whose bar a cell lies over, as bits
   int8_t shown_[2][41]{};       // the glyph a cell shows, or unknown
+  // A cell of the counter may show something else than its text.
+  bool counterStale_ = true;
+  // The two bytes of each pixel row of the blank and the digits, as the
+  // screen layer draws them in the text colour.
+  uint8_t glyphBytes_[128][8][2]{};
+  uint8_t* memory_ = nullptr;
   uint64_t counts_[13]{};
   uint64_t last_ = 0;
   uint64_t done_ = 0;  // throws this loop has made
@@ -175,12 +182,28 @@ bool FastLoop::setUp(uint64_t last) {
   }
   for (auto& row : shown_)
     for (auto& glyph : row) glyph = unknownGlyph;
+  counterStale_ = true;
+  const unsigned colour = graphicsScreen.textColour & 3U;
+  for (unsigned code : {unsigned{' '}, 48U, 49U, 50U, 51U, 52U, 53U, 54U, 55U, 56U, 57U})
+    for (int y = 0; y < 8; ++y)
+      for (int half = 0; half < 2; ++half) {
+        const unsigned nibble = half == 0 ? cp437Font[code][y] >> 4 : cp437Font[code][y] & 15U;
+        unsigned byte = 0;
+        for (int bit = 0; bit < 4; ++bit)
+          if ((nibble & (8U >> bit)) != 0) byte |= colour << (6 - 2 * bit);
+        glyphBytes_[code][y][half] = static_cast<uint8_t>(byte);
+      }
+  memory_ = machine().display.picture.memory.data();
   return true;
 }
 
 void FastLoop::drawCell(int rowIndex, int column, int8_t glyph) {
   const int row = 7 + rowIndex;
-  drawGlyph(row, column, static_cast<uint8_t>(glyph));
+  uint8_t* at = memory_ + 8 * (row - 1) * 80 + 2 * (column - 1);
+  for (int y = 0; y < 8; ++y, at += 80) {
+    at[0] = glyphBytes_[glyph][y][0];
+    at[1] = glyphBytes_[glyph][y][1];
+  }
   shown_[rowIndex][column] = glyph;
   const int cellBottom = 8 * row - 1;
   for (unsigned sums = cellBars_[rowIndex][column]; sums != 0; sums &= sums - 1) {
@@ -197,7 +220,10 @@ void FastLoop::paintBar(Bar& bar, int top) {
     for (int i = 0; i < bar.cellCount; ++i) {
       const Cell& cell = bar.cells[i];
       const int cellTop = 8 * (6 + cell.rowIndex);
-      if (cellTop <= bottom && cellTop + 7 >= top) shown_[cell.rowIndex][cell.column] = unknownGlyph;
+      if (cellTop <= bottom && cellTop + 7 >= top) {
+        shown_[cell.rowIndex][cell.column] = unknownGlyph;
+        counterStale_ = true;
+      }
     }
   }
   bar.paintedTop = top;
@@ -246,6 +272,7 @@ void FastLoop::run(Counter& throwNumber, std::array<Counter, 13>& sumCounts) {
     for (int i = 0; i < digitCount; ++i) digits[i] = reversed[digitCount - 1 - i];
   }
 
+  int firstChanged = 0;
   VirtualPc& pc = machine();
   Display& display = pc.display;
   for (uint64_t n = first;; ++n) {
@@ -260,11 +287,18 @@ void FastLoop::run(Counter& throwNumber, std::array<Counter, 13>& sumCounts) {
     const bool high = length <= 6;
     const int rowIndex = high ? 0 : 1;
     const int column = high ? 35 : 1;
-    const int8_t* shown = shown_[rowIndex] + column;
-    if (shown[0] != ' ') drawCell(rowIndex, column, ' ');
-    for (int i = 0; i < digitCount; ++i)
-      if (shown[1 + i] != digits[i]) drawCell(rowIndex, column + 1 + i, static_cast<int8_t>(digits[i]));
-    if (shown[length - 1] != ' ') drawCell(rowIndex, column + length - 1, ' ');
+    if (counterStale_) {
+      const int8_t* shown = shown_[rowIndex] + column;
+      if (shown[0] != ' ') drawCell(rowIndex, column, ' ');
+      for (int i = 0; i < digitCount; ++i)
+        if (shown[1 + i] != digits[i]) drawCell(rowIndex, column + 1 + i, static_cast<int8_t>(digits[i]));
+      if (shown[length - 1] != ' ') drawCell(rowIndex, column + length - 1, ' ');
+      counterStale_ = false;
+    } else {
+      // Only the digits the last step changed differ from what the cells show.
+      for (int i = firstChanged; i < digitCount; ++i)
+        drawCell(rowIndex, column + 1 + i, static_cast<int8_t>(digits[i]));
+    }
     int row = 7 + rowIndex;
     int after = column + length;
     if (after > 40) {
@@ -281,10 +315,12 @@ void FastLoop::run(Counter& throwNumber, std::array<Counter, 13>& sumCounts) {
     while (d >= 0 && digits[d] == '9') digits[d--] = '0';
     if (d >= 0) {
       ++digits[d];
+      firstChanged = d;
     } else {
       for (int i = digitCount; i > 0; --i) digits[i] = digits[i - 1];
       digits[0] = '1';
       ++digitCount;
+      counterStale_ = true;  // one cell longer, or on the next row
     }
 
     seed_ = seed_ * 134775813U + 1U;
