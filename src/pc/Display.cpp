@@ -59,10 +59,21 @@ void Display::loadStandardPalette() {
 }
 
 void Display::publish() {
-  std::lock_guard lock(frameMutex_);
-  frame_ = picture;
-  ++frameSerial_;
-  frameWanted_.store(false, std::memory_order_relaxed);
+  {
+    std::lock_guard lock(frameMutex_);
+    frame_ = picture;
+    ++frameSerial_;
+    frameWanted_.store(false, std::memory_order_relaxed);
+  }
+  if (listener_) listener_();
+}
+
+void Display::publishIfChanged() {
+  {
+    std::lock_guard lock(frameMutex_);
+    if (frameSerial_ != 0 && frame_ == picture) return;
+  }
+  publish();
 }
 
 bool Display::takeFrame(DisplayPicture& out, uint64_t& serial) {

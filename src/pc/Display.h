@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 
 #include "pc/IdleHost.h"
@@ -38,6 +39,7 @@ struct DisplayPicture {
   [[nodiscard]] bool textMode() const { return mode <= 3 || mode == 7; }
   [[nodiscard]] bool hardwareCursorVisible() const { return (cursorStart & 0x20) == 0; }
   [[nodiscard]] int pixelWidth() const;
+  friend bool operator==(const DisplayPicture&, const DisplayPicture&) = default;
 };
 
 bool adapterCanShow(AdapterKind adapter, int mode);
@@ -64,9 +66,11 @@ class Display {
   // Copies the picture out for the window; always safe to call from the
   // program thread.
   void publish();
-  // Publishes only when the window has asked for a frame since the last one.
+  // Called while the program waits: publishes when the window has asked for
+  // a frame since the last one and the picture differs from that one, so a
+  // window can sleep until something new is shown.
   void offerFrame() {
-    if (frameWanted_.load(std::memory_order_relaxed)) publish();
+    if (frameWanted_.load(std::memory_order_relaxed)) publishIfChanged();
   }
 
   // Window side.
@@ -75,6 +79,9 @@ class Display {
   // Slows the program down: at most `writes` display writes per published
   // frame; 0 means full speed.
   void setThrottle(uint32_t writesPerFrame);
+  // Called on the program thread after each frame is published, to wake a
+  // window; set before the program runs.
+  void setFrameListener(std::function<void()> listener) { listener_ = std::move(listener); }
 
   // Set before the program starts, by a front end on the program's thread.
   void setIdleHost(IdleHost* host) { idleHost_ = host; }
@@ -84,6 +91,7 @@ class Display {
 
  private:
   void serviceWindow();
+  void publishIfChanged();
   std::atomic<bool> frameWanted_{false};
   std::atomic<bool> throttled_{false};
   IdleHost* idleHost_ = nullptr;
@@ -92,5 +100,6 @@ class Display {
   std::mutex frameMutex_;
   DisplayPicture frame_;
   uint64_t frameSerial_ = 0;
+  std::function<void()> listener_;
   std::chrono::steady_clock::time_point lastFrame_{};
 };

@@ -1,5 +1,7 @@
 #include "pc/Keyboard.h"
 
+#include <algorithm>
+
 void Keyboard::press(Key key, ShiftState shift) {
   {
     std::lock_guard lock(handlerMutex_);
@@ -55,6 +57,12 @@ void Keyboard::waitForKey(bool blocking, std::chrono::microseconds timeout) {
   }
   std::unique_lock lock(mutex_);
   uint64_t seen = events_;
+  if (!blocking) {
+    bool idle = seen == eventsAtLastPoll_ && pollWait_.count() > 0;
+    pollWait_ = idle ? std::min(pollWait_ * 2, std::max(pollWaitLimit, timeout)) : timeout;
+    eventsAtLastPoll_ = seen;
+    timeout = pollWait_;
+  }
   arrived_.wait_for(lock, timeout, [&] { return events_ != seen || head_ != tail_; });
 }
 

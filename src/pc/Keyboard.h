@@ -47,7 +47,12 @@ class Keyboard {
 
   // Called by the program when it finds the buffer empty. Returns once a key
   // may be waiting, after `timeout` at the latest; a key source answers at once.
+  // Polls (not blocking) that follow one another with nothing pressed in
+  // between wait twice as long each time, up to pollWaitLimit, so a program
+  // polling at a prompt sleeps; a key, a close or the break key still end
+  // any wait at once.
   void waitForKey(bool blocking, std::chrono::microseconds timeout);
+  static constexpr std::chrono::microseconds pollWaitLimit{64'000};
   // Wakes a waiting program (close requests, break key).
   void wake();
 
@@ -62,6 +67,8 @@ class Keyboard {
   size_t head_ = 0;
   size_t tail_ = 0;
   uint64_t events_ = 0;
+  uint64_t eventsAtLastPoll_ = 0;
+  std::chrono::microseconds pollWait_{0};
   Handler handler_;
   std::mutex handlerMutex_;
   KeySource* source_ = nullptr;

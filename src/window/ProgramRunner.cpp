@@ -10,10 +10,11 @@ ProgramRunner::~ProgramRunner() {
   }
 }
 
-void ProgramRunner::start() {
-  thread_ = std::thread([this] {
+void ProgramRunner::start(std::function<void()> ended) {
+  thread_ = std::thread([this, ended = std::move(ended)] {
     status_ = startUp(pc_, dicestudyProgram());
     finished_.store(true, std::memory_order_release);
+    if (ended) ended();
   });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -15,7 +16,8 @@ class ProgramRunner : public PcObserver {
   ProgramRunner(const ProgramRunner&) = delete;
   ProgramRunner& operator=(const ProgramRunner&) = delete;
 
-  void start();
+  // Runs the program; `ended` is called on its thread once it has ended.
+  void start(std::function<void()> ended);
   [[nodiscard]] bool finished() const { return finished_.load(std::memory_order_acquire); }
   // Waits for the program thread; returns the program's exit status.
   int join();

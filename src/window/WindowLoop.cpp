@@ -35,9 +35,9 @@ static bool modifierOnly(SDL_Keycode sym) {
   }
 }
 
-WindowLoop::WindowLoop(SDL_Window* window, SDL_Renderer* renderer, VirtualPc& pc, ProgramRunner& runner,
-                       Beeper& beeper)
-    : window_(window), pc_(pc), runner_(runner), beeper_(beeper), view_(renderer) {
+WindowLoop::WindowLoop(SDL_Window* window, VirtualPc& pc, ProgramRunner& runner, Beeper& beeper,
+                       WindowWake& wake)
+    : window_(window), pc_(pc), runner_(runner), beeper_(beeper), wake_(wake), view_(window) {
   // Until the program's first frame arrives, show the display it starts on.
   shown_ = pc_.display.picture;
 }
@@ -51,45 +51,72 @@ std::chrono::nanoseconds WindowLoop::refreshPeriod() const {
   return std::chrono::nanoseconds(1'000'000'000 / rate);
 }
 
+// Blinking characters and the cursor: 1.875 blinks a second, as the
+// adapter counts them in frames; a phase lasts 4/15 s.
+static constexpr int64_t blinkPhaseMicros = 4'000'000 / 15;
+
+bool WindowLoop::blinkVisibleAt(Clock::time_point now) const {
+  auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now - started_).count();
+  return (micros * 15 / 4'000'000) % 2 == 0;
+}
+
 void WindowLoop::run() {
-  Clock::time_point next = Clock::now();
   while (!done_) {
+    step(Clock::now());
+    if (done_) break;
     Clock::time_point now = Clock::now();
-    if (now >= next) {
-      frame(now);
-      next += refreshPeriod();
-      if (next < now) next = now + refreshPeriod();
-      if (done_) break;
-    }
-    // Sleep in the event queue until the next frame is due.
-    auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - Clock::now()).count();
+    auto wait = std::chrono::ceil<std::chrono::milliseconds>(nextWake(now) - now).count();
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, static_cast<int>(std::max<int64_t>(wait, 1))) != 0) {
+    if (SDL_WaitEventTimeout(&event, static_cast<int>(std::clamp<int64_t>(wait, 1, 1000))) != 0) {
       handle(event);
       while (!done_ && SDL_PollEvent(&event) != 0) handle(event);
     }
   }
 }
 
-void WindowLoop::frame(Clock::time_point now) {
+// The earliest moment something may need doing without an event: the next
+// frame to ask for, a blink edge, a title message to expire, a sound to end.
+WindowLoop::Clock::time_point WindowLoop::nextWake(Clock::time_point now) const {
+  Clock::time_point next = now + std::chrono::seconds(1);
+  if (!holding_ && !frameAsked_)
+    next = std::min(next, frameCame_ + std::chrono::duration_cast<Clock::duration>(refreshPeriod()));
+  if (shown_.textMode()) {
+    auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now - started_).count();
+    next = std::min(next,
+                    started_ + std::chrono::microseconds((micros / blinkPhaseMicros + 1) * blinkPhaseMicros));
+  }
+  if (!message_.empty() && messageUntil_ > now) next = std::min(next, messageUntil_);
+  if (auto sounding = beeper_.busyUntil()) next = std::min(next, *sounding);
+  return next;
+}
+
+void WindowLoop::step(Clock::time_point now) {
   beeper_.play(pc_.speaker);
   if (!holding_ && runner_.finished()) programHasEnded();
   if (done_) return;
   if (!holding_) {
-    pc_.display.requestFrame();
-    if (pc_.display.takeFrame(frame_, serial_) && !samePicture(frame_, shown_)) {
-      shown_ = frame_;
-      dirty_ = true;
+    if (pc_.display.takeFrame(frame_, serial_)) {
+      frameAsked_ = false;
+      frameCame_ = now;
+      if (!samePicture(frame_, shown_)) {
+        shown_ = frame_;
+        dirty_ = true;
+      }
+    }
+    // The program answers at its next display write or key wait, and only
+    // with a picture that differs from the last; until then the window sleeps.
+    if (!frameAsked_ && now >= frameCame_ + refreshPeriod()) {
+      pc_.display.requestFrame();
+      frameAsked_ = true;
     }
   }
-  // Blinking characters and the cursor: 1.875 blinks a second, as the
-  // adapter counts them in frames.
-  auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now - started_).count();
-  bool blinkVisible = (micros * 15 / 4'000'000) % 2 == 0;
+  bool blinkVisible = blinkVisibleAt(now);
   if (blinkVisible != blinkVisible_ && shown_.textMode()) dirty_ = true;
   blinkVisible_ = blinkVisible;
+  if (view_.sizeChanged()) dirty_ = true;
   updateTitle(now);
   if (dirty_) {
+    // Only what differs from the picture shown reaches the window system.
     view_.show(renderPicture(shown_, blinkVisible_, true), pcColour(shown_.border));
     dirty_ = false;
   }
@@ -107,7 +134,27 @@ void WindowLoop::programHasEnded() {
   holding_ = true;
   shown_ = *held;
   dirty_ = true;
+  leaveFullScreen();
+}
+
+void WindowLoop::toggleFullScreen() {
+  if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0) {
+    leaveFullScreen();
+    return;
+  }
+  SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
+  SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  view_.invalidate();
+}
+
+void WindowLoop::leaveFullScreen() {
+  if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) == 0) return;
   SDL_SetWindowFullscreen(window_, 0);
+  // Without a window manager nothing resizes the window, yet SDL takes it
+  // to have had the screen's size: give it the size it had, which SDL then
+  // reads back from the window system.
+  if (windowedWidth_ > 0 && windowedHeight_ > 0) SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
+  view_.invalidate();
 }
 
 void WindowLoop::updateTitle(Clock::time_point now) {
@@ -125,6 +172,7 @@ void WindowLoop::updateTitle(Clock::time_point now) {
 }
 
 void WindowLoop::handle(const SDL_Event& event) {
+  if (wake_.take(event)) return;  // the next step takes the frame or the end
   switch (event.type) {
     case SDL_QUIT:
       if (holding_)
@@ -138,13 +186,12 @@ void WindowLoop::handle(const SDL_Event& event) {
           done_ = true;
         else
           pc_.requestClose();
-      } else {
+      } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                 event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                 event.window.event == SDL_WINDOWEVENT_RESTORED) {
+        view_.invalidate();
         dirty_ = true;
       }
-      break;
-    case SDL_RENDER_TARGETS_RESET:
-    case SDL_RENDER_DEVICE_RESET:
-      dirty_ = true;
       break;
     case SDL_KEYDOWN:
       keyDown(event.key);
@@ -163,8 +210,7 @@ bool WindowLoop::windowKey(const SDL_KeyboardEvent& key) {
   SDL_Keycode sym = key.keysym.sym;
   if ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (mod & KMOD_ALT) != 0) {
     if (key.repeat == 0) {
-      bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-      SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+      toggleFullScreen();
       dirty_ = true;
     }
     return true;

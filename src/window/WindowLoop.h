@@ -9,41 +9,54 @@
 #include "window/MonitorView.h"
 #include "window/ProgramRunner.h"
 #include "window/SpeedControl.h"
+#include "window/WindowWake.h"
 
-// The window's thread: one frame per monitor refresh, keys to the virtual
-// PC, and the program's screen kept up after an error until dismissed.
+// The window's thread: frames from the virtual PC at most once per monitor
+// refresh, keys to it, and the program's screen kept up after an error
+// until dismissed. Between frames it sleeps in the event wait until an
+// event, a new frame, a blink edge or a title to change.
 class WindowLoop {
  public:
-  WindowLoop(SDL_Window* window, SDL_Renderer* renderer, VirtualPc& pc, ProgramRunner& runner,
-             Beeper& beeper);
+  WindowLoop(SDL_Window* window, VirtualPc& pc, ProgramRunner& runner, Beeper& beeper, WindowWake& wake);
   // Returns once the program has ended and nothing is left to show.
   void run();
 
  private:
   using Clock = std::chrono::steady_clock;
-  void frame(Clock::time_point now);
+  void step(Clock::time_point now);
+  [[nodiscard]] Clock::time_point nextWake(Clock::time_point now) const;
   void handle(const SDL_Event& event);
   void keyDown(const SDL_KeyboardEvent& key);
   bool windowKey(const SDL_KeyboardEvent& key);
+  void toggleFullScreen();
+  void leaveFullScreen();
   void text(const char* utf8);
   void programHasEnded();
   void updateTitle(Clock::time_point now);
+  [[nodiscard]] bool blinkVisibleAt(Clock::time_point now) const;
   [[nodiscard]] std::chrono::nanoseconds refreshPeriod() const;
 
   SDL_Window* window_;
   VirtualPc& pc_;
   ProgramRunner& runner_;
   Beeper& beeper_;
+  WindowWake& wake_;
   MonitorView view_;
   SpeedControl speed_;
   Clock::time_point started_ = Clock::now();
   DisplayPicture frame_;
   DisplayPicture shown_;
   uint64_t serial_ = 0;
+  // A frame has been asked for and not yet come; none is asked for again
+  // before a refresh period has passed since the last one came.
+  bool frameAsked_ = false;
+  Clock::time_point frameCame_{};
   bool blinkVisible_ = true;
   bool dirty_ = true;
   bool holding_ = false;  // the program has ended; its last screen stays
   bool done_ = false;
+  int windowedWidth_ = 0;
+  int windowedHeight_ = 0;
   std::string message_;
   Clock::time_point messageUntil_{};
   std::string title_;

@@ -11,6 +11,7 @@
 #include "window/ProgramRunner.h"
 #include "window/VideoStart.h"
 #include "window/WindowLoop.h"
+#include "window/WindowWake.h"
 
 extern char** environ;
 
@@ -84,12 +85,15 @@ int main(int argc, char** argv) {
   if (int answered = answerArguments(argc, argv); answered >= 0) return answered;
   std::string reason;
   if (!startVideo(reason)) return cannotOpenWindow(reason);
+  // On X11 the window's surface goes straight to the server as shared
+  // memory; drawn through OpenGL instead, every blink of the cursor would
+  // cost a whole frame of a software GL.
+  if (const char* driver = SDL_GetCurrentVideoDriver(); driver != nullptr && std::strcmp(driver, "x11") == 0)
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_Window* window = SDL_CreateWindow("dicestudy", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1024,
                                         768, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window == nullptr) return cannotOpenWindow(SDL_GetError());
-  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
-  if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-  if (renderer == nullptr) {
+  if (SDL_GetWindowSurface(window) == nullptr) {
     std::string error = SDL_GetError();
     SDL_DestroyWindow(window);
     return cannotOpenWindow(error);
@@ -101,15 +105,16 @@ int main(int argc, char** argv) {
     VirtualPc pc;
     preparePc(pc);
     Beeper beeper;
-    if (beeper.open()) pc.speaker.setPlayed(true);
+    pc.speaker.setPlayed(true);
+    WindowWake wake;
+    pc.display.setFrameListener([&wake] { wake.wake(); });
     ProgramRunner runner(pc);
     // The loop takes its first picture before the program owns the display.
-    WindowLoop loop(window, renderer, pc, runner, beeper);
-    runner.start();
+    WindowLoop loop(window, pc, runner, beeper, wake);
+    runner.start([&wake] { wake.wake(); });
     loop.run();
     status = runner.join();
   }
-  SDL_DestroyRenderer(renderer);
   SDL_DestroyWindow(window);
   SDL_Quit();
   return status;
