@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The window front end on a virtual X server: typing a study, the chart as
 # the headless runner draws it (scaled to the monitor), the screen saved
-# with PrintScreen, the speed keys, the idle CPU use at the again prompt and
-# an orderly end. Also: without a display it says so in one line.
+# with PrintScreen, the speed keys, Alt+Enter twice, the CPU use while idle
+# at each prompt and on the error screen and at the slowest speed, a quiet
+# standard error and an orderly end. Also, without a display: the options
+# and, for the study, one line.
 # Usage: window_test.sh path/to/dicestudy path/to/dicestudy-headless
 set -u
 window=$(readlink -f "$1")
@@ -174,15 +176,16 @@ fi
 # leak reports are read below instead, for leaks from this program's code.
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}exitcode=0"
 sources=$(readlink -f "$(dirname "$0")/../src")
-# The idle limit is the product's; instrumented builds run several times
-# slower, so there it only catches a loop that spins.
-limit=20
+# The idle limit (hundredths of a percent of a core) is the product's;
+# instrumented builds run several times slower, so there it only catches a
+# loop that spins.
+limit=50
 if grep -qa __tsan_init "$window"; then
-  limit=250
-  echo "NOTE: ThreadSanitizer build: idle CPU limit 25% instead of 2%"
+  limit=2500
+  echo "NOTE: ThreadSanitizer build: idle CPU limit 25% instead of 0.5%"
 elif grep -qa __asan_init "$window"; then
-  limit=50
-  echo "NOTE: AddressSanitizer build: idle CPU limit 5% instead of 2%"
+  limit=500
+  echo "NOTE: AddressSanitizer build: idle CPU limit 5% instead of 0.5%"
 fi
 
 # Whether a run's standard error holds a sanitizer report about this
@@ -194,6 +197,30 @@ sanitizer_faults() {
     /^$/ { inleak = 0 }
     inleak && index($0, sources) { found = 1 }
     END { exit !found }' "$1"
+}
+
+# The CPU time of the whole process (all threads, user and system) over
+# $2 seconds, in hundredths of a percent of a core, into $share, with the
+# text "X.XX% of a core (T ticks in M ms)" into $share_text.
+cpu_ticks() { awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$app_pid/stat"; }
+hz=$(getconf CLK_TCK)
+measure_cpu() {
+  local before after start elapsed
+  before=$(cpu_ticks)
+  start=$(date +%s%N)
+  sleep "$1"
+  after=$(cpu_ticks)
+  elapsed=$((($(date +%s%N) - start) / 1000000))
+  share=$(((after - before) * 100 * 100 * 1000 / hz / elapsed))
+  share_text="$((share / 100)).$(printf '%02d' $((share % 100)))% of a core ($((after - before)) ticks in $elapsed ms)"
+}
+# Checks the idle share just measured against the limit.
+idle_check() {
+  if [ "$share" -lt "$limit" ]; then
+    pass "CPU use $1: $share_text"
+  else
+    fail "CPU use $1: $share_text, limit $((limit / 100)).$(printf '%02d' $((limit % 100)))%"
+  fi
 }
 
 # --- Run the window.
@@ -243,6 +270,50 @@ if [[ "$slowed" == *"slowed 2/7"* && "$full" == *"full speed"* ]]; then
   pass "Ctrl+F11 and Ctrl+F12: '$slowed', then '$full'"
 else
   fail "speed keys: titles '$slowed' and '$full'"
+fi
+
+# --- Idle at "Quanti lanci?": the cursor blinks (screenshots taken
+# meanwhile show it both ways) and the process sleeps between blinks.
+(
+  for i in $(seq 12); do
+    sleep 0.5
+    import -window "$wid" "$work/blink-$i.png" 2>/dev/null
+  done
+) &
+shots_pid=$!
+measure_cpu 8
+wait "$shots_pid"
+idle_check "at \"Quanti lanci?\", the cursor blinking"
+looks=$(for shot in "$work"/blink-*.png; do
+  convert "$shot" -depth 8 rgb:- | md5sum
+done | sort -u | wc -l)
+differ=$(compare -metric AE "$work/blink-1.png" "$work/blink-2.png" null: 2>&1)
+for i in $(seq 3 12); do
+  [ "${differ%%.*}" != 0 ] && break
+  differ=$(compare -metric AE "$work/blink-1.png" "$work/blink-$i.png" null: 2>&1)
+done
+if [ "$looks" -eq 2 ] && [ "${differ%%.*}" -gt 0 ] && [ "${differ%%.*}" -le 2000 ] 2>/dev/null; then
+  pass "the cursor blinks meanwhile: 2 looks in 12 screenshots, $differ window pixels apart"
+else
+  fail "the cursor while idle: $looks look(s) in 12 screenshots, $differ window pixels apart"
+fi
+
+# --- Alt+Enter twice with no window manager: the window keeps its size
+# and the picture is laid out for it again, the title screen whole.
+read -r before_size < <(identify -format '%wx%h' "$work/blink-1.png")
+xdotool key alt+Return
+sleep 0.7
+xdotool key alt+Return
+sleep 0.7
+import -window "$wid" "$work/toggled.png"
+after_size=$(identify -format '%wx%h' "$work/toggled.png")
+sampled "$work/toggled.png" 320 >/dev/null
+# All but the blinking cursor's cell as the headless runner drew it.
+differ=$(compare -metric AE "$work/sampled.png" "$work/reference/001.png" null: 2>&1)
+if [ "$after_size" = "$before_size" ] && [ "${differ%%.*}" -le 64 ] 2>/dev/null; then
+  pass "after Alt+Enter twice the window is $after_size and shows the whole title screen ($differ pixels differ from the headless one)"
+else
+  fail "after Alt+Enter twice the window is $after_size (was $before_size), $differ pixels differ from the headless title screen"
 fi
 
 xdotool key --delay 120 3 6 Return
@@ -315,22 +386,10 @@ else
   fail "PrintScreen saved '${saved:-nothing}' or not the chart"
 fi
 
-# --- Idle at the again prompt: CPU time of the whole process over 3 s.
+# --- Idle at the again prompt, where the program polls for a key.
 sleep 1
-cpu_ticks() { awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$app_pid/stat"; }
-hz=$(getconf CLK_TCK)
-before=$(cpu_ticks)
-start=$(date +%s%N)
-sleep 3
-after=$(cpu_ticks)
-elapsed=$((($(date +%s%N) - start) / 1000000))
-permille=$(((after - before) * 1000 * 1000 / hz / elapsed))
-percent="$((permille / 10)).$((permille % 10))%"
-if [ "$permille" -lt "$limit" ]; then
-  pass "CPU use at the again prompt: $percent of a core ($((after - before)) ticks in $elapsed ms)"
-else
-  fail "CPU use at the again prompt: $percent of a core ($((after - before)) ticks in $elapsed ms), limit $((limit / 10)).$((limit % 10))%"
-fi
+measure_cpu 8
+idle_check "at the again prompt"
 
 # --- "n" ends the program the orderly way within a second.
 # A child that has ended stays a zombie until waited for.
@@ -372,8 +431,22 @@ fi
 # program at once, the orderly way.
 (cd "$work/run" && exec "$window" >"$work/close.out" 2>"$work/close.err") &
 app_pid=$!
-if timeout 10 xdotool search --sync --pid "$app_pid" --name '^dicestudy' >/dev/null 2>&1; then
+wid=$(timeout 10 xdotool search --sync --pid "$app_pid" --name '^dicestudy' 2>/dev/null | head -1)
+if [ -n "$wid" ]; then
+  # The slowest speed step while the bars grow: one throw a frame, and
+  # about that much work.
+  xdotool windowfocus "$wid" 2>/dev/null
+  sleep 0.5
+  xdotool key --delay 60 ctrl+F11 ctrl+F11 ctrl+F11 ctrl+F11 ctrl+F11 ctrl+F11 ctrl+F11
+  xdotool key --delay 120 5 0 0 Return
   sleep 1
+  measure_cpu 3
+  slowed=$(xdotool getwindowname "$wid")
+  if [[ "$slowed" == *"slowed 7/7"* ]] && [ "$share" -lt $((limit * 20)) ]; then
+    pass "CPU use at '$slowed' while the bars grow: $share_text"
+  else
+    fail "CPU use at '$slowed' while the bars grow: $share_text, limit $((limit * 20 / 100))%"
+  fi
   kill -TERM "$app_pid"
   if ended_within_a_second; then
     if [ "$status" -eq 0 ] && ! sanitizer_faults "$work/close.err"; then
@@ -406,6 +479,8 @@ if [ -n "$wid" ] && [ -f "$work/error/end.png" ]; then
     [[ "$title" == *"press a key"* ]] && break
   done
   sleep 1
+  measure_cpu 8
+  idle_check "on the kept error screen"
   import -window "$wid" "$work/error-window.png"
   sampled "$work/error-window.png" "$(identify -format '%w' "$work/error/end.png")" >/dev/null
   # All but the blinking cursor's cell as the headless runner drew it.
@@ -429,6 +504,21 @@ if [ -n "$wid" ] && [ -f "$work/error/end.png" ]; then
   fi
 else
   fail "the window for the error run did not appear, or the headless error run saved no end screen"
+fi
+
+# --- Standard error holds nothing but the error report: no lines from the
+# sound system on this machine (which has no sound card), none from SDL.
+# Sanitizer builds may add their leak reports, so there only ALSA's lines
+# are looked for.
+cat "$work/window.err" "$work/close.err" "$work/error.err" 2>/dev/null | grep -v '^Error *6 *at pgm-ctr:' >"$work/stderr.txt"
+sound=$([ -e /dev/snd ] && echo "sound devices present" || echo "no sound device")
+if [ "$limit" -eq 50 ] && [ -s "$work/stderr.txt" ]; then
+  fail "the three runs wrote more than the error report to standard error ($sound):"
+  head -20 "$work/stderr.txt"
+elif grep -q '^ALSA lib' "$work/stderr.txt"; then
+  fail "ALSA lines on standard error ($sound)"
+else
+  pass "standard error held only the error report ($sound)"
 fi
 
 if [ "$failures" -eq 0 ]; then

@@ -1,33 +1,12 @@
 #include "window/Beeper.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <vector>
-
-// ALSA reports a machine without a sound card in several lines on standard
-// error, before SDL can say the device failed. Its library is the one SDL
-// loads, so a quiet handler set here holds for SDL's use of it too.
-static void quietAlsaHandler(const char* /*file*/, int /*line*/, const char* /*function*/, int /*error*/,
-                             const char* /*format*/, ...) {}
-
-static void quietenAlsa() {
-  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
-  using SetHandler = int (*)(Handler);
-  // Kept loaded: the handler must outlive every use of the library.
-  void* library = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
-  if (library == nullptr) return;
-  auto* set = reinterpret_cast<SetHandler>(dlsym(library, "snd_lib_error_set_handler"));
-  if (set != nullptr) set(quietAlsaHandler);
-}
 
 Beeper::~Beeper() { close(); }
 
 bool Beeper::open() {
-  const char* driver = SDL_getenv("SDL_AUDIODRIVER");
-  if (driver == nullptr || std::strcmp(driver, "alsa") == 0) quietenAlsa();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   SDL_AudioSpec wanted{};
   wanted.freq = 44100;
