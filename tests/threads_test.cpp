@@ -98,3 +98,41 @@ TEST(Threads, ASlowedPcStillAnswersAndEnds) {
   EXPECT_EQ(*status, 0);
   EXPECT_EQ(window.reason.load(), static_cast<int>(EndReason::orderly));
 }
+
+// A window sleeps until the program has something new to show: while the
+// program waits for a key with its screen unchanged, asking for frames
+// brings none, and the listener that wakes a window is not called; a key
+// that changes the screen brings a frame at once, announced.
+TEST(Threads, AWaitingProgramSendsNoFrameUntilItsScreenChanges) {
+  WindowLike window;
+  window.pc.observer = &window;
+  std::atomic<int> announced{0};
+  window.pc.display.setFrameListener([&announced] { announced.fetch_add(1); });
+  ProgramThread program(window.pc, dicestudyProgram());
+  ASSERT_TRUE(waitForFrame(window.pc, titleAsks));
+  // The prompt is on the screen; let any last frame of it arrive.
+  DisplayPicture frame;
+  uint64_t serial = 0;
+  window.pc.display.requestFrame();
+  std::this_thread::sleep_for(200ms);
+  window.pc.display.takeFrame(frame, serial);
+  int before = announced.load();
+  int frames = 0;
+  for (int i = 0; i < 50; ++i) {
+    window.pc.display.requestFrame();
+    std::this_thread::sleep_for(10ms);
+    if (window.pc.display.takeFrame(frame, serial)) ++frames;
+  }
+  EXPECT_EQ(frames, 0) << "frames of an unchanged screen while the program waited";
+  EXPECT_EQ(announced.load(), before);
+  window.pc.display.requestFrame();
+  type(window.pc, "7");
+  bool echoed = false;
+  for (int i = 0; i < 2000 && !echoed; ++i) {
+    std::this_thread::sleep_for(2ms);
+    echoed = window.pc.display.takeFrame(frame, serial) && frame.memory[2 * (13 * 40 + 14)] == '7';
+  }
+  EXPECT_TRUE(echoed) << describePicture(frame);
+  EXPECT_GT(announced.load(), before);
+  program.closeAndWait("the test ended");
+}
