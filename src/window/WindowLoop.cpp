@@ -99,7 +99,7 @@ void WindowLoop::step(Clock::time_point now) {
       frameAsked_ = false;
       frameCame_ = now;
       if (!samePicture(frame_, shown_)) {
-        shown_ = frame_;
+        setShown(frame_);
         dirty_ = true;
       }
     }
@@ -117,7 +117,7 @@ void WindowLoop::step(Clock::time_point now) {
   updateTitle(now);
   if (dirty_) {
     // Only what differs from the picture shown reaches the window system.
-    view_.show(renderPicture(shown_, blinkVisible_, true), pcColour(shown_.border));
+    view_.show(rendered(blinkVisible_), pcColour(shown_.border));
     dirty_ = false;
   }
 }
@@ -132,9 +132,20 @@ void WindowLoop::programHasEnded() {
   // An error report stays readable until the user has seen it; the title
   // says how to go on, so full screen gives way to the window.
   holding_ = true;
-  shown_ = *held;
+  setShown(*held);
   dirty_ = true;
   leaveFullScreen();
+}
+
+void WindowLoop::setShown(const DisplayPicture& picture) {
+  shown_ = picture;
+  for (auto& image : rendered_) image.reset();
+}
+
+const RgbImage& WindowLoop::rendered(bool blinkVisible) {
+  auto& image = rendered_[blinkVisible ? 1 : 0];
+  if (!image) image = renderPicture(shown_, blinkVisible, true);
+  return *image;
 }
 
 void WindowLoop::toggleFullScreen() {

@@ -1,7 +1,9 @@
 #pragma once
 #include <SDL.h>
 
+#include <array>
 #include <chrono>
+#include <optional>
 #include <string>
 
 #include "pc/VirtualPc.h"
@@ -35,6 +37,8 @@ class WindowLoop {
   void updateTitle(Clock::time_point now);
   [[nodiscard]] bool blinkVisibleAt(Clock::time_point now) const;
   [[nodiscard]] std::chrono::nanoseconds refreshPeriod() const;
+  void setShown(const DisplayPicture& picture);
+  const RgbImage& rendered(bool blinkVisible);
 
   SDL_Window* window_;
   VirtualPc& pc_;
@@ -46,6 +50,8 @@ class WindowLoop {
   Clock::time_point started_ = Clock::now();
   DisplayPicture frame_;
   DisplayPicture shown_;
+  // The shown picture rendered in each blink phase, made when first needed.
+  std::array<std::optional<RgbImage>, 2> rendered_;
   uint64_t serial_ = 0;
   // A frame has been asked for and not yet come; none is asked for again
   // before a refresh period has passed since the last one came.
