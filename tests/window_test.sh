@@ -179,13 +179,17 @@ sources=$(readlink -f "$(dirname "$0")/../src")
 # The idle limit (hundredths of a percent of a core) is the product's;
 # instrumented builds run several times slower, so there it only catches a
 # loop that spins.
+# The slowest speed step does about one small redraw a frame.
 limit=50
+slowed_limit=1000
 if grep -qa __tsan_init "$window"; then
   limit=2500
-  echo "NOTE: ThreadSanitizer build: idle CPU limit 25% instead of 0.5%"
+  slowed_limit=40000
+  echo "NOTE: ThreadSanitizer build: idle CPU limit 25% instead of 0.5%, at the slowest speed 400% instead of 10%"
 elif grep -qa __asan_init "$window"; then
   limit=500
-  echo "NOTE: AddressSanitizer build: idle CPU limit 5% instead of 0.5%"
+  slowed_limit=30000
+  echo "NOTE: AddressSanitizer build: idle CPU limit 5% instead of 0.5%, at the slowest speed 300% instead of 10%"
 fi
 
 # Whether a run's standard error holds a sanitizer report about this
@@ -442,10 +446,10 @@ if [ -n "$wid" ]; then
   sleep 1
   measure_cpu 3
   slowed=$(xdotool getwindowname "$wid")
-  if [[ "$slowed" == *"slowed 7/7"* ]] && [ "$share" -lt $((limit * 20)) ]; then
+  if [[ "$slowed" == *"slowed 7/7"* ]] && [ "$share" -lt "$slowed_limit" ]; then
     pass "CPU use at '$slowed' while the bars grow: $share_text"
   else
-    fail "CPU use at '$slowed' while the bars grow: $share_text, limit $((limit * 20 / 100))%"
+    fail "CPU use at '$slowed' while the bars grow: $share_text, limit $((slowed_limit / 100))%"
   fi
   kill -TERM "$app_pid"
   if ended_within_a_second; then
