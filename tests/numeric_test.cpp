@@ -119,7 +119,8 @@ TEST_P(OnBothArithmetics, RoundingFloorAndComparison) {
     for (auto [x, want] : rounds) EXPECT_EQ(roundToInt16(Working(x)), want) << x;
     for (auto [x, want] : floors) EXPECT_TRUE(floorOf(Working(x)) == Working(want)) << x;
     Real tenth = 0.1F;
-    EXPECT_NE(compareReals(tenth, Working(1) / Working(10)), Ordering::equal);
+    // 0.1 as a Real is 0.100000001490116..., above the working 1/10.
+    EXPECT_EQ(compareReals(tenth, Working(1) / Working(10)), Ordering::greater);
     EXPECT_EQ(compareReals(Real(2.5F), Working(5) / Working(2)), Ordering::equal);
     EXPECT_EQ(compareReals(Working(0.0), Working(-0.0)), Ordering::equal);
     Real small;
