@@ -13,10 +13,10 @@
 #include "support/ProgramFixture.h"
 
 namespace {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool sanitized = true;
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 constexpr bool sanitized = true;
 #else
 constexpr bool sanitized = false;
@@ -99,7 +99,8 @@ struct StudyRun {
 StudyRun runStudyAgainst(AgainPromptKeys& keys, HeadlessRun& run) {
   run.pc().keyboard.setSource(&keys);
   StudyRun result;
-  result.status = runBounded(run);
+  // Millions of throws in a slow build take minutes, not the usual bound.
+  result.status = runBounded(run, dicestudyProgram(), std::chrono::seconds(600));
   result.endReason = run.endReason;
   return result;
 }

@@ -12,10 +12,10 @@ namespace {
 std::function<void()> currentBody;
 }
 
-int runBounded(HeadlessRun& run, const Program& program) {
+int runBounded(HeadlessRun& run, const Program& program, std::chrono::seconds bound) {
   ProgramThread thread(run.pc(), program);
-  if (auto status = thread.waitForEnd(runBound)) return *status;
-  ADD_FAILURE() << "the program was still running after " << runBound.count() << " s";
+  if (auto status = thread.waitForEnd(bound)) return *status;
+  ADD_FAILURE() << "the program was still running after " << bound.count() << " s";
   return thread.closeAndWait("the program ran past its bound");
 }
 

@@ -20,7 +20,7 @@ struct ProgramRun {
 // waits at most runBound for it: past that the test fails and the program is
 // asked to close, and one that will not end stops the test binary.
 constexpr std::chrono::seconds runBound{120};
-int runBounded(HeadlessRun& run, const Program& program);
+int runBounded(HeadlessRun& run, const Program& program, std::chrono::seconds bound = runBound);
 int runBounded(HeadlessRun& run);
 
 // Options for a run: scripted keys, a clock standing at tick 0, pictures kept.
