@@ -363,7 +363,8 @@ async function main() {
       for (const how of ['keyboard', 'button']) {
         const { page } = await openPage('?ticks=0');
         await waitState(page, 'waiting');
-        await page.keyboard.type('1000000');
+        // A count no run of this test can finish: the break comes first.
+        await page.keyboard.type('1E30');
         await page.keyboard.press('Enter');
         await waitState(page, 'running');
         await sleep(500);
@@ -432,10 +433,12 @@ async function main() {
       await page.close();
     });
 
-    await test('a study of 1000000 throws keeps the page responsive and the bars grow', async () => {
+    // Long enough to sample the bars several times while they grow.
+    const longStudy = '100000000';
+    await test(`a study of ${longStudy} throws keeps the page responsive and the bars grow`, async () => {
       const { page } = await openPage('?ticks=0');
       await waitState(page, 'waiting');
-      await page.keyboard.type('1000000');
+      await page.keyboard.type(longStudy);
       await page.evaluate(() => {
         window.longTasks.length = 0;
         window.frameGaps.since = performance.now();
@@ -468,15 +471,15 @@ async function main() {
         animationFrames: window.frameGaps.count, drawn: dicestudyPage.stats.frames - window.framesDrawn,
       }));
       const nativeStart = process.hrtime.bigint();
-      headlessRun('million', ['--ticks', '0'], [...'1000000', 'Enter', 'n']);
+      headlessRun('long', ['--ticks', '0'], [...longStudy, 'Enter', 'n']);
       const nativeMs = Number(process.hrtime.bigint() - nativeStart) / 1e6;
       console.log(`  bars (lit pixels) sampled during the study: ${barPixels.join(' ')}`);
       const growing = barPixels.filter((v, i) => i > 0 && v > barPixels[i - 1]).length;
       assert.ok(growing >= 2, 'frames taken during the study show the bars growing');
       assert.deepEqual(stats.longTasks, [], 'no task of the page ran 50 ms or longer');
       assert.ok(stats.drawn >= 0.75 * stats.animationFrames, `pictures drawn ${stats.drawn} in ${stats.animationFrames} animation frames`);
-      results.push(`1000000 throws: browser ${(browserMs / 1000).toFixed(2)} s, native headless with 87=F ${(nativeMs / 1000).toFixed(2)} s (ratio ${(browserMs / nativeMs).toFixed(2)})`);
-      results.push(`1000000 throws: no long task (>= 50 ms) reported; longest run of the program without giving control back ${stats.longestRunMs.toFixed(1)} ms; longest gap between animation frames ${stats.longestFrameGap.toFixed(1)} ms; ${stats.drawn} pictures drawn in ${stats.animationFrames} animation frames; ${barPixels.length} canvas samples, the bars grew in ${growing} of them`);
+      results.push(`${longStudy} throws: browser ${(browserMs / 1000).toFixed(2)} s, native headless with 87=F ${(nativeMs / 1000).toFixed(2)} s (ratio ${(browserMs / nativeMs).toFixed(2)})`);
+      results.push(`${longStudy} throws: no long task (>= 50 ms) reported; longest run of the program without giving control back ${stats.longestRunMs.toFixed(1)} ms; longest gap between animation frames ${stats.longestFrameGap.toFixed(1)} ms; ${stats.drawn} pictures drawn in ${stats.animationFrames} animation frames; ${barPixels.length} canvas samples, the bars grew in ${growing} of them`);
       await page.close();
     });
 
@@ -494,7 +497,8 @@ async function main() {
       await expectSnapshot(page, path.join(work, 'title36', '004.png'), 'touch study of 36');
       await tap('s');
       await waitState(page, 'waiting');
-      for (const key of [...'10000000', 'Backspace', 'Enter']) {
+      // Far more throws than the test waits for: the break comes first.
+      for (const key of [...'999999999990', 'Backspace', 'Enter']) {
         await waitState(page, 'waiting');
         await tap(key);
       }
