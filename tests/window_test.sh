@@ -302,23 +302,24 @@ else
   fail "the cursor while idle: $looks look(s) in 12 screenshots, $differ window pixels apart"
 fi
 
-# --- Alt+Enter twice with no window manager: the window keeps its size
-# and the picture is laid out for it again, the title screen whole.
+# --- Alt+Enter twice with no window manager: nothing resizes the window,
+# and after each toggle the picture is laid out for the size it has, the
+# title screen whole.
 read -r before_size < <(identify -format '%wx%h' "$work/blink-1.png")
-xdotool key alt+Return
-sleep 0.7
-xdotool key alt+Return
-sleep 0.7
-import -window "$wid" "$work/toggled.png"
-after_size=$(identify -format '%wx%h' "$work/toggled.png")
-sampled "$work/toggled.png" 320 >/dev/null
-# All but the blinking cursor's cell as the headless runner drew it.
-differ=$(compare -metric AE "$work/sampled.png" "$work/reference/001.png" null: 2>&1)
-if [ "$after_size" = "$before_size" ] && [ "${differ%%.*}" -le 64 ] 2>/dev/null; then
-  pass "after Alt+Enter twice the window is $after_size and shows the whole title screen ($differ pixels differ from the headless one)"
-else
-  fail "after Alt+Enter twice the window is $after_size (was $before_size), $differ pixels differ from the headless title screen"
-fi
+for toggle in 1 2; do
+  xdotool key alt+Return
+  sleep 0.7
+  import -window "$wid" "$work/toggled.png"
+  after_size=$(identify -format '%wx%h' "$work/toggled.png")
+  sampled "$work/toggled.png" 320 >/dev/null
+  # All but the blinking cursor's cell as the headless runner drew it.
+  differ=$(compare -metric AE "$work/sampled.png" "$work/reference/001.png" null: 2>&1)
+  if [ "$after_size" = "$before_size" ] && [ "${differ%%.*}" -le 64 ] 2>/dev/null; then
+    pass "after Alt+Enter $toggle time(s) the window is $after_size and shows the whole title screen ($differ pixels differ from the headless one)"
+  else
+    fail "after Alt+Enter $toggle time(s) the window is $after_size (was $before_size), $differ pixels differ from the headless title screen"
+  fi
+done
 
 xdotool key --delay 120 3 6 Return
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "window/WindowSize.h"
+
 static uint32_t packed(Rgb colour) {
   return 0xFF000000U | (uint32_t{colour.red} << 16) | (uint32_t{colour.green} << 8) | colour.blue;
 }
@@ -35,7 +37,7 @@ MonitorView::~MonitorView() {
 bool MonitorView::sizeChanged() const {
   int width = 0;
   int height = 0;
-  SDL_GetWindowSizeInPixels(window_, &width, &height);
+  drawableSize(window_, width, height);
   return width != width_ || height != height_;
 }
 
@@ -90,10 +92,15 @@ void MonitorView::show(const RgbImage& image, Rgb border) {
   if (image.width <= 0 || image.height <= 0) return;
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr) return;
-  bool all = !drawn_ || surface->w != width_ || surface->h != height_ || border != border_ ||
+  int width = 0;
+  int height = 0;
+  drawableSize(window_, width, height);
+  width = std::min(width, surface->w);
+  height = std::min(height, surface->h);
+  bool all = !drawn_ || width != width_ || height != height_ || border != border_ ||
              image.width != shown_.width || image.height != shown_.height;
   if (all) {
-    if (!prepareCanvas(surface->w, surface->h)) return;
+    if (!prepareCanvas(width, height)) return;
     drawAll(image, border);
     send(surface, {0, 0, width_, height_});
   } else {
