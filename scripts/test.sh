@@ -7,11 +7,14 @@
 #    program on its own thread, the headless study);
 #  - the web page is built with emscripten and driven in chromium, against
 #    the optimised build's headless snapshots;
+#  - no layer includes a header of a layer above it;
 #  - clang-format and clang-tidy find nothing;
 #  - the fuzzers run for about 30 seconds each on their kept corpora.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-dependencies.sh
+echo "== layers"
+scripts/check-layers.sh
 for preset in asan release; do
   echo "== $preset build"
   cmake --preset "$preset" >/dev/null

@@ -1,3 +1,5 @@
+#include "study/Chart.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,7 +9,9 @@
 #include "screen/GraphicsScreen.h"
 #include "screen/Printing.h"
 #include "screen/TextScreen.h"
+#include "study/Simulation.h"
 #include "study/StudyState.h"
+#include "study/ThrowCount.h"
 #include "support/Frame.h"
 #include "support/ProgramFixture.h"
 
@@ -171,7 +175,7 @@ TEST(Simulation, BreakDuringTheThrowsEndsAtTheNextCounter) {
     drawChartFrame();
     chooseBarScale();
     labelChart();
-    breakFlag.store(0xFF);
+    machine().breakFlag.store(0xFF);
     runSimulation();
     ADD_FAILURE() << "the simulation ran on after Ctrl+Break";
   });

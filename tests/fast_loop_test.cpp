@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "pc/IdleHost.h"
-#include "runtime/Lifecycle.h"
 #include "runtime/Machine.h"
 #include "runtime/Numeric.h"
+#include "study/Chart.h"
 #include "study/FastSimulation.h"
+#include "study/Lifecycle.h"
+#include "study/Simulation.h"
 #include "study/StudyState.h"
 #include "support/ProgramFixture.h"
 

@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "runtime/Lifecycle.h"
 #include "runtime/Text.h"
+#include "study/Driver.h"
+#include "study/Lifecycle.h"
 #include "study/StudyState.h"
 #include "support/ProgramFixture.h"
 

@@ -7,9 +7,9 @@
 #include <limits>
 #include <string>
 
-#include "runtime/Lifecycle.h"
 #include "runtime/Machine.h"
 #include "screen/Printing.h"
+#include "study/Lifecycle.h"
 #include "study/StudyState.h"
 #include "support/Golden.h"
 #include "support/ProgramFixture.h"

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "runtime/Lifecycle.h"
 #include "runtime/Machine.h"
+#include "study/Chart.h"
+#include "study/Driver.h"
+#include "study/Lifecycle.h"
+#include "study/Simulation.h"
 #include "study/StudyState.h"
+#include "study/ThrowCount.h"
 #include "support/ProgramFixture.h"
 
 // Ctrl+Break or a closed window at each phase of a study: the program ends
@@ -35,7 +39,7 @@ TEST(EveryPhase, BreakAndCloseEndTheProgramQuietly) {
             if (byClosing)
               machine().requestClose();
             else
-              breakFlag.store(0xFF);
+              machine().breakFlag.store(0xFF);
             machine().keyboard.press({'x', 0x2D}, {});
             current->run();
             ADD_FAILURE() << current->name << " went on";

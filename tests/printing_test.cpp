@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "runtime/Lifecycle.h"
 #include "runtime/Machine.h"
 #include "screen/NumberText.h"
 #include "screen/TextScreen.h"
+#include "study/Lifecycle.h"
 #include "support/ProgramFixture.h"
 
 namespace {
@@ -241,7 +241,7 @@ TEST(BreakKey, ShiftOrAltWithCtrlBreakIsNotABreak) {
     machine().keyboard.press({0, 0x46}, {true, true, false});
     machine().keyboard.press({0, 0x46}, {true, false, true});
     printText("shown");
-    EXPECT_EQ(breakFlag.load(), 0);
+    EXPECT_EQ(machine().breakFlag.load(), 0);
   });
   EXPECT_EQ(result.run->endReason, EndReason::orderly);
 }

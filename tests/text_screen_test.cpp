@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "runtime/Lifecycle.h"
 #include "runtime/Machine.h"
 #include "screen/Printing.h"
 #include "screen/TextScreen.h"
+#include "study/Lifecycle.h"
 #include "support/ProgramFixture.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <thread>
 
 #include "frontend/HeadlessRun.h"
-#include "runtime/Lifecycle.h"
-#include "study/StudyState.h"
+#include "study/Driver.h"
+#include "study/Lifecycle.h"
 #include "support/ProgramThread.h"
 
 // The program on its own thread, fed and watched from another the way the

@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "frontend/Snapshot.h"
-#include "runtime/Lifecycle.h"
-#include "study/StudyState.h"
+#include "study/Driver.h"
+#include "study/Lifecycle.h"
 
 HeadlessRun::HeadlessRun(const HeadlessOptions& options) : options_(options) {
   pc_.display.picture.adapter = options.adapter;

@@ -6,7 +6,7 @@
 #include "frontend/HeadlessOptions.h"
 #include "frontend/KeyScript.h"
 #include "pc/VirtualPc.h"
-#include "runtime/Lifecycle.h"
+#include "study/Lifecycle.h"
 
 // Types the scripted keys one at a time, only when the program waits for a
 // key and none is waiting; saves the screen at each such wait and at the end.

@@ -24,7 +24,7 @@ Text pollKey(Site where) {
     pc.keyboard.waitForKey(false, std::chrono::milliseconds(4));
     if (pc.closeRequested.load()) {
       pc.keyboard.discardAll();
-      endProgram(EndReason::closed);
+      stopProgram(EndReason::closed);
     }
     if (!pc.keyboard.hasKey()) return {};
   }

@@ -1,6 +1,6 @@
 #pragma once
 #include "pc/Keyboard.h"
-#include "runtime/Lifecycle.h"
+#include "runtime/RunTimeError.h"
 #include "runtime/Text.h"
 
 // Waits for a key; honours the break key before every look at the keyboard.

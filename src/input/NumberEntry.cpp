@@ -7,6 +7,7 @@
 #include "input/KeyInput.h"
 #include "input/ParseNumber.h"
 #include "runtime/Machine.h"
+#include "screen/Printing.h"
 #include "screen/TextScreen.h"
 
 LineBuffer lineBuffer;

@@ -2,7 +2,7 @@
 #include <array>
 #include <cstdint>
 
-#include "runtime/Lifecycle.h"
+#include "runtime/RunTimeError.h"
 #include "runtime/Text.h"
 #include "runtime/Working.h"
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <cstdint>
 #include <string>
 
 #include "pc/Display.h"
@@ -31,6 +32,9 @@ struct VirtualPc {
   PcObserver* observer = nullptr;
   // Set by a front end when its window is closed.
   std::atomic<bool> closeRequested{false};
+  // FFh after Ctrl+Break, set from the keyboard's thread; cleared by whoever
+  // acts on it.
+  std::atomic<uint8_t> breakFlag{0};
 
   void requestClose() {
     closeRequested.store(true);

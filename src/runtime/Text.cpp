@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "runtime/Lifecycle.h"
+#include "runtime/RunTimeError.h"
 
 TextStorage textStorage;
 

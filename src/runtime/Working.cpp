@@ -6,8 +6,6 @@
 const ExtendedArithmetic* arithmetic =
     coprocessorArithmetic != nullptr ? coprocessorArithmetic : &softwareArithmetic;
 
-std::atomic<uint16_t> pendingError{0};
-
 bool fastCoprocessor = false;
 
 void useCoprocessor(bool present) {
@@ -18,11 +16,6 @@ void useCoprocessor(bool present) {
 }
 
 bool usingCoprocessor() { return arithmetic == coprocessorArithmetic; }
-
-void noteFault(uint16_t errorNumber) {
-  uint16_t none = 0;
-  pendingError.compare_exchange_strong(none, errorNumber);
-}
 
 namespace {
 // Faults of +, -, *, stores and compares: invalid is error 5, overflow 6.

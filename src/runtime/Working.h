@@ -1,10 +1,10 @@
 #pragma once
-#include <atomic>
 #include <cfloat>
 #include <cstdint>
 #include <cstring>
 
 #include "runtime/Ext80.h"
+#include "runtime/RunTimeError.h"
 
 #if (defined(__x86_64__) || defined(__i386__)) && LDBL_MANT_DIG == 64 && defined(__GNUC__)
 // long double is the co-processor's own format here, so the hot path can
@@ -18,11 +18,6 @@ void useCoprocessor(bool present);
 [[nodiscard]] bool usingCoprocessor();
 // True while the co-processor runs the hot path under the standing settings.
 extern bool fastCoprocessor;
-
-// The number of the first arithmetic fault of the statement under way, 0 for
-// none. Written by whichever thread notes a fault first.
-extern std::atomic<uint16_t> pendingError;
-void noteFault(uint16_t errorNumber);
 
 Ext80 tableFromInteger(int value);
 Ext80 tableFromDouble(double value);

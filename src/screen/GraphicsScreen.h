@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "runtime/Lifecycle.h"
+#include "runtime/RunTimeError.h"
 #include "runtime/Working.h"
 
 struct GraphicsScreen {

@@ -3,8 +3,8 @@
 #include <bit>
 #include <cmath>
 
-#include "runtime/Lifecycle.h"
 #include "runtime/PowersOfTen.h"
+#include "runtime/RunTimeError.h"
 
 namespace {
 Ext80 scaleByTen(Ext80 value, int power) {

@@ -1,9 +1,8 @@
 #pragma once
 #include <cstdint>
 #include <optional>
-#include <string_view>
 
-#include "runtime/Lifecycle.h"
+#include "runtime/RunTimeError.h"
 #include "runtime/Working.h"
 
 struct TextScreen {
@@ -35,11 +34,6 @@ void setTextColors(Arg foreground, Arg background = std::nullopt, Arg border = s
 void hideKeyLine();
 void clearScreen();
 void moveCursor(Arg row, Arg column = std::nullopt, Site where = {});
-
-// The writer under all printing.
-void putCharacters(std::string_view bytes);
-void newLine();
-void endLine();
 
 // One character at a cell, in the current attribute (or the graphics text
 // colour), without moving the cursor; 80-column writes wait for the retrace.

@@ -1,4 +1,5 @@
-#include "runtime/Lifecycle.h"
+#include "study/Chart.h"
+
 #include "runtime/Numeric.h"
 #include "screen/GraphicsScreen.h"
 #include "screen/Printing.h"

@@ -1,8 +1,12 @@
+#include "study/Driver.h"
+
 #include "input/KeyInput.h"
-#include "runtime/Lifecycle.h"
 #include "screen/Printing.h"
 #include "screen/TextScreen.h"
+#include "study/Chart.h"
+#include "study/Simulation.h"
 #include "study/StudyState.h"
+#include "study/ThrowCount.h"
 
 void runStudy() {
   initProgramState();
@@ -57,4 +61,9 @@ void showClosingScreen() {
   setWidth(80);
   setTextColors(15, 1, 1);
   clearScreen();
+}
+
+const Program& dicestudyProgram() {
+  static const Program program{[] { runStudy(); }, clearStudyState};
+  return program;
 }

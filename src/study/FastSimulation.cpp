@@ -5,9 +5,9 @@
 #include <cstdint>
 
 #include "pc/Font.h"
-#include "runtime/Lifecycle.h"
 #include "runtime/Machine.h"
 #include "runtime/Numeric.h"
+#include "runtime/RunTimeError.h"
 #include "screen/GraphicsScreen.h"
 #include "screen/TextScreen.h"
 #include "study/StudyState.h"
@@ -277,7 +277,8 @@ void FastLoop::run(Counter& throwNumber, std::array<Counter, 13>& sumCounts) {
   Display& display = pc.display;
   for (uint64_t n = first;; ++n) {
     // The counter print, which honours the break key and a close first.
-    if (breakFlag.load(std::memory_order_relaxed) != 0 || pc.closeRequested.load(std::memory_order_relaxed)) {
+    if (pc.breakFlag.load(std::memory_order_relaxed) != 0 ||
+        pc.closeRequested.load(std::memory_order_relaxed)) {
       sync(throwNumber, sumCounts, n);
       moveCursorTo(7, 35);
       honourBreak();

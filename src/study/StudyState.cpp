@@ -1,7 +1,5 @@
 #include "study/StudyState.h"
 
-#include "runtime/Lifecycle.h"
-
 StudyState study;
 
 void clearStudyState() {
@@ -22,9 +20,4 @@ void clearStudyState() {
   study.throwStep = 0.0F;
   study.wideThrowNumber = Working(0);
   for (auto& count : study.wideSumCounts) count = Working(0);
-}
-
-const Program& dicestudyProgram() {
-  static const Program program{[] { runStudy(); }, clearStudyState};
-  return program;
 }

@@ -31,19 +31,3 @@ struct StudyState {
 extern StudyState study;
 
 void clearStudyState();
-
-// The steps of a study, in the order runStudy calls them.
-[[noreturn]] void runStudy();
-void showTitleScreen();
-void readThrowCount();
-void chooseBarScale();
-void drawChartFrame();
-void labelChart();
-void runSimulation();
-void drawExpectedBars();
-bool askAgain();
-void showClosingScreen();
-
-// What startUp runs: the study with its state.
-struct Program;
-const Program& dicestudyProgram();

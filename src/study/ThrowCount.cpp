@@ -1,5 +1,6 @@
+#include "study/ThrowCount.h"
+
 #include "input/NumberEntry.h"
-#include "runtime/Lifecycle.h"
 #include "study/StudyState.h"
 
 void readThrowCount() {

@@ -1,7 +1,7 @@
 #include "web/WebSession.h"
 
-#include "runtime/Lifecycle.h"
-#include "study/StudyState.h"
+#include "study/Driver.h"
+#include "study/Lifecycle.h"
 #include "web/WebKeys.h"
 
 namespace {

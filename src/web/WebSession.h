@@ -2,11 +2,11 @@
 #include <cstdint>
 #include <optional>
 
+#include "frontend/SpeedControl.h"
 #include "pc/IdleHost.h"
 #include "pc/VirtualPc.h"
 #include "web/PageBridge.h"
 #include "web/WebOptions.h"
-#include "window/SpeedControl.h"
 
 // One run of the program on the page's own thread: it gives control back to
 // the browser whenever the program waits, and every few milliseconds while

@@ -2,10 +2,10 @@
 // for its monitor, the browser's keys for its keyboard.
 #include <string>
 
+#include "frontend/SpeedControl.h"
 #include "web/PageBridge.h"
 #include "web/WebOptions.h"
 #include "web/WebSession.h"
-#include "window/SpeedControl.h"
 
 int main(int argc, char** argv) {
   std::string error;

@@ -1,7 +1,7 @@
 #include "window/ProgramRunner.h"
 
-#include "runtime/Lifecycle.h"
-#include "study/StudyState.h"
+#include "study/Driver.h"
+#include "study/Lifecycle.h"
 
 ProgramRunner::~ProgramRunner() {
   if (thread_.joinable()) {

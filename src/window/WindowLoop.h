@@ -6,11 +6,11 @@
 #include <optional>
 #include <string>
 
+#include "frontend/SpeedControl.h"
 #include "pc/VirtualPc.h"
 #include "window/Beeper.h"
 #include "window/MonitorView.h"
 #include "window/ProgramRunner.h"
-#include "window/SpeedControl.h"
 #include "window/WindowWake.h"
 
 // The window's thread: frames from the virtual PC at most once per monitor

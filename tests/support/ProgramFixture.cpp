@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "pc/Render.h"
+#include "study/Driver.h"
 #include "study/StudyState.h"
 #include "support/ProgramThread.h"
 

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "pc/VirtualPc.h"
-#include "runtime/Lifecycle.h"
+#include "study/Lifecycle.h"
 
 // The program on a thread of its own, as a window runs it. Every wait on it
 // is bounded: a program that does not end when asked makes the test fail with

@@ -1,4 +1,4 @@
-#include "runtime/Lifecycle.h"
+#include "study/Lifecycle.h"
 
 #include <cctype>
 #include <cstring>
@@ -9,10 +9,8 @@
 #include "runtime/Working.h"
 #include "screen/GraphicsScreen.h"
 #include "screen/NumberText.h"
+#include "screen/Printing.h"
 #include "screen/TextScreen.h"
-
-uint16_t currentPosition = 0;
-std::atomic<uint8_t> breakFlag{0};
 
 namespace {
 Program running;
@@ -51,7 +49,8 @@ int startUp(VirtualPc& pc, const Program& program) {
     else if (beginsWithAny(coprocessorVariable, "F"))
       coprocessor = false;
 
-    pc.keyboard.setHandler(keyboardHandler);
+    pc.keyboard.setHandler(
+        [&pc](uint8_t scan, ShiftState shift) { return keyboardHandler(pc, scan, shift); });
     useCoprocessor(coprocessor);
     establishArithmeticSettings();
 
@@ -66,8 +65,14 @@ int startUp(VirtualPc& pc, const Program& program) {
     initScreen(retrace);
 
     pc.speaker.switchOff();
-    if (running.run != nullptr) running.run();
-    endProgram();
+    try {
+      if (running.run != nullptr) running.run();
+      endProgram();
+    } catch (const RunTimeError& error) {
+      errorReport(error.errorNumber, error.position);
+    } catch (const ProgramEnd& end) {
+      endProgram(end.reason);
+    }
   } catch (const ProgramExit& exit) {
     return exit.status;
   }
@@ -76,15 +81,13 @@ int startUp(VirtualPc& pc, const Program& program) {
 void initProgramState() {
   if (running.clearState != nullptr) running.clearState();
   pendingError.store(0);
-  breakFlag.store(0);
+  machine().breakFlag.store(0);
   randomSeed = 0xFFFFFFFFu;
   graphicsScreen.windowActive = false;
   establishArithmeticSettings();
 }
 
 void resetProgram() { initProgramState(); }
-
-void raiseError(uint16_t errorNumber) { errorReport(errorNumber, currentPosition); }
 
 void errorReport(uint16_t errorNumber, uint16_t position) {
   establishArithmeticSettings();
@@ -115,23 +118,10 @@ void endProgram(EndReason reason) {
   pc.dos.exit(0);
 }
 
-bool keyboardHandler(uint8_t scan, ShiftState shift) {
+bool keyboardHandler(VirtualPc& pc, uint8_t scan, ShiftState shift) {
   if (scan == 0x46 && shift.ctrl && !shift.shift && !shift.alt) {
-    breakFlag.store(0xFF);
+    pc.breakFlag.store(0xFF);
     return true;
   }
   return false;
-}
-
-void honourBreak() {
-  VirtualPc& pc = machine();
-  if (breakFlag.load(std::memory_order_relaxed) != 0) {
-    breakFlag.store(0);
-    pc.keyboard.discardAll();
-    endProgram(EndReason::breakKey);
-  }
-  if (pc.closeRequested.load(std::memory_order_relaxed)) {
-    pc.keyboard.discardAll();
-    endProgram(EndReason::closed);
-  }
 }

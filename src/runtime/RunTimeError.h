@@ -3,7 +3,6 @@
 #include <cstdint>
 
 #include "pc/VirtualPc.h"
-#include "runtime/Working.h"
 
 // A place in the study's code, named in the error report. The study's calls
 // pick it up from their call site; layers below pass it on unchanged.
@@ -15,7 +14,8 @@ struct Site {
   constexpr explicit Site(uint16_t at) : position(at) {}
 
   // Each study file numbers its lines from its own base, so a position names
-  // one place of the study's code and stays the same from run to run.
+  // one place of the study's code and stays the same from run to run. The
+  // bases keep the numbers of the files before their includes changed.
   static constexpr uint16_t fileBase(const char* file) {
     const char* name = file;
     for (const char* c = file; *c != '\0'; ++c)
@@ -24,7 +24,7 @@ struct Site {
       const char* name;
       uint16_t base;
     } bases[] = {
-        {"Driver.cpp", 1000}, {"ThrowCount.cpp", 2000}, {"Chart.cpp", 3000}, {"Simulation.cpp", 4000}};
+        {"Driver.cpp", 996}, {"ThrowCount.cpp", 1999}, {"Chart.cpp", 2999}, {"Simulation.cpp", 3999}};
     for (const auto& entry : bases) {
       const char* a = entry.name;
       const char* b = name;
@@ -42,38 +42,34 @@ struct Site {
 extern uint16_t currentPosition;
 inline void enterSite(const Site& site) { currentPosition = site.position; }
 
-// Set by keyboardHandler on Ctrl+Break, from the keyboard's thread.
-extern std::atomic<uint8_t> breakFlag;
+// The number of the first arithmetic fault of the statement under way, 0 for
+// none. Written by whichever thread notes a fault first.
+extern std::atomic<uint16_t> pendingError;
+void noteFault(uint16_t errorNumber);
 
-// What startUp runs once its checks pass, and how the program's state is
-// cleared by initProgramState.
-struct Program {
-  void (*run)() = nullptr;
-  void (*clearState)() = nullptr;
+// The two ways a run ends before its last statement. They are thrown up to
+// startUp, which makes the report and the orderly end; nothing below the
+// lifecycle calls upward for them.
+struct RunTimeError {
+  uint16_t errorNumber = 0;
+  uint16_t position = 0;
+};
+struct ProgramEnd {
+  EndReason reason = EndReason::orderly;
 };
 
-// The whole program on the given machine; returns the exit status.
-int startUp(VirtualPc& pc, const Program& program);
-
-void initProgramState();
-void resetProgram();
-// Reports the first arithmetic fault of the statement just ended, if any.
-inline void statementEnd(Site where = {});
+// Error errorNumber at the operation now under way.
 [[noreturn]] void raiseError(uint16_t errorNumber);
-[[noreturn]] void endProgram(EndReason reason = EndReason::orderly);
-bool keyboardHandler(uint8_t scan, ShiftState shift);
+[[noreturn]] void raiseErrorAt(uint16_t errorNumber, uint16_t position);
+// The orderly end, for the break key and a closed window.
+[[noreturn]] void stopProgram(EndReason reason);
+
+// Reports the first arithmetic fault of the statement just ended, if any.
+inline void statementEnd(Site where = {}) {
+  uint16_t pending = pendingError.load();
+  if (__builtin_expect(pending != 0, 0)) raiseErrorAt(pending, where.position);
+}
 
 // The break flag and the front end's close request, as printing and key
 // reads honour them before doing their own work.
 void honourBreak();
-
-// The one-line report, e.g. "Error 6  at pgm-ctr: 104 ".
-[[noreturn]] void errorReport(uint16_t errorNumber, uint16_t position);
-
-inline void statementEnd(Site where) {
-  uint16_t pending = pendingError.load();
-  if (__builtin_expect(pending != 0, 0)) errorReport(pending, where.position);
-}
-
-// Memory the program's code, data and stack take.
-constexpr uint32_t programSizeKiB = 48;

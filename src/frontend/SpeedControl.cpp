@@ -1,4 +1,4 @@
-#include "window/SpeedControl.h"
+#include "frontend/SpeedControl.h"
 
 #include <array>
 

@@ -1,0 +1,13 @@
+#pragma once
+#include "study/Lifecycle.h"
+
+// The study from its first reset to its end; the phases of the other study
+// files run in the order it calls them.
+[[noreturn]] void runStudy();
+void showTitleScreen();
+// True for another study, false to leave.
+bool askAgain();
+void showClosingScreen();
+
+// What startUp runs: the study with its state.
+const Program& dicestudyProgram();

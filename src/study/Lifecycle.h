@@ -1,0 +1,27 @@
+#pragma once
+#include <cstdint>
+
+#include "pc/VirtualPc.h"
+#include "runtime/RunTimeError.h"
+
+// What startUp runs once its checks pass.
+struct Program {
+  void (*run)() = nullptr;
+  void (*clearState)() = nullptr;
+};
+
+// The whole program on the given machine; returns the exit status. A
+// RunTimeError or ProgramEnd thrown while it runs ends it here.
+int startUp(VirtualPc& pc, const Program& program);
+
+void initProgramState();
+void resetProgram();
+[[noreturn]] void endProgram(EndReason reason = EndReason::orderly);
+// Sets the machine's break flag on Ctrl+Break and swallows that press.
+bool keyboardHandler(VirtualPc& pc, uint8_t scan, ShiftState shift);
+
+// The one-line report, e.g. "Error 6  at pgm-ctr: 104 ".
+[[noreturn]] void errorReport(uint16_t errorNumber, uint16_t position);
+
+// Memory the program's code, data and stack take.
+constexpr uint32_t programSizeKiB = 48;
