@@ -168,7 +168,7 @@ void recordThrow() {
   }
 }
 
-Outcome runCase(const Case& c, bool fast) {
+Outcome runCase(const Case& c, bool fast, uint64_t handOver = 0) {
   Outcome outcome;
   PacingHost host;
   recording = &outcome;
@@ -176,6 +176,7 @@ Outcome runCase(const Case& c, bool fast) {
   pacing = &host;
   throwLoopSettings.fast = fast;
   throwLoopSettings.afterThrow = recordThrow;
+  if (handOver != 0) throwLoopSettings.handOverAt = handOver;
   // The count, then "n" at the again prompt; a broken study never gets there.
   HeadlessOptions options = testOptions(c.barScale > 0 ? "" : c.count + "{Enter}n");
   options.ticks = c.ticks;
@@ -222,15 +223,12 @@ size_t expectedThrows(const Case& c) {
   return static_cast<size_t>(std::stod(c.count));
 }
 
-void expectSameStudy(const Case& c) {
-  SCOPED_TRACE(describe(c));
-  Outcome reference = runCase(c, false);
-  Outcome fast = runCase(c, true);
-  ASSERT_EQ(reference.afterEachThrow.size(), expectedThrows(c));
+void expectSameOutcome(const Case& c, const Outcome& reference, const Outcome& fast, uint64_t handOver) {
   ASSERT_EQ(fast.afterEachThrow.size(), reference.afterEachThrow.size());
-  // The fast loop made every throw itself; the reference made them all.
-  EXPECT_EQ(fast.fastThrows, c.fastLoopRuns ? fast.afterEachThrow.size() : 0);
-  EXPECT_EQ(reference.fastThrows, 0U);
+  // The fast loop made the throws before the hand-over itself.
+  uint64_t fastOnes = c.fastLoopRuns ? fast.afterEachThrow.size() : 0;
+  if (handOver != 0 && fastOnes >= handOver) fastOnes = handOver - 1;
+  EXPECT_EQ(fast.fastThrows, fastOnes);
   for (size_t i = 0; i < reference.afterEachThrow.size(); ++i)
     ASSERT_EQ(fast.afterEachThrow[i], reference.afterEachThrow[i]) << "after throw " << i + 1;
   EXPECT_EQ(fast.holds, reference.holds);
@@ -247,6 +245,19 @@ void expectSameStudy(const Case& c) {
   EXPECT_TRUE(fast.end.memory == reference.end.memory);
   EXPECT_EQ(fast.end.cursorRow, reference.end.cursorRow);
   EXPECT_EQ(fast.end.cursorColumn, reference.end.cursorColumn);
+}
+
+// The study on the reference, then on the fast loop, once for each throw
+// at which it hands over to the reference (0: never).
+void expectSameStudy(const Case& c, const std::vector<uint64_t>& handOvers = {0}) {
+  SCOPED_TRACE(describe(c));
+  Outcome reference = runCase(c, false);
+  ASSERT_EQ(reference.afterEachThrow.size(), expectedThrows(c));
+  EXPECT_EQ(reference.fastThrows, 0U);
+  for (uint64_t handOver : handOvers) {
+    SCOPED_TRACE("handing over at throw " + std::to_string(handOver));
+    expectSameOutcome(c, reference, runCase(c, true, handOver), handOver);
+  }
 }
 
 std::vector<Case> casesFor(const std::vector<std::pair<uint32_t, std::string>>& pairs) {
@@ -296,7 +307,8 @@ TEST(FastLoop, DrawsWhatTheStatementLoopDrawsForAWideCount) {
   if (!optimisedBuild()) GTEST_SKIP() << "16777216 throws twice over run only in the optimised build";
   for (Case c : casesFor({{4, "16777216"}})) {
     c.writesPerFrame = 0;
-    expectSameStudy(c);
+    // Handing over a few throws before the end, as it does from 2^49 on.
+    expectSameStudy(c, {0, 16777210});
   }
 }
 
@@ -313,6 +325,15 @@ TEST(FastLoop, DrawsWhatTheStatementLoopDrawsWhereBarsMeetTheCounter) {
   cases.push_back({5, "10100", true, Interrupt::none, 0, 9.0F, false});
   cases.push_back({5, "10100", false, Interrupt::none, 0, 9.0F, false});
   for (const Case& c : cases) expectSameStudy(c);
+}
+
+// The rest of a study left to the statement-by-statement loop: from the
+// first throw, with the counter at row 7, as it moves to row 8, for the last
+// throw alone; and where bars stand over the counter.
+TEST(FastLoop, HandsOverToTheStatementLoopAtAnyThrow) {
+  for (const Case& c : casesFor({{2, "10001"}})) expectSameStudy(c, {1, 2, 5000, 10000, 10001});
+  for (bool coprocessor : {true, false})
+    expectSameStudy({5, "3000", coprocessor, Interrupt::none, 0, 6.0F}, {17, 2999});
 }
 
 TEST(FastLoop, BreakAndCloseEndAtTheSameThrow) {

@@ -256,8 +256,8 @@ void FastLoop::run(Counter& throwNumber, std::array<Counter, 13>& sumCounts) {
   const uint64_t first = wholeOf(throwNumber);
   const double limit = std::floor(static_cast<double>(study.throwLimit.value));
   if (!(limit >= 1.0)) return;
-  const uint64_t last =
-      limit >= static_cast<double>(fastThrowLimit) ? fastThrowLimit - 1 : static_cast<uint64_t>(limit);
+  const uint64_t handOver = std::min(throwLoopSettings.handOverAt, fastThrowLimit);
+  const uint64_t last = limit >= static_cast<double>(handOver) ? handOver - 1 : static_cast<uint64_t>(limit);
   if (first == 0 || first > last) return;
   for (size_t k = 0; k < 13; ++k) counts_[k] = wholeOf(sumCounts[k]);
   if (!setUp(last)) return;

@@ -11,6 +11,10 @@ struct ThrowLoopSettings {
   // Called after every throw, the screen and the study's variables as the
   // statement-by-statement loop leaves them there; for the tests.
   void (*afterThrow)() = nullptr;
+  // The first throw the fast loop leaves to the statement-by-statement
+  // loop; it never goes past 2^49, below which a throw number prints as its
+  // digits alone.
+  uint64_t handOverAt = uint64_t{1} << 49;
   // The throws the fast loop made in the latest study.
   uint64_t fastThrowsMade = 0;
 };
