@@ -281,7 +281,7 @@ fi
 (
   for i in $(seq 12); do
     sleep 0.5
-    import -window "$wid" "$work/blink-$i.png" 2>/dev/null
+    timeout 5 import -window "$wid" "$work/blink-$i.png" 2>/dev/null
   done
 ) &
 shots_pid=$!
