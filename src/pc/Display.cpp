@@ -90,7 +90,6 @@ void Display::setThrottle(uint32_t writesPerFrame) {
 }
 
 void Display::serviceWindow() {
-  if (idleHost_ != nullptr) idleHost_->programRuns();
   if (frameWanted_.load(std::memory_order_relaxed)) publish();
   uint32_t limit = writesPerFrame_.load(std::memory_order_relaxed);
   if (limit == 0) return;

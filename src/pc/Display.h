@@ -58,10 +58,10 @@ class Display {
 
   // Called by the screen layer after each item it wrote.
   void wrote() {
-    if (frameWanted_.load(std::memory_order_relaxed) || throttled_.load(std::memory_order_relaxed) ||
-        idleHost_ != nullptr) {
+    if (frameWanted_.load(std::memory_order_relaxed) || throttled_.load(std::memory_order_relaxed)) {
       serviceWindow();
     }
+    if (idleHost_ != nullptr && --idleCountdown_ == 0) idleCountdown_ = idleHost_->programRuns();
   }
   // Copies the picture out for the window; always safe to call from the
   // program thread.
@@ -95,6 +95,7 @@ class Display {
   std::atomic<bool> frameWanted_{false};
   std::atomic<bool> throttled_{false};
   IdleHost* idleHost_ = nullptr;
+  uint32_t idleCountdown_ = 1;
   std::atomic<uint32_t> writesPerFrame_{0};
   uint32_t writesSinceFrame_ = 0;
   std::mutex frameMutex_;

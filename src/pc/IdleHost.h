@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 
 // A front end that runs the program on its own thread (a web page, whose
 // one thread must keep painting and hearing keys) sets one of these on the
@@ -6,9 +7,10 @@
 class IdleHost {
  public:
   virtual ~IdleHost() = default;
-  // Called after every display write; returns quickly unless it is time to
-  // give control back for a moment.
-  virtual void programRuns() = 0;
+  // Called after display writes, now and then: returns how many writes later
+  // it wants to be called again (at least 1), having given control back for
+  // a moment if it was time.
+  virtual uint32_t programRuns() = 0;
   // The slowed speed steps hold the program until the next frame here
   // instead of sleeping.
   virtual void holdUntilFrame() = 0;

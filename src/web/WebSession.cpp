@@ -8,8 +8,12 @@ namespace {
 // How long the program may work before the browser gets its thread back:
 // well inside a frame, and far below the 50 ms that makes a page feel stuck.
 constexpr double sliceMs = 10;
-// Checking the time costs a call out of the module, so only every so many writes.
-constexpr uint32_t writesPerCheck = 64;
+// Looking at the clock costs a call out of the module: the program is asked
+// about once every quarter to whole millisecond, the number of writes between
+// adapting to how fast it writes.
+constexpr double checkAtLeastMs = 0.25;
+constexpr double checkAtMostMs = 1;
+constexpr uint32_t longestStride = 1 << 16;
 
 bool loneModifier(const std::string& key) {
   return key == "Control" || key == "Shift" || key == "Alt" || key == "AltGraph" || key == "Meta" ||
@@ -63,11 +67,20 @@ void WebSession::programEnding(EndReason /*reason*/) {
   show();
 }
 
-void WebSession::programRuns() {
-  if (++writes_ % writesPerCheck != 0) return;
-  if (page::now() - lastYield_ < sliceMs) return;
-  takeEvents();
-  giveBack(page::State::running, false);
+uint32_t WebSession::programRuns() {
+  double now = page::now();
+  double since = now - lastCheck_;
+  lastCheck_ = now;
+  if (since < checkAtLeastMs && stride_ < longestStride)
+    stride_ *= 2;
+  else if (since > checkAtMostMs && stride_ > 1)
+    stride_ /= 2;
+  if (now - lastYield_ >= sliceMs) {
+    takeEvents();
+    giveBack(page::State::running, false);
+    lastCheck_ = page::now();
+  }
+  return stride_;
 }
 
 void WebSession::holdUntilFrame() {

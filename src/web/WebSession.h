@@ -21,7 +21,7 @@ class WebSession : public KeySource, public PcObserver, public IdleHost {
 
   void programWaits(bool blocking) override;
   void programEnding(EndReason reason) override;
-  void programRuns() override;
+  uint32_t programRuns() override;
   void holdUntilFrame() override;
 
  private:
@@ -33,7 +33,8 @@ class WebSession : public KeySource, public PcObserver, public IdleHost {
   SpeedControl& speed_;
   std::optional<DisplayPicture> held_;
   uint64_t presses_ = 0;
-  uint32_t writes_ = 0;
+  uint32_t stride_ = 64;
+  double lastCheck_ = 0;
   double lastYield_ = 0;
   double longestRun_ = 0;
 };
