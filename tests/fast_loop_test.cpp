@@ -144,7 +144,10 @@ const Case* running = nullptr;
 class PacingHost : public IdleHost {
  public:
   uint64_t writes = 0;
-  void programRuns() override { ++writes; }
+  uint32_t programRuns() override {
+    ++writes;
+    return 1;
+  }
   void holdUntilFrame() override {
     Digest digest;
     digest.addValue(writes);

@@ -58,10 +58,10 @@ class Display {
 
   // Called by the screen layer after each item it wrote.
   void wrote() {
+    if (idleHost_ != nullptr && --idleCountdown_ == 0) idleCountdown_ = idleHost_->programRuns();
     if (frameWanted_.load(std::memory_order_relaxed) || throttled_.load(std::memory_order_relaxed)) {
       serviceWindow();
     }
-    if (idleHost_ != nullptr && --idleCountdown_ == 0) idleCountdown_ = idleHost_->programRuns();
   }
   // Copies the picture out for the window; always safe to call from the
   // program thread.
