@@ -47,8 +47,15 @@ window.dicestudyPage = (() => {
   for (const name of ['keydown', 'pointerdown', 'touchend', 'click'])
     window.addEventListener(name, unlockSound, { capture: true });
 
+  // A program waiting for the next frame is woken at once by a key or button.
+  let wakeWaiting = null;
   function push(kind, extra) {
     events.push(Object.assign({ kind }, extra));
+    if (wakeWaiting) {
+      const wake = wakeWaiting;
+      wakeWaiting = null;
+      soon(wake);
+    }
   }
 
   window.addEventListener('keydown', (event) => {
@@ -85,6 +92,10 @@ window.dicestudyPage = (() => {
   const channel = new MessageChannel();
   const woken = [];
   channel.port1.onmessage = () => woken.shift()();
+  function soon(wakeUp) {
+    woken.push(wakeUp);
+    channel.port2.postMessage(0);
+  }
 
   return {
     stats,
@@ -160,21 +171,21 @@ window.dicestudyPage = (() => {
       document.body.dataset.state = name;
       again.hidden = name !== 'ended';
     },
-    // At the next animation frame; a hidden page gets none, so a timer too.
+    // At the next animation frame, or at once when the user does something;
+    // a hidden page gets no frames, so a timer too.
     afterFrame(wakeUp) {
       let done = false;
       const once = () => {
         if (done) return;
         done = true;
+        if (wakeWaiting === once) wakeWaiting = null;
         wakeUp();
       };
+      wakeWaiting = once;
       requestAnimationFrame(once);
       setTimeout(once, 100);
     },
-    soon(wakeUp) {
-      woken.push(wakeUp);
-      channel.port2.postMessage(0);
-    },
+    soon,
   };
 })();
 

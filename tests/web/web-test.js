@@ -212,6 +212,9 @@ async function openPage(query, { touch = false } = {}) {
     };
     requestAnimationFrame(frame);
     window.stateTimes = [];
+    window.addEventListener('keydown', (event) => {
+      if (event.key === 'Enter') window.enterAt = performance.now();
+    }, true);
     new MutationObserver(() => window.stateTimes.push({ state: document.body.dataset.state, at: performance.now() }))
       .observe(document, { subtree: true, attributes: true, attributeFilter: ['data-state'] });
   });
@@ -367,7 +370,7 @@ async function main() {
         await page.keyboard.type('1E30');
         await page.keyboard.press('Enter');
         await waitState(page, 'running');
-        await sleep(500);
+        await sleep(300);
         if (how === 'keyboard') await pressKey(page, 'Ctrl+Pause');
         else await page.click('#break');
         await waitState(page, 'ended', 5000);
@@ -433,55 +436,92 @@ async function main() {
       await page.close();
     });
 
-    // Long enough to sample the bars several times while they grow.
-    const longStudy = '100000000';
-    await test(`a study of ${longStudy} throws keeps the page responsive and the bars grow`, async () => {
-      const { page } = await openPage('?ticks=0');
-      await waitState(page, 'waiting');
-      await page.keyboard.type(longStudy);
-      await page.evaluate(() => {
-        window.longTasks.length = 0;
-        window.frameGaps.since = performance.now();
-        window.frameGaps.longest = 0;
-        window.frameGaps.count = 0;
-        window.stateTimes.length = 0;
-        window.framesDrawn = dicestudyPage.stats.frames;
+    // A million throws, the study timed beside the native program's; and a
+    // hundred times as many, long enough to watch the bars through many frames.
+    for (const [count, runs] of [['1000000', 3], ['100000000', 1]]) {
+      await test(`a study of ${count} throws keeps the page responsive and the bars grow`, async () => {
+        const { page } = await openPage('?ticks=0');
+        const browserTimes = [];
+        let watched;
+        for (let run = 0; run < runs; run++) {
+          await waitState(page, 'waiting');
+          if (run > 0) {
+            await page.keyboard.press('s');
+            await waitState(page, 'waiting');
+          }
+          await page.keyboard.type(count);
+          await page.evaluate(() => {
+            window.longTasks.length = 0;
+            window.frameGaps.since = performance.now();
+            window.frameGaps.longest = 0;
+            window.frameGaps.count = 0;
+            window.stateTimes.length = 0;
+            window.framesDrawn = dicestudyPage.stats.frames;
+            // At every animation frame of the study: the lit pixels above
+            // the axis, where the bars grow.
+            window.barPixels = [];
+            window.stopSampling = false;
+            const canvas = document.getElementById('screen');
+            const sample = () => {
+              if (window.stopSampling) return;
+              const { data } = canvas.getContext('2d').getImageData(40, 100, 260, 78);
+              let lit = 0;
+              for (let i = 0; i < data.length; i += 4) if (data[i] > 0 || data[i + 2] > 0) lit++;
+              window.barPixels.push(lit);
+              requestAnimationFrame(sample);
+            };
+            requestAnimationFrame(sample);
+          });
+          await page.keyboard.press('Enter');
+          await page.waitForFunction(() => window.stateTimes.some((t) => t.state === 'running'), { timeout: 20000, polling: 5 });
+          await waitState(page, 'waiting', 300000);
+          const study = await page.evaluate(() => {
+            window.stopSampling = true;
+            const times = window.stateTimes;
+            const end = times.slice(times.findIndex((t) => t.state === 'running')).find((t) => t.state === 'waiting');
+            return {
+              // From the Enter key to the program's wait at the again prompt.
+              ms: end.at - window.enterAt,
+              barPixels: window.barPixels,
+              longTasks: window.longTasks,
+              longestFrameGap: window.frameGaps.longest,
+              animationFrames: window.frameGaps.count,
+              drawn: dicestudyPage.stats.frames - window.framesDrawn,
+              longestRunMs: dicestudyPage.stats.longestRunMs,
+            };
+          });
+          const { barPixels } = study;
+          const growing = barPixels.filter((v, i) => i > 0 && v > barPixels[i - 1]).length;
+          const first = barPixels[0];
+          const last = Math.max(...barPixels);
+          assert.ok(growing >= 2 && barPixels.some((v) => v > first && v < last),
+            `frames taken during the study show the bars part grown, and growing: ${barPixels.join(' ')}`);
+          assert.deepEqual(study.longTasks, [], 'no task of the page ran 50 ms or longer');
+          assert.ok(study.drawn >= 0.75 * study.animationFrames, `pictures drawn ${study.drawn} in ${study.animationFrames} animation frames`);
+          study.growing = growing;
+          browserTimes.push(study.ms);
+          if (!watched) watched = study;
+        }
+        // The whole native program, no snapshots.
+        const nativeTimes = [];
+        for (let run = 0; run < runs; run++) {
+          const started = process.hrtime.bigint();
+          const native = spawnSync(headless, ['--ticks', '0', '--keys', `${count}{Enter}n`], {
+            env: { PATH: process.env.PATH, 87: 'F' }, stdio: 'ignore', timeout: 300000,
+          });
+          assert.equal(native.status, 0);
+          nativeTimes.push(Number(process.hrtime.bigint() - started) / 1e6);
+        }
+        const median = (list) => [...list].sort((x, y) => x - y)[Math.floor(list.length / 2)];
+        const list = (times) => times.map((t) => t.toFixed(0)).join(', ');
+        const browserMs = median(browserTimes);
+        const nativeMs = median(nativeTimes);
+        const of = runs > 1 ? 'median of ' : '';
+        results.push(`${count} throws: browser ${browserMs.toFixed(0)} ms (${of}${list(browserTimes)}; Enter to the again prompt), native headless program with 87=F ${nativeMs.toFixed(0)} ms (${of}${list(nativeTimes)}; the whole process); ratio ${(browserMs / nativeMs).toFixed(2)}`);
+        results.push(`${count} throws: no long task (>= 50 ms) reported; longest run of the program without giving control back ${watched.longestRunMs.toFixed(1)} ms; longest gap between animation frames ${watched.longestFrameGap.toFixed(1)} ms; ${watched.drawn} pictures drawn in ${watched.animationFrames} animation frames; the bars grew in ${watched.growing} of ${watched.barPixels.length} frames sampled`);
+        await page.close();
       });
-      await page.keyboard.press('Enter');
-      const barPixels = [];
-      const deadline = Date.now() + 120000;
-      for (;;) {
-        const state = await page.evaluate(() => document.body.dataset.state);
-        if (state === 'waiting' && barPixels.length > 0) break;
-        assert.ok(Date.now() < deadline, 'the study ends within 2 minutes');
-        // The bars stand on the axis: count the lit pixels above it.
-        const shot = await canvasPixels(page, null);
-        let lit = 0;
-        for (let y = 100; y < 178; y++)
-          for (let x = 40; x < 300; x++) if (shot.rgb[(y * shot.width + x) * 3 + 2] > 0 || shot.rgb[(y * shot.width + x) * 3] > 0) lit++;
-        barPixels.push(lit);
-        await sleep(700);
-      }
-      const times = await page.evaluate(() => window.stateTimes);
-      const start = times.find((t) => t.state === 'running');
-      const end = times.filter((t) => t.state === 'waiting').pop();
-      const browserMs = end.at - start.at;
-      const stats = await page.evaluate(() => ({
-        ...dicestudyPage.stats, longTasks: window.longTasks, longestFrameGap: window.frameGaps.longest,
-        animationFrames: window.frameGaps.count, drawn: dicestudyPage.stats.frames - window.framesDrawn,
-      }));
-      const nativeStart = process.hrtime.bigint();
-      headlessRun('long', ['--ticks', '0'], [...longStudy, 'Enter', 'n']);
-      const nativeMs = Number(process.hrtime.bigint() - nativeStart) / 1e6;
-      console.log(`  bars (lit pixels) sampled during the study: ${barPixels.join(' ')}`);
-      const growing = barPixels.filter((v, i) => i > 0 && v > barPixels[i - 1]).length;
-      assert.ok(growing >= 2, 'frames taken during the study show the bars growing');
-      assert.deepEqual(stats.longTasks, [], 'no task of the page ran 50 ms or longer');
-      assert.ok(stats.drawn >= 0.75 * stats.animationFrames, `pictures drawn ${stats.drawn} in ${stats.animationFrames} animation frames`);
-      results.push(`${longStudy} throws: browser ${(browserMs / 1000).toFixed(2)} s, native headless with 87=F ${(nativeMs / 1000).toFixed(2)} s (ratio ${(browserMs / nativeMs).toFixed(2)})`);
-      results.push(`${longStudy} throws: no long task (>= 50 ms) reported; longest run of the program without giving control back ${stats.longestRunMs.toFixed(1)} ms; longest gap between animation frames ${stats.longestFrameGap.toFixed(1)} ms; ${stats.drawn} pictures drawn in ${stats.animationFrames} animation frames; ${barPixels.length} canvas samples, the bars grew in ${growing} of them`);
-      await page.close();
-    });
+    }
 
     await test('a whole study with the touch keys and buttons alone', async () => {
       const { page, log } = await openPage('?ticks=0', { touch: true });
