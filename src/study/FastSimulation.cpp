@@ -116,22 +116,38 @@ int FastLoop::topOf(const Bar& bar, uint64_t count) const {
   return std::max<int>(worldToPixel(bar.rightEdge, height).row, 0);
 }
 
-// The least count above `count` whose top row is above `top`: doubling steps
-// from the last gap, then halving.
+// The least count above `count` whose top row is above `top`. The rows of a
+// bar change at nearly even steps, so the search starts one last gap on,
+// widens by doubling until the change is between two tried counts, then
+// halves; mostly two tries.
 uint64_t FastLoop::nextChange(Bar& bar, uint64_t count, int top) const {
-  if (top == 0) return never;
+  if (top == 0 || count >= last_) return never;
+  // Tried counts: topOf(low) == top (count itself is known), topOf(high) < top.
   uint64_t low = count;
-  uint64_t step = bar.gap;
-  uint64_t high = 0;
-  for (;;) {
-    high = last_ - count > step ? count + step : last_;
-    if (high <= low) return never;
-    if (topOf(bar, high) < top) break;
+  uint64_t high = last_ - count > bar.gap ? count + bar.gap : last_;
+  uint64_t step = 1;
+  if (topOf(bar, high) < top) {
+    while (high - low > 1) {
+      const uint64_t below = high - low > step ? high - step : low + 1;
+      if (topOf(bar, below) == top) {
+        low = below;
+        break;
+      }
+      high = below;
+      step *= 2;
+    }
+  } else {
     low = high;
-    step *= 2;
+    for (;;) {
+      if (low == last_) return never;
+      high = last_ - low > step ? low + step : last_;
+      if (topOf(bar, high) < top) break;
+      low = high;
+      step *= 2;
+    }
   }
   while (high - low > 1) {
-    uint64_t middle = low + (high - low) / 2;
+    const uint64_t middle = low + (high - low) / 2;
     if (topOf(bar, middle) < top)
       high = middle;
     else
