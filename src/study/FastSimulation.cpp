@@ -21,7 +21,7 @@ ThrowLoopSettings throwLoopSettings;
 //    every arithmetic and every Real holds exactly.
 //  - The scan over the sums matches exactly the one sum thrown; its bar is
 //    the only thing painted, from its top row down to the row of height 0.
-//  - The top row depends on the count alone, and never goes down as the
+//  - The top row depends on the count alone, and never moves down as the
 //    count grows: the product, both roundings of the height, the mapping to
 //    a row (a positive scale) and the rounding to a pixel are all monotone.
 //    So it is worked out, with the study's own arithmetic, only at the
@@ -296,7 +296,10 @@ void FastLoop::run(Counter& throwNumber, std::array<Counter, 13>& sumCounts) {
     if (pc.breakFlag.load(std::memory_order_relaxed) != 0 ||
         pc.closeRequested.load(std::memory_order_relaxed)) {
       sync(throwNumber, sumCounts, n);
-      moveCursorTo(7, 35);
+      // Where the print's own cursor move leaves it; the display cursor stays.
+      textScreen.cursorRow = 7;
+      textScreen.cursorColumn = 35;
+      showScreenState();
       honourBreak();
     }
     // " 9999 " still fits at column 35 of 40; a longer text starts a new line.
