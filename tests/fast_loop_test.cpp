@@ -307,7 +307,7 @@ TEST(FastLoop, DrawsWhatTheStatementLoopDrawsAfterEveryThrow) {
 
 // From 16777216 throws on the study counts in the working format.
 TEST(FastLoop, DrawsWhatTheStatementLoopDrawsForAWideCount) {
-  if (!optimisedBuild()) GTEST_SKIP() << "16777216 throws twice over run only in the optimised build";
+  if (!optimisedBuild()) GTEST_SKIP() << "studies of 16777216 throws run only in the optimised build";
   for (Case c : casesFor({{4, "16777216"}})) {
     c.writesPerFrame = 0;
     // Handing over a few throws before the end, as it does from 2^49 on.
