@@ -362,8 +362,8 @@ async function main() {
       await page.close();
     });
 
-    await test('Break during a study, from the keyboard and from the button', async () => {
-      for (const how of ['keyboard', 'button']) {
+    await test('Break during a study: Ctrl+Pause, Ctrl+ScrollLock and the button', async () => {
+      for (const how of ['Pause', 'ScrollLock', 'button']) {
         const { page } = await openPage('?ticks=0');
         await waitState(page, 'waiting');
         // A count no run of this test can finish: the break comes first.
@@ -371,8 +371,13 @@ async function main() {
         await page.keyboard.press('Enter');
         await waitState(page, 'running');
         await sleep(300);
-        if (how === 'keyboard') await pressKey(page, 'Ctrl+Pause');
-        else await page.click('#break');
+        if (how === 'button') {
+          await page.click('#break');
+        } else {
+          await page.keyboard.down('Control');
+          await page.keyboard.press(how);
+          await page.keyboard.up('Control');
+        }
         await waitState(page, 'ended', 5000);
         const ended = await canvasPixels(page, 'off');
         const title = decodePng(path.join(work, 'title36', '004.png'));
