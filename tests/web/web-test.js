@@ -286,7 +286,7 @@ async function scriptCase(name, query, args, keys) {
   let pixels = 0;
   for (let i = 0; i < reference.waits.length; i++) {
     await waitState(page, 'waiting', 60000);
-    pixels = await expectSnapshot(page, path.join(reference.dir, reference.waits[i]), `${name} wait ${i + 1}`);
+    pixels += await expectSnapshot(page, path.join(reference.dir, reference.waits[i]), `${name} wait ${i + 1}`);
     compared++;
     if (i < keys.length) await pressKey(page, keys[i]);
   }
@@ -294,9 +294,9 @@ async function scriptCase(name, query, args, keys) {
     for (const key of keys.slice(reference.waits.length)) await pressKey(page, key);
   }
   await waitState(page, 'ended', 60000);
-  pixels = await expectSnapshot(page, path.join(reference.dir, 'end.png'), `${name} end`);
+  pixels += await expectSnapshot(page, path.join(reference.dir, 'end.png'), `${name} end`);
   compared++;
-  results.push(`${name}: ${compared} screens (${reference.waits.length} waits and the end, ${pixels} pixels each) identical to the headless snapshots`);
+  results.push(`${name}: ${compared} screens (${reference.waits.length} waits and the end, ${pixels} pixels in all) identical to the headless snapshots`);
   assert.deepEqual(log.errors, [], `${name}: page errors`);
   return { page, log, reference };
 }
