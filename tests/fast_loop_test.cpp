@@ -205,9 +205,9 @@ Outcome runCase(const Case& c, bool fast, uint64_t handOver = 0) {
                                    drawExpectedBars();
                                  },
                                  clearStudyState};
-    outcome.status = run.run(chartAndThrows);
+    outcome.status = runBounded(run, chartAndThrows, longStudyBound);
   } else {
-    outcome.status = run.run();
+    outcome.status = runBounded(run, longStudyBound);
   }
   run.pc().dos.standardErrorSink = nullptr;
   outcome.fastThrows = throwLoopSettings.fastThrowsMade;

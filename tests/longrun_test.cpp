@@ -100,8 +100,7 @@ struct StudyRun {
 StudyRun runStudyAgainst(AgainPromptKeys& keys, HeadlessRun& run) {
   run.pc().keyboard.setSource(&keys);
   StudyRun result;
-  // Millions of throws in a slow build take minutes, not the usual bound.
-  result.status = runBounded(run, dicestudyProgram(), std::chrono::seconds(600));
+  result.status = runBounded(run, longStudyBound);
   result.endReason = run.endReason;
   return result;
 }

@@ -20,7 +20,9 @@ int runBounded(HeadlessRun& run, const Program& program, std::chrono::seconds bo
   return thread.closeAndWait("the program ran past its bound");
 }
 
-int runBounded(HeadlessRun& run) { return runBounded(run, dicestudyProgram()); }
+int runBounded(HeadlessRun& run, std::chrono::seconds bound) {
+  return runBounded(run, dicestudyProgram(), bound);
+}
 
 HeadlessOptions testOptions(const std::string& keys) {
   HeadlessOptions options;

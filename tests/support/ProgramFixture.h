@@ -20,8 +20,10 @@ struct ProgramRun {
 // waits at most runBound for it: past that the test fails and the program is
 // asked to close, and one that will not end stops the test binary.
 constexpr std::chrono::seconds runBound{120};
+// Studies of millions of throws, which take minutes in a slow build.
+constexpr std::chrono::seconds longStudyBound{600};
 int runBounded(HeadlessRun& run, const Program& program, std::chrono::seconds bound = runBound);
-int runBounded(HeadlessRun& run);
+int runBounded(HeadlessRun& run, std::chrono::seconds bound = runBound);
 
 // Options for a run: scripted keys, a clock standing at tick 0, pictures kept.
 HeadlessOptions testOptions(const std::string& keys = "");
