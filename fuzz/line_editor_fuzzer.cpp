@@ -174,7 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   CheckedRun run(options);
   run.pc().dos.standardErrorSink = [](const std::string& line) { standardError += line; };
-  static const Program program{body, nullptr};
+  static const Program program{.run = body};
   run.run(program);
   if (session.entered == 0) fail("the body never ran");
   checkEnding(run);

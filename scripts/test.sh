@@ -7,7 +7,8 @@
 #    program on its own thread, the headless study);
 #  - the web page is built with emscripten and driven in chromium, against
 #    the optimised build's headless snapshots;
-#  - no layer includes a header of a layer above it;
+#  - no layer includes a header of a layer above it, and the program's
+#    layers keep their state in the one program state record;
 #  - clang-format and clang-tidy find nothing;
 #  - the fuzzers run for about 30 seconds each on their kept corpora.
 set -euo pipefail
@@ -15,6 +16,7 @@ cd "$(dirname "$0")/.."
 scripts/install-dependencies.sh
 echo "== layers"
 scripts/check-layers.sh
+scripts/check-globals.sh
 for preset in asan release; do
   echo "== $preset build"
   cmake --preset "$preset" >/dev/null

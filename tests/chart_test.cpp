@@ -6,11 +6,11 @@
 
 #include "pc/Render.h"
 #include "runtime/Machine.h"
+#include "runtime/ProgramState.h"
 #include "screen/GraphicsScreen.h"
 #include "screen/Printing.h"
 #include "screen/TextScreen.h"
 #include "study/Simulation.h"
-#include "study/StudyState.h"
 #include "study/ThrowCount.h"
 #include "support/Frame.h"
 #include "support/ProgramFixture.h"

@@ -9,11 +9,12 @@
 #include "pc/IdleHost.h"
 #include "runtime/Machine.h"
 #include "runtime/Numeric.h"
+#include "runtime/ProgramState.h"
 #include "study/Chart.h"
+#include "study/Driver.h"
 #include "study/FastSimulation.h"
 #include "study/Lifecycle.h"
 #include "study/Simulation.h"
-#include "study/StudyState.h"
 #include "support/ProgramFixture.h"
 
 // The fast throw loop against the statement-by-statement one: the same
@@ -55,9 +56,8 @@ struct Digest {
 
 // Everything a throw can change: the picture with its cursor and colours,
 // the study's variables (counts included) and the generator.
-uint64_t stateNow() {
+uint64_t stateNow(const DisplayPicture& picture) {
   Digest digest;
-  const DisplayPicture& picture = machine().display.picture;
   digest.add(picture.memory.data(), picture.memory.size());
   std::array<uint64_t, 64> values{};
   size_t n = 0;
@@ -160,7 +160,7 @@ PacingHost* pacing = nullptr;
 
 void recordThrow() {
   Digest digest;
-  digest.addValue(stateNow());
+  digest.addValue(stateNow(machine().display.picture));
   digest.addValue(pacing->writes);
   recording->afterEachThrow.push_back(digest.value());
   if (running->interrupt != Interrupt::none && recording->afterEachThrow.size() == running->interruptAfter) {
@@ -177,9 +177,10 @@ Outcome runCase(const Case& c, bool fast, uint64_t handOver = 0) {
   recording = &outcome;
   running = &c;
   pacing = &host;
-  throwLoopSettings.fast = fast;
-  throwLoopSettings.afterThrow = recordThrow;
-  if (handOver != 0) throwLoopSettings.handOverAt = handOver;
+  ThrowLoopSettings throwLoop;
+  throwLoop.fast = fast;
+  throwLoop.afterThrow = recordThrow;
+  if (handOver != 0) throwLoop.handOverAt = handOver;
   // The count, then "n" at the again prompt; a broken study never gets there.
   HeadlessOptions options = testOptions(c.barScale > 0 ? "" : c.count + "{Enter}n");
   options.ticks = c.ticks;
@@ -195,24 +196,26 @@ Outcome runCase(const Case& c, bool fast, uint64_t handOver = 0) {
     static float count = 0;
     scale = c.barScale;
     count = std::stof(c.count);
-    const Program chartAndThrows{[] {
-                                   initProgramState();
-                                   study.throwCount = count;
-                                   drawChartFrame();
-                                   study.barScale = scale;
-                                   labelChart();
-                                   runSimulation();
-                                   drawExpectedBars();
-                                 },
-                                 clearStudyState};
+    const Program chartAndThrows{.run =
+                                     [] {
+                                       initProgramState();
+                                       study.throwCount = count;
+                                       drawChartFrame();
+                                       study.barScale = scale;
+                                       labelChart();
+                                       runSimulation();
+                                       drawExpectedBars();
+                                     },
+                                 .throwLoop = throwLoop};
     outcome.status = runBounded(run, chartAndThrows, longStudyBound);
   } else {
-    outcome.status = runBounded(run, longStudyBound);
+    Program study = dicestudyProgram();
+    study.throwLoop = throwLoop;
+    outcome.status = runBounded(run, study, longStudyBound);
   }
   run.pc().dos.standardErrorSink = nullptr;
   outcome.fastThrows = throwLoopSettings.fastThrowsMade;
-  throwLoopSettings = ThrowLoopSettings{};
-  outcome.atEnd = stateNow();
+  outcome.atEnd = stateNow(run.pc().display.picture);
   outcome.reason = *run.endReason;
   outcome.waits = run.waitPictures;
   outcome.end = *run.endPicture;

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "runtime/ProgramState.h"
 #include "runtime/Text.h"
 #include "study/Driver.h"
 #include "study/Lifecycle.h"
-#include "study/StudyState.h"
 #include "support/ProgramFixture.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "runtime/Machine.h"
+#include "runtime/ProgramState.h"
 #include "screen/Printing.h"
 #include "study/Lifecycle.h"
-#include "study/StudyState.h"
 #include "support/Golden.h"
 #include "support/ProgramFixture.h"
 

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "runtime/Machine.h"
+#include "runtime/ProgramState.h"
 #include "study/Chart.h"
 #include "study/Driver.h"
 #include "study/Lifecycle.h"
 #include "study/Simulation.h"
-#include "study/StudyState.h"
 #include "study/ThrowCount.h"
 #include "support/ProgramFixture.h"
 

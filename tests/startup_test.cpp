@@ -70,11 +70,10 @@ TEST(StartUp, TheScreenIsTakenAsFoundAndGivenBack) {
   run.pc().display.picture.cursorStart = 6;
   run.pc().display.picture.cursorEnd = 7;
   static uint16_t shape = 0;
-  Program program{[] {
-                    shape = textScreen.startupCursorShape;
-                    moveCursor(3, 9);
-                  },
-                  nullptr};
+  Program program{.run = [] {
+    shape = textScreen.startupCursorShape;
+    moveCursor(3, 9);
+  }};
   EXPECT_EQ(runBounded(run, program), 0);
   EXPECT_EQ(shape, 0x0B0C);
   const DisplayPicture& after = run.pc().display.picture;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "study/StudyState.h"
+#include "runtime/ProgramState.h"
+#include "runtime/Working.h"
 #include "support/Frame.h"
 #include "support/ProgramFixture.h"
 

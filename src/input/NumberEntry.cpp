@@ -10,8 +10,6 @@
 #include "screen/Printing.h"
 #include "screen/TextScreen.h"
 
-LineBuffer lineBuffer;
-
 namespace {
 void showCursor(bool shown) {
   DisplayPicture& picture = machine().display.picture;
@@ -26,14 +24,8 @@ void showCursor(bool shown) {
   showScreenState();
 }
 
-// Where each character of the line stands on the screen, kept up to date as
-// the echo scrolls the text window.
-struct EchoPosition {
-  int row;
-  int column;
-};
-std::array<EchoPosition, LineBuffer::capacity> echoedAt;
-
+// echoedAt: where each character of the line stands on the screen, kept up
+// to date as the echo scrolls the text window.
 void echo(char c) {
   int row = textScreen.cursorRow;
   echoedAt[lineBuffer.length - 1] = {row, textScreen.cursorColumn};

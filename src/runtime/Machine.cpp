@@ -1,5 +1,7 @@
 #include "runtime/Machine.h"
 
-VirtualPc* currentMachine = nullptr;
+#include <stdexcept>
 
-void attachMachine(VirtualPc* pc) { currentMachine = pc; }
+void attachMachine(VirtualPc* pc) { programState.machine = pc; }
+
+void noMachine() { throw std::logic_error("the program's machine was used outside a run"); }

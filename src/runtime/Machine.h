@@ -1,7 +1,13 @@
 #pragma once
 #include "pc/VirtualPc.h"
+#include "runtime/ProgramState.h"
 
-// The virtual PC the program runs on; set by startUp for the whole run.
-extern VirtualPc* currentMachine;
-inline VirtualPc& machine() { return *currentMachine; }
+// The virtual PC the program runs on, attached by startUp for the run and
+// taken away when it ends, so that nothing reaches a machine that is gone.
 void attachMachine(VirtualPc* pc);
+[[noreturn]] void noMachine();
+inline VirtualPc& machine() {
+  VirtualPc* pc = programState.machine;
+  if (__builtin_expect(pc == nullptr, 0)) noMachine();
+  return *pc;
+}

@@ -4,11 +4,9 @@
 
 #include "runtime/Machine.h"
 
-uint32_t randomSeed = 0xFFFFFFFFu;
-
 Working timerSeconds() {
   // C is the binary64 nearest to 65536/1193180; the product rounds once.
-  static const Working secondsPerTick(std::bit_cast<double>(uint64_t{0x3FAC1F31BA31008BULL}));
+  const Working secondsPerTick(std::bit_cast<double>(uint64_t{0x3FAC1F31BA31008BULL}));
   uint32_t ticks = machine().clock.ticksSinceMidnight();
   return Working(arithmetic->fromInteger(ticks)) * secondsPerTick;
 }

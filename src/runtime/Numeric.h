@@ -4,9 +4,6 @@
 
 #include "runtime/Working.h"
 
-// The generator's whole state.
-extern uint32_t randomSeed;
-
 // Seconds since midnight from the tick clock, rounded once to working format.
 Working timerSeconds();
 // The seed becomes the binary32 pattern of x.

@@ -2,9 +2,6 @@
 
 #include "runtime/Machine.h"
 
-uint16_t currentPosition = 0;
-std::atomic<uint16_t> pendingError{0};
-
 void noteFault(uint16_t errorNumber) {
   uint16_t none = 0;
   pendingError.compare_exchange_strong(none, errorNumber);

@@ -1,8 +1,8 @@
 #pragma once
-#include <atomic>
 #include <cstdint>
 
 #include "pc/VirtualPc.h"
+#include "runtime/ProgramState.h"
 
 // A place in the study's code, named in the error report. The study's calls
 // pick it up from their call site; layers below pass it on unchanged.
@@ -38,13 +38,10 @@ struct Site {
   }
 };
 
-// The position of the study operation now under way.
-extern uint16_t currentPosition;
+// The study operation now under way is at this site.
 inline void enterSite(const Site& site) { currentPosition = site.position; }
 
-// The number of the first arithmetic fault of the statement under way, 0 for
-// none. Written by whichever thread notes a fault first.
-extern std::atomic<uint16_t> pendingError;
+// Keeps errorNumber as the pending fault unless one is pending already.
 void noteFault(uint16_t errorNumber);
 
 // The two ways a run ends before its last statement. They are thrown up to

@@ -2,9 +2,8 @@
 
 #include <cstring>
 
+#include "runtime/ProgramState.h"
 #include "runtime/RunTimeError.h"
-
-TextStorage textStorage;
 
 uint16_t TextStorage::allocate(size_t length) {
   size_t need = (length + blockSize - 1) / blockSize;

@@ -22,8 +22,6 @@ class TextStorage {
   size_t inUse_ = 0;
 };
 
-extern TextStorage textStorage;
-
 // A byte string in code page 437 that behaves as a value. Constants stay
 // where the program keeps them; made texts live in the text storage.
 class Text {

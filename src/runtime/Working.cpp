@@ -3,11 +3,6 @@
 #include <bit>
 #include <cstring>
 
-const ExtendedArithmetic* arithmetic =
-    coprocessorArithmetic != nullptr ? coprocessorArithmetic : &softwareArithmetic;
-
-bool fastCoprocessor = false;
-
 void useCoprocessor(bool present) {
   arithmetic = (present && coprocessorArithmetic != nullptr) ? coprocessorArithmetic : &softwareArithmetic;
 #ifdef DICESTUDY_FAST_X87

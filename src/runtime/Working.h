@@ -1,86 +1,39 @@
 #pragma once
 #include <cfloat>
 #include <cstdint>
-#include <cstring>
 
 #include "runtime/Ext80.h"
+#include "runtime/ProgramState.h"
 #include "runtime/RunTimeError.h"
+#include "runtime/WorkingTypes.h"
 
-#if (defined(__x86_64__) || defined(__i386__)) && LDBL_MANT_DIG == 64 && defined(__GNUC__)
-// long double is the co-processor's own format here, so the hot path can
-// leave values in the unit's registers from one operation to the next.
-#define DICESTUDY_FAST_X87 1
-#endif
-
-// The arithmetic every computation runs on, chosen once at start-up.
-extern const ExtendedArithmetic* arithmetic;
+// Chooses the arithmetic every computation runs on (programState.arithmetic),
+// once at start-up.
 void useCoprocessor(bool present);
 [[nodiscard]] bool usingCoprocessor();
-// True while the co-processor runs the hot path under the standing settings.
-extern bool fastCoprocessor;
 
 Ext80 tableFromInteger(int value);
 Ext80 tableFromDouble(double value);
 
-// A value in the 80-bit working format. Every operation on it rounds to
-// nearest-even in that format; faults are noted, never thrown.
-struct Working {
+inline Working::Working(int value) {
 #ifdef DICESTUDY_FAST_X87
-  // The ten bytes as the co-processor holds them; a lone long double is
-  // passed and returned in the unit's own registers.
-  long double native;
-  Working() : native(0) {}
-  explicit Working(Ext80 value) : native(0) {
-    std::memcpy(&native, &value.significand, 8);
-    std::memcpy(reinterpret_cast<char*>(&native) + 8, &value.signExponent, 2);
+  if (fastCoprocessor) {
+    native = value;
+    return;
   }
-  [[nodiscard]] Ext80 bits() const {
-    Ext80 value;
-    std::memcpy(&value.significand, &native, 8);
-    std::memcpy(&value.signExponent, reinterpret_cast<const char*>(&native) + 8, 2);
-    return value;
-  }
-#else
-  Ext80 value_;
-  Working() = default;
-  explicit Working(Ext80 value) : value_(value) {}
-  [[nodiscard]] Ext80 bits() const { return value_; }
 #endif
-  Working(int value) {  // NOLINT(google-explicit-constructor): constants widen exactly
-#ifdef DICESTUDY_FAST_X87
-    if (fastCoprocessor) {
-      native = value;
-      return;
-    }
-#endif
-    *this = Working(tableFromInteger(value));
-  }
-  Working(double value) {  // NOLINT(google-explicit-constructor)
-#ifdef DICESTUDY_FAST_X87
-    if (fastCoprocessor) {
-      native = value;
-      return;
-    }
-#endif
-    *this = Working(tableFromDouble(value));
-  }
-  [[nodiscard]] long double approximate() const;
-};
+  *this = Working(tableFromInteger(value));
+}
 
-// A variable of the study: IEEE 754 binary32. Loading it widens exactly;
-// storing rounds once to nearest-even and an out-of-range store is error 6.
-struct Real {
-  float value = 0.0F;
-  Real() = default;
-  Real(float v) : value(v) {}  // NOLINT(google-explicit-constructor)
-  Real& operator=(const Working& w);
-  Real& operator=(float v) {
-    value = v;
-    return *this;
+inline Working::Working(double value) {
+#ifdef DICESTUDY_FAST_X87
+  if (fastCoprocessor) {
+    native = value;
+    return;
   }
-  operator Working() const;  // NOLINT(google-explicit-constructor)
-  [[nodiscard]] uint32_t bits() const;
-};
+#endif
+  *this = Working(tableFromDouble(value));
+}
 
 // The same operations through the chosen implementation's table.
 Working tableAdd(const Working& a, const Working& b);

@@ -1,6 +1,7 @@
 #include "screen/GraphicsScreen.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "pc/Font.h"
@@ -8,10 +9,23 @@
 #include "runtime/Numeric.h"
 #include "screen/TextScreen.h"
 
-GraphicsScreen graphicsScreen;
-
 namespace {
 constexpr int rowBytes = 80;
+
+// Four glyph dots (a nibble, leftmost in bit 3) as the byte of four pixels in
+// each colour: every dot becomes two bits of that colour.
+constexpr std::array<std::array<uint8_t, 16>, 4> expandedGlyphDots = [] {
+  std::array<std::array<uint8_t, 16>, 4> table{};
+  for (int c = 0; c < 4; ++c)
+    for (int nibble = 0; nibble < 16; ++nibble) {
+      uint8_t byte = 0;
+      for (int bit = 0; bit < 4; ++bit)
+        if (nibble & (8 >> bit)) byte = static_cast<uint8_t>(byte | (c << (6 - 2 * bit)));
+      table[static_cast<size_t>(c)][static_cast<size_t>(nibble)] = byte;
+    }
+  return table;
+}();
+static_assert(expandedGlyphDots[3][0b1000] == 0xC0 && expandedGlyphDots[1][0b0101] == 0x11);
 
 uint8_t* pixelRow(int row) { return &machine().display.picture.memory[static_cast<size_t>(row * rowBytes)]; }
 
@@ -231,19 +245,6 @@ void fillBox(const Working& x1, const Working& y1, const Working& x2, const Work
 }
 
 void drawGlyph(int row, int column, uint8_t code) {
-  // Each glyph dot becomes two bits of textColour; all 64 pixels are written.
-  static uint8_t expanded[4][16];
-  static bool ready = false;
-  if (!ready) {
-    for (int c = 0; c < 4; ++c)
-      for (int nibble = 0; nibble < 16; ++nibble) {
-        uint8_t byte = 0;
-        for (int bit = 0; bit < 4; ++bit)
-          if (nibble & (8 >> bit)) byte = static_cast<uint8_t>(byte | (c << (6 - 2 * bit)));
-        expanded[c][nibble] = byte;
-      }
-    ready = true;
-  }
   const uint8_t* glyph = cp437Font[code];
   if (textScreen.displayMode == 6) {
     for (int y = 0; y < 8; ++y) {
@@ -252,7 +253,8 @@ void drawGlyph(int row, int column, uint8_t code) {
     }
     return;
   }
-  const uint8_t* colourTable = expanded[graphicsScreen.textColour & 3];
+  // All 64 pixels of the cell are written.
+  const uint8_t* colourTable = expandedGlyphDots[graphicsScreen.textColour & 3].data();
   int firstRow = 8 * (row - 1);
   int byte = 2 * (column - 1);
   for (int y = 0; y < 8; ++y) {

@@ -2,23 +2,9 @@
 #include <cstdint>
 #include <optional>
 
+#include "runtime/ProgramState.h"
 #include "runtime/RunTimeError.h"
 #include "runtime/Working.h"
-
-struct GraphicsScreen {
-  uint8_t backgroundColour = 0;
-  uint8_t palette = 1;
-  bool brightColours = true;
-  bool burstOff = true;
-  uint8_t textColour = 3;
-  bool windowActive = false;
-  Real windowXMin;
-  Real windowYMin;
-  Real xScale;
-  Real yScale;
-};
-
-extern GraphicsScreen graphicsScreen;
 
 struct PixelPoint {
   int16_t column = 0;

@@ -3,8 +3,6 @@
 #include "runtime/Machine.h"
 #include "screen/GraphicsScreen.h"
 
-TextScreen textScreen;
-
 namespace {
 Display& display() { return machine().display; }
 

@@ -2,25 +2,9 @@
 #include <cstdint>
 #include <optional>
 
+#include "runtime/ProgramState.h"
 #include "runtime/RunTimeError.h"
 #include "runtime/Working.h"
-
-struct TextScreen {
-  uint8_t displayMode = 3;
-  uint8_t startupMode = 3;
-  uint16_t startupCursorShape = 0x0607;
-  uint8_t columns = 80;
-  bool graphicsMode = false;
-  uint8_t attribute = 0x07;
-  uint8_t border = 0;
-  int cursorRow = 1;
-  int cursorColumn = 1;
-  bool keyLineShown = false;
-  bool cursorShown = false;
-  bool retraceWait = false;
-};
-
-extern TextScreen textScreen;
 
 using Arg = std::optional<int>;
 

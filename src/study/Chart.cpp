@@ -1,10 +1,10 @@
 #include "study/Chart.h"
 
 #include "runtime/Numeric.h"
+#include "runtime/ProgramState.h"
 #include "screen/GraphicsScreen.h"
 #include "screen/Printing.h"
 #include "screen/TextScreen.h"
-#include "study/StudyState.h"
 
 void drawChartFrame() {
   clearScreen();

@@ -1,11 +1,11 @@
 #include "study/Driver.h"
 
 #include "input/KeyInput.h"
+#include "runtime/ProgramState.h"
 #include "screen/Printing.h"
 #include "screen/TextScreen.h"
 #include "study/Chart.h"
 #include "study/Simulation.h"
-#include "study/StudyState.h"
 #include "study/ThrowCount.h"
 
 void runStudy() {
@@ -63,7 +63,6 @@ void showClosingScreen() {
   clearScreen();
 }
 
-const Program& dicestudyProgram() {
-  static const Program program{[] { runStudy(); }, clearStudyState};
-  return program;
+Program dicestudyProgram() {
+  return Program{.run = [] { runStudy(); }};
 }

@@ -10,4 +10,4 @@ bool askAgain();
 void showClosingScreen();
 
 // What startUp runs: the study with its state.
-const Program& dicestudyProgram();
+Program dicestudyProgram();

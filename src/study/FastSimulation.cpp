@@ -7,12 +7,10 @@
 #include "pc/Font.h"
 #include "runtime/Machine.h"
 #include "runtime/Numeric.h"
+#include "runtime/ProgramState.h"
 #include "runtime/RunTimeError.h"
 #include "screen/GraphicsScreen.h"
 #include "screen/TextScreen.h"
-#include "study/StudyState.h"
-
-ThrowLoopSettings throwLoopSettings;
 
 // Why the fast loop draws what the statement-by-statement loop draws:
 //  - The dice: r = k * 2^-31 exactly (k the seed's upper 31 bits), so r * 6 =

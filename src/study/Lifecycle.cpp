@@ -13,8 +13,6 @@
 #include "screen/TextScreen.h"
 
 namespace {
-Program running;
-
 bool beginsWithAny(const std::optional<std::string>& value, const char* letters) {
   if (!value || value->empty()) return false;
   char first = static_cast<char>(std::toupper(static_cast<unsigned char>((*value)[0])));
@@ -36,8 +34,17 @@ void showStartUpMessage(const char* message) {
 }  // namespace
 
 int startUp(VirtualPc& pc, const Program& program) {
+  resetProgramState();
+  throwLoopSettings = program.throwLoop;
+  throwLoopSettings.fastThrowsMade = 0;
   attachMachine(&pc);
-  running = program;
+  // However the run ends, the state lets go of the machine.
+  struct Detach {
+    Detach() = default;
+    Detach(const Detach&) = delete;
+    Detach& operator=(const Detach&) = delete;
+    ~Detach() { attachMachine(nullptr); }
+  } detach;
   try {
     Dos& dos = pc.dos;
     auto coprocessorVariable = dos.variable("87");
@@ -66,7 +73,7 @@ int startUp(VirtualPc& pc, const Program& program) {
 
     pc.speaker.switchOff();
     try {
-      if (running.run != nullptr) running.run();
+      if (program.run != nullptr) program.run();
       endProgram();
     } catch (const RunTimeError& error) {
       errorReport(error.errorNumber, error.position);
@@ -79,11 +86,8 @@ int startUp(VirtualPc& pc, const Program& program) {
 }
 
 void initProgramState() {
-  if (running.clearState != nullptr) running.clearState();
-  pendingError.store(0);
+  clearStudyState();
   machine().breakFlag.store(0);
-  randomSeed = 0xFFFFFFFFu;
-  graphicsScreen.windowActive = false;
   establishArithmeticSettings();
 }
 

@@ -4,14 +4,16 @@
 #include "pc/VirtualPc.h"
 #include "runtime/RunTimeError.h"
 
-// What startUp runs once its checks pass.
+// What startUp runs once its checks pass, and how its throws run.
 struct Program {
   void (*run)() = nullptr;
-  void (*clearState)() = nullptr;
+  // Which loop runs the throws, and the tests' hooks into it.
+  ThrowLoopSettings throwLoop{};
 };
 
-// The whole program on the given machine; returns the exit status. A
-// RunTimeError or ProgramEnd thrown while it runs ends it here.
+// The whole program on the given machine, from a fresh program state;
+// returns the exit status. A RunTimeError or ProgramEnd thrown while it runs
+// ends it here; afterwards the state holds no pointer to the machine.
 int startUp(VirtualPc& pc, const Program& program);
 
 void initProgramState();

@@ -1,11 +1,11 @@
 #include "study/Simulation.h"
 
 #include "runtime/Numeric.h"
+#include "runtime/ProgramState.h"
 #include "screen/GraphicsScreen.h"
 #include "screen/Printing.h"
 #include "screen/TextScreen.h"
 #include "study/FastSimulation.h"
-#include "study/StudyState.h"
 
 namespace {
 // One throw: the counter, two dice, and the bar of their sum painted again.

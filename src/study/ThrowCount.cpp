@@ -1,7 +1,7 @@
 #include "study/ThrowCount.h"
 
 #include "input/NumberEntry.h"
-#include "study/StudyState.h"
+#include "runtime/ProgramState.h"
 
 void readThrowCount() {
   for (;;) {

@@ -5,8 +5,8 @@
 #include <stdexcept>
 
 #include "pc/Render.h"
+#include "runtime/ProgramState.h"
 #include "study/Driver.h"
-#include "study/StudyState.h"
 #include "support/ProgramThread.h"
 
 namespace {
@@ -43,7 +43,7 @@ ProgramRun runBody(const std::function<void()>& body, const HeadlessOptions& opt
     result.standardError += line + "\n";
   };
   currentBody = body;
-  Program program{[] { currentBody(); }, clearStudyState};
+  Program program{.run = [] { currentBody(); }};
   result.status = runBounded(*result.run, program);
   result.run->pc().dos.standardErrorSink = nullptr;
   return result;

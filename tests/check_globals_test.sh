@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# The global-state check itself: it passes on the sources, and it fails on
+# small trees that each hide one mutable global.
+set -u
+checker=$1
+sources=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+expect() {
+  local want=$1 name=$2 tree=$3
+  "$checker" "$tree" > "$work/out" 2>&1
+  local got=$?
+  if { [ "$want" = pass ] && [ "$got" -ne 0 ]; } || { [ "$want" = fail ] && [ "$got" -eq 0 ]; }; then
+    echo "FAIL: $name (expected to $want, exit $got)"
+    cat "$work/out"
+    failures=$((failures + 1))
+  else
+    echo "ok: $name"
+  fi
+}
+
+# A tree with the program state, constants and declarations that are fine.
+tree() {
+  local dir=$work/$1
+  rm -rf "$dir"
+  mkdir -p "$dir"/src/{runtime,screen,input,study,pc}
+  cat > "$dir/src/runtime/ProgramState.h" <<'END'
+struct ProgramState { int x = 0; };
+extern ProgramState programState;
+inline constexpr int& x = programState.x;
+void resetProgramState();
+[[noreturn]] void raiseError(unsigned short errorNumber);
+END
+  echo 'ProgramState programState;' > "$dir/src/runtime/ProgramState.cpp"
+  cat > "$dir/src/screen/Screen.cpp" <<'END'
+namespace {
+constexpr int rowBytes = 80;
+const char* const names[] = {"a", "b"};
+}  // namespace
+extern const int table[4];
+int pixelAt(int column, int row);
+Working operator+(const Working& a, const Working& b);
+void f() {
+  static constexpr int partner[] = {2, 3};
+  static const Working one(1);
+  int local = 0;
+}
+END
+  echo 'int counter;' > "$dir/src/pc/Pc.cpp"
+  echo "$dir"
+}
+
+expect pass "the sources" "$sources"
+expect pass "a tree of constants, declarations and the program state" "$(tree clean)"
+t=$(tree global) && echo 'TextScreen textScreen;' >> "$t/src/screen/Screen.cpp"
+expect fail "a record at namespace scope" "$t"
+t=$(tree initialised) && echo 'uint32_t randomSeed = 0xFFFFFFFFu;' >> "$t/src/runtime/ProgramState.cpp"
+expect fail "an initialised variable beside the program state" "$t"
+t=$(tree braces) && echo 'std::atomic<uint16_t> pendingError{0};' >> "$t/src/input/In.cpp"
+expect fail "a variable initialised with braces" "$t"
+t=$(tree declared) && echo 'extern bool fastCoprocessor;' >> "$t/src/study/Study.h"
+expect fail "an extern declaration of a variable" "$t"
+t=$(tree pointer) && printf 'const ExtendedArithmetic* arithmetic =\n    nullptr;\n' >> "$t/src/runtime/W.cpp"
+expect fail "a pointer to const, over two lines" "$t"
+t=$(tree local) && printf 'void g() {\n  static bool ready = false;\n}\n' >> "$t/src/screen/Screen.cpp"
+expect fail "a static inside a function" "$t"
+
+[ "$failures" -eq 0 ]
