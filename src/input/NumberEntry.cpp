@@ -6,6 +6,7 @@
 
 #include "input/KeyInput.h"
 #include "input/ParseNumber.h"
+#include "runtime/FaultErrors.h"
 #include "runtime/Machine.h"
 #include "screen/Printing.h"
 #include "screen/TextScreen.h"
@@ -59,7 +60,6 @@ void eraseLast() {
 
 void editLine() {
   lineBuffer.length = 0;
-  lineBuffer.readPosition = 0;
   bool wasHidden = !textScreen.cursorShown;
   if (wasHidden) showCursor(true);
   for (;;) {
@@ -90,6 +90,7 @@ Real inputNumber(const Text& prompt, Site where) {
   Working value = parseNumber({lineBuffer.characters.data(), lineBuffer.length});
   unsigned flags = 0;
   uint32_t bits = arithmetic->toBinary32(value.bits(), Rounding::nearest, flags);
-  if (flags & overflowFault) raiseError(6);
+  // A typed number too large for a Real is error 6, as a store is.
+  if (uint16_t error = errorNumberFor(FaultingOperation::store, flags); error != 0) raiseError(error);
   return Real(std::bit_cast<float>(bits));
 }

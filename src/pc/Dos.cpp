@@ -20,7 +20,4 @@ void Dos::writeStandardError(const std::string& line) const {
   std::fflush(stderr);
 }
 
-void Dos::exit(int status) {
-  exitStatus_ = status;
-  throw ProgramExit{status};
-}
+void Dos::exit(int status) { throw ProgramExit{status}; }

@@ -26,8 +26,4 @@ class Dos {
   void writeStandardError(const std::string& line) const;
 
   [[noreturn]] void exit(int status);
-  [[nodiscard]] std::optional<int> exitStatus() const { return exitStatus_; }
-
- private:
-  std::optional<int> exitStatus_;
 };

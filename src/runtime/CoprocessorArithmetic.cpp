@@ -1,12 +1,12 @@
 // The host's own x87 unit. Every operation runs in one asm block, from
 // setting the control word to reading the status word, so that the compiler
 // can neither move the arithmetic past the flag reads nor do it in SSE.
-#include <cfloat>
 #include <cstring>
 
 #include "runtime/Ext80.h"
+#include "runtime/X87.h"
 
-#if (defined(__x86_64__) || defined(__i386__)) && LDBL_MANT_DIG == 64 && defined(__GNUC__)
+#ifdef DICESTUDY_FAST_X87
 
 // The ten bytes of an extended value as the unit loads and stores them.
 struct X87Bytes {
@@ -27,11 +27,6 @@ static Ext80 fromBytes(const X87Bytes& m) {
   return a;
 }
 
-// All exceptions masked, 64-bit precision, the rounding in bits 10 and 11.
-static uint16_t controlWord(Rounding r) { return uint16_t(0x033F | (unsigned(r) << 10)); }
-
-static constexpr unsigned faultMask = 0x3F;
-
 // The asm bodies below are bracketed by these: save and set the control
 // word and clear the faults; then read the faults and restore the word.
 #define X87_ENTER "fnstcw %[saved]\n\tfldcw %[cw]\n\tfnclex\n\t"
@@ -40,13 +35,13 @@ static constexpr unsigned faultMask = 0x3F;
 #define X87_BINARY(name, instruction)                                                 \
   static Ext80 name(Ext80 a, Ext80 b, Rounding r, unsigned& flags) {                  \
     X87Bytes x = toBytes(a), y = toBytes(b), out;                                     \
-    uint16_t cw = controlWord(r), saved, status;                                      \
+    uint16_t cw = X87ControlWord::masked(r), saved, status;                           \
     asm volatile(X87_ENTER "fldt %[y]\n\tfldt %[x]\n\t" instruction                   \
                            " %%st(1), %%st\n\tfstpt %[out]\n\tfstp %%st(0)" X87_LEAVE \
                  : [saved] "=m"(saved), [status] "=m"(status), [out] "=m"(out)        \
                  : [cw] "m"(cw), [x] "m"(x), [y] "m"(y)                               \
                  : "st", "st(1)");                                                    \
-    flags |= status & faultMask;                                                      \
+    flags |= status & X87StatusWord::faults;                                          \
     return fromBytes(out);                                                            \
   }
 
@@ -57,19 +52,18 @@ X87_BINARY(x87Divide, "fdiv")
 
 static Ordering x87Compare(Ext80 a, Ext80 b, unsigned& flags) {
   X87Bytes x = toBytes(a), y = toBytes(b);
-  uint16_t cw = controlWord(Rounding::nearest), saved, status;
+  uint16_t cw = X87ControlWord::masked(Rounding::nearest), saved, status;
   asm volatile(X87_ENTER "fldt %[y]\n\tfldt %[x]\n\tfcompp" X87_LEAVE
                : [saved] "=m"(saved), [status] "=m"(status)
                : [cw] "m"(cw), [x] "m"(x), [y] "m"(y)
                : "st", "st(1)");
-  flags |= status & faultMask;
-  // Condition codes C3, C2 and C0.
-  switch (status & 0x4500) {
-    case 0x0000:
+  flags |= status & X87StatusWord::faults;
+  switch (status & X87StatusWord::conditionCodes) {
+    case 0:
       return Ordering::greater;
-    case 0x0100:
+    case X87StatusWord::c0:
       return Ordering::less;
-    case 0x4000:
+    case X87StatusWord::c3:
       return Ordering::equal;
     default:
       return Ordering::unordered;
@@ -78,12 +72,12 @@ static Ordering x87Compare(Ext80 a, Ext80 b, unsigned& flags) {
 
 static Ext80 x87RoundToIntegral(Ext80 a, Rounding r, unsigned& flags) {
   X87Bytes x = toBytes(a), out;
-  uint16_t cw = controlWord(r), saved, status;
+  uint16_t cw = X87ControlWord::masked(r), saved, status;
   asm volatile(X87_ENTER "fldt %[x]\n\tfrndint\n\tfstpt %[out]" X87_LEAVE
                : [saved] "=m"(saved), [status] "=m"(status), [out] "=m"(out)
                : [cw] "m"(cw), [x] "m"(x)
                : "st");
-  flags |= status & faultMask;
+  flags |= status & X87StatusWord::faults;
   return fromBytes(out);
 }
 
@@ -92,12 +86,12 @@ static Ext80 x87RoundToIntegral(Ext80 a, Rounding r, unsigned& flags) {
   static type name(Ext80 a, Rounding r, unsigned& flags) {                     \
     X87Bytes x = toBytes(a);                                                   \
     type out;                                                                  \
-    uint16_t cw = controlWord(r), saved, status;                               \
+    uint16_t cw = X87ControlWord::masked(r), saved, status;                    \
     asm volatile(X87_ENTER "fldt %[x]\n\t" instruction " %[out]" X87_LEAVE     \
                  : [saved] "=m"(saved), [status] "=m"(status), [out] "=m"(out) \
                  : [cw] "m"(cw), [x] "m"(x)                                    \
                  : "st");                                                      \
-    flags |= status & faultMask;                                               \
+    flags |= status & X87StatusWord::faults;                                   \
     return out;                                                                \
   }
 
@@ -117,12 +111,12 @@ static int64_t x87ToInteger(Ext80 a, Rounding r, int bits, unsigned& flags) {
 #define X87_LOAD(name, type, instruction)                                      \
   static Ext80 name(type in, unsigned& flags) {                                \
     X87Bytes out;                                                              \
-    uint16_t cw = controlWord(Rounding::nearest), saved, status;               \
+    uint16_t cw = X87ControlWord::masked(Rounding::nearest), saved, status;    \
     asm volatile(X87_ENTER instruction " %[in]\n\tfstpt %[out]" X87_LEAVE      \
                  : [saved] "=m"(saved), [status] "=m"(status), [out] "=m"(out) \
                  : [cw] "m"(cw), [in] "m"(in)                                  \
                  : "st");                                                      \
-    flags |= status & faultMask;                                               \
+    flags |= status & X87StatusWord::faults;                                   \
     return fromBytes(out);                                                     \
   }
 

@@ -13,26 +13,19 @@ Working timerSeconds() {
 
 void seedFromValue(const Working& x) { randomSeed = std::bit_cast<uint32_t>(roundToReal(x)); }
 
-Working tableFloor(const Working& x) {
+Working routedFloor(const Working& x) {
   unsigned flags = 0;
   Working r(arithmetic->roundToIntegral(x.bits(), Rounding::down, flags));
-  if (flags & invalidFault) noteFault(5);
+  noteFaults(FaultingOperation::roundToIntegral, flags);
   return r;
 }
 
-int16_t tableRoundToInt16(const Working& x) {
+int16_t routedRoundToInt16(const Working& x) {
   unsigned flags = 0;
   int64_t v = arithmetic->toInteger(x.bits(), Rounding::nearest, 16, flags);
   if (flags & invalidFault) {
-    noteFault(6);
+    noteFaults(FaultingOperation::integerConversion, flags);
     return 0;
   }
   return static_cast<int16_t>(v);
-}
-
-void noteConversionFault() {
-  noteFault(6);
-#ifdef DICESTUDY_FAST_X87
-  asm volatile("fnclex");
-#endif
 }

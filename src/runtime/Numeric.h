@@ -8,9 +8,8 @@
 Working timerSeconds();
 // The seed becomes the binary32 pattern of x.
 void seedFromValue(const Working& x);
-Working tableFloor(const Working& x);
-int16_t tableRoundToInt16(const Working& x);
-void noteConversionFault();
+Working routedFloor(const Working& x);
+int16_t routedRoundToInt16(const Working& x);
 
 // One step of the generator; 0 <= r < 1, exact in the working format.
 inline Working nextRandom() {
@@ -34,7 +33,7 @@ inline Working floorOf(const Working& x) {
     return r;
   }
 #endif
-  return tableFloor(x);
+  return routedFloor(x);
 }
 
 // Nearest integer, halves to even; outside the 16-bit range is error 6.
@@ -49,11 +48,11 @@ inline int16_t roundToInt16(const Working& x) {
     uint16_t status;
     asm volatile("fnstsw %0" : "=a"(status) : "m"(v));
     if ((status & invalidFault) != 0) {
-      noteConversionFault();
+      noteCoprocessorFault(status, FaultingOperation::integerConversion);
       return 0;
     }
     return v;
   }
 #endif
-  return tableRoundToInt16(x);
+  return routedRoundToInt16(x);
 }

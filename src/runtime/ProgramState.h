@@ -36,7 +36,6 @@ struct GraphicsScreen {
   uint8_t backgroundColour = 0;
   uint8_t palette = 1;
   bool brightColours = true;
-  bool burstOff = true;
   uint8_t textColour = 3;
   bool windowActive = false;
   Real windowXMin;
@@ -50,7 +49,6 @@ struct LineBuffer {
   static constexpr size_t capacity = 255;
   std::array<char, capacity> characters{};
   size_t length = 0;
-  size_t readPosition = 0;
 };
 
 // Where a character of the typed line stands on the screen.

@@ -3,17 +3,19 @@
 #include <cstdint>
 
 #include "runtime/Ext80.h"
+#include "runtime/FaultErrors.h"
 #include "runtime/ProgramState.h"
 #include "runtime/RunTimeError.h"
 #include "runtime/WorkingTypes.h"
+#include "runtime/X87.h"
 
 // Chooses the arithmetic every computation runs on (programState.arithmetic),
 // once at start-up.
 void useCoprocessor(bool present);
 [[nodiscard]] bool usingCoprocessor();
 
-Ext80 tableFromInteger(int value);
-Ext80 tableFromDouble(double value);
+Ext80 routedFromInteger(int value);
+Ext80 routedFromDouble(double value);
 
 inline Working::Working(int value) {
 #ifdef DICESTUDY_FAST_X87
@@ -22,7 +24,7 @@ inline Working::Working(int value) {
     return;
   }
 #endif
-  *this = Working(tableFromInteger(value));
+  *this = Working(routedFromInteger(value));
 }
 
 inline Working::Working(double value) {
@@ -32,51 +34,52 @@ inline Working::Working(double value) {
     return;
   }
 #endif
-  *this = Working(tableFromDouble(value));
+  *this = Working(routedFromDouble(value));
 }
 
-// The same operations through the chosen implementation's table.
-Working tableAdd(const Working& a, const Working& b);
-Working tableSubtract(const Working& a, const Working& b);
-Working tableMultiply(const Working& a, const Working& b);
-Working tableDivide(const Working& a, const Working& b);
-float tableToReal(const Working& w);
-Working tableFromRealBits(uint32_t bits);
-Ordering tableCompare(const Working& a, const Working& b);
-// A fault found in the unit's status word after an operation.
-void noteCoprocessorFault(uint16_t status, bool division);
+// The routed operations: the same through the chosen arithmetic's function
+// table, for when the co-processor does not run the hot path.
+Working routedAdd(const Working& a, const Working& b);
+Working routedSubtract(const Working& a, const Working& b);
+Working routedMultiply(const Working& a, const Working& b);
+Working routedDivide(const Working& a, const Working& b);
+float routedToReal(const Working& w);
+Working routedFromRealBits(uint32_t bits);
+Ordering routedCompare(const Working& a, const Working& b);
+// The faults found in the unit's status word after an operation; clears them.
+void noteCoprocessorFault(uint16_t status, FaultingOperation operation);
 
 #ifdef DICESTUDY_FAST_X87
 // Invalid, zero-divide and overflow: the faults that stop the program. With
 // them masked, each leaves a result that is not finite (a NaN, an infinity),
 // so the status word is read exactly when such a result came out; the quiet
 // comparison raises nothing of its own.
-inline void checkCoprocessor(long double result, bool division) {
+inline void checkCoprocessor(long double result, FaultingOperation operation) {
   if (__builtin_expect(__builtin_islessequal(__builtin_fabsl(result), LDBL_MAX), 1)) return;
   uint16_t status;
   // Reading the status needs the result, so the operation has completed.
   asm volatile("fnstsw %0" : "=a"(status) : "f"(result));
-  if ((status & 0x0D) != 0) noteCoprocessorFault(status, division);
+  if ((status & X87StatusWord::stoppingFaults) != 0) noteCoprocessorFault(status, operation);
 }
-#define DICESTUDY_FAST_BINARY(op, expression, division, table)     \
+#define DICESTUDY_FAST_BINARY(op, expression, operation, routed)   \
   inline Working operator op(const Working& a, const Working& b) { \
     if (fastCoprocessor) {                                         \
       Working r;                                                   \
       r.native = expression;                                       \
-      checkCoprocessor(r.native, division);                        \
+      checkCoprocessor(r.native, FaultingOperation::operation);    \
       return r;                                                    \
     }                                                              \
-    return table(a, b);                                            \
+    return routed(a, b);                                           \
   }
 #else
-#define DICESTUDY_FAST_BINARY(op, expression, division, table) \
-  inline Working operator op(const Working& a, const Working& b) { return table(a, b); }
+#define DICESTUDY_FAST_BINARY(op, expression, operation, routed) \
+  inline Working operator op(const Working& a, const Working& b) { return routed(a, b); }
 #endif
 
-DICESTUDY_FAST_BINARY(+, a.native + b.native, false, tableAdd)
-DICESTUDY_FAST_BINARY(-, a.native - b.native, false, tableSubtract)
-DICESTUDY_FAST_BINARY(*, a.native* b.native, false, tableMultiply)
-DICESTUDY_FAST_BINARY(/, a.native / b.native, true, tableDivide)
+DICESTUDY_FAST_BINARY(+, a.native + b.native, arithmetic, routedAdd)
+DICESTUDY_FAST_BINARY(-, a.native - b.native, arithmetic, routedSubtract)
+DICESTUDY_FAST_BINARY(*, a.native* b.native, arithmetic, routedMultiply)
+DICESTUDY_FAST_BINARY(/, a.native / b.native, division, routedDivide)
 #undef DICESTUDY_FAST_BINARY
 
 // Rounds to binary32 as a store into a Real does, noting the faults.
@@ -90,11 +93,11 @@ inline float roundToReal(const Working& w) {
     if (__builtin_expect(__builtin_islessequal(__builtin_fabsf(result), FLT_MAX), 1)) return result;
     uint16_t status;
     asm volatile("fnstsw %0" : "=a"(status) : "m"(result));
-    if ((status & 0x0D) != 0) noteCoprocessorFault(status, false);
+    if ((status & X87StatusWord::stoppingFaults) != 0) noteCoprocessorFault(status, FaultingOperation::store);
     return result;
   }
 #endif
-  return tableToReal(w);
+  return routedToReal(w);
 }
 
 inline Working fromRealBits(uint32_t bits) {
@@ -102,14 +105,14 @@ inline Working fromRealBits(uint32_t bits) {
   if (fastCoprocessor) {
     // A signalling NaN is the unit's invalid load; no Real of the study is one.
     if (__builtin_expect((bits & 0x7FC00000u) == 0x7F800000u && (bits & 0x3FFFFFu) != 0, 0))
-      return tableFromRealBits(bits);
+      return routedFromRealBits(bits);
     float value = __builtin_bit_cast(float, bits);
     Working w;
     w.native = value;
     return w;
   }
 #endif
-  return tableFromRealBits(bits);
+  return routedFromRealBits(bits);
 }
 
 inline Real& Real::operator=(const Working& w) {
@@ -127,13 +130,14 @@ inline Ordering compareReals(const Working& a, const Working& b) {
     long double x = a.native;
     long double y = b.native;
     if (__builtin_expect(__builtin_isunordered(x, y), 0)) {
-      noteFault(5);  // the ordered comparison of the unit: invalid on any NaN
+      // The unit's ordered comparison: invalid on any NaN.
+      noteFaults(FaultingOperation::compare, invalidFault);
       return Ordering::unordered;
     }
     return x < y ? Ordering::less : (x > y ? Ordering::greater : Ordering::equal);
   }
 #endif
-  return tableCompare(a, b);
+  return routedCompare(a, b);
 }
 
 inline bool operator<(const Working& a, const Working& b) { return compareReals(a, b) == Ordering::less; }

@@ -36,7 +36,6 @@ struct Working {
   // arithmetic's choice.
   inline Working(int value);     // NOLINT(google-explicit-constructor)
   inline Working(double value);  // NOLINT(google-explicit-constructor)
-  [[nodiscard]] long double approximate() const;
 };
 
 // A variable of the study: IEEE 754 binary32. Loading it widens exactly;

@@ -165,7 +165,6 @@ void setGraphicsMode(Site where) {
     graphicsScreen.backgroundColour = 0;
     graphicsScreen.palette = 1;
     graphicsScreen.brightColours = true;
-    graphicsScreen.burstOff = true;
     graphicsScreen.windowActive = false;
     showColours();
   }
