@@ -4,38 +4,39 @@
 #include "pc/VirtualPc.h"
 #include "runtime/ProgramState.h"
 
-// A place in the study's code, named in the error report. The study's calls
-// pick it up from their call site; layers below pass it on unchanged.
+// A place in the study's code, named in the error report. Every statement of
+// the study that can fault names its own fixed place (study/Positions.h);
+// layers below pass it on unchanged.
 struct Site {
   uint16_t position = 0;
-  // Worked out while compiling, so naming a place costs nothing at run time.
-  consteval Site(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE())  // NOLINT
-      : position(static_cast<uint16_t>(fileBase(file) + line)) {}
   constexpr explicit Site(uint16_t at) : position(at) {}
-
-  // Each study file numbers its lines from its own base, so a position names
-  // one place of the study's code and stays the same from run to run. The
-  // bases keep the numbers of the files before their includes changed.
-  static constexpr uint16_t fileBase(const char* file) {
-    const char* name = file;
-    for (const char* c = file; *c != '\0'; ++c)
-      if (*c == '/') name = c + 1;
-    constexpr struct {
-      const char* name;
-      uint16_t base;
-    } bases[] = {
-        {"Driver.cpp", 996}, {"ThrowCount.cpp", 1999}, {"Chart.cpp", 2999}, {"Simulation.cpp", 3999}};
-    for (const auto& entry : bases) {
-      const char* a = entry.name;
-      const char* b = name;
-      while (*a != '\0' && *a == *b) {
-        ++a;
-        ++b;
-      }
-      if (*a == '\0' && *b == '\0') return entry.base;
-    }
-    return 0;
+  // No place: for calls from outside the study. A study file that leaves
+  // its place out does not compile, so no statement of the study can report
+  // a position that moves with the lines around it.
+  consteval Site(const char* file = __builtin_FILE()) {  // NOLINT(google-explicit-constructor)
+    if (isStudyFile(file)) aStudyStatementNamesItsPlace();
   }
+
+ private:
+  // Whether the file's last two folders are src/study.
+  static constexpr bool isStudyFile(const char* file) {
+    const char* slashes[3] = {nullptr, nullptr, nullptr};
+    for (const char* c = file; *c != '\0'; ++c)
+      if (*c == '/') {
+        slashes[0] = slashes[1];
+        slashes[1] = slashes[2];
+        slashes[2] = c;
+      }
+    if (slashes[1] == nullptr) return false;
+    const char* start = slashes[0] == nullptr ? file : slashes[0] + 1;
+    constexpr const char* folders = "src/study/";
+    const char* c = start;
+    for (const char* f = folders; *f != '\0'; ++f, ++c)
+      if (*c != *f) return false;
+    return c == slashes[2] + 1;
+  }
+  // Not constexpr: reaching it while compiling is the error.
+  static void aStudyStatementNamesItsPlace() {}
 };
 
 // The study operation now under way is at this site.

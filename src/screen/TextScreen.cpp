@@ -110,7 +110,7 @@ void setWidth(int columns, Site where) {
 void setTextColors(Arg foreground, Arg background, Arg border, Site where) {
   enterSite(where);
   if (textScreen.graphicsMode) {
-    setBackgroundAndPalette(foreground, background, border);
+    setBackgroundAndPalette(foreground, background, border, where);
     return;
   }
   if (foreground) {

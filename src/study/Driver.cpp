@@ -5,6 +5,7 @@
 #include "screen/Printing.h"
 #include "screen/TextScreen.h"
 #include "study/Chart.h"
+#include "study/Positions.h"
 #include "study/Simulation.h"
 #include "study/ThrowCount.h"
 
@@ -27,15 +28,15 @@ void runStudy() {
 }
 
 void showTitleScreen() {
-  setTextMode(1);
-  setWidth(40);
-  setTextColors(10, 1, 1);
+  setTextMode(1, At::titleMode);
+  setWidth(40, At::titleWidth);
+  setTextColors(10, 1, 1, At::titleColours);
   hideKeyLine();
   clearScreen();
-  moveCursor(10, 1);
-  printText("Simulazione di N lanci di due dadi:");
+  moveCursor(10, 1, At::titleCursor);
+  printText("Simulazione di N lanci di due dadi:", At::titleFirstLine);
   endLine();
-  printText("studio delle uscite  (da 2 a 12)");
+  printText("studio delle uscite  (da 2 a 12)", At::titleSecondLine);
   endLine();
   endLine();
   endLine();
@@ -43,11 +44,11 @@ void showTitleScreen() {
 
 // True for another study, false to leave.
 bool askAgain() {
-  moveCursor(3, 1);
-  printText("ancora (s/n)?");
+  moveCursor(3, 1, At::againCursor);
+  printText("ancora (s/n)?", At::againPrompt);
   endLine();
   for (;;) {
-    study.answerKey = pollKey();
+    study.answerKey = pollKey(At::againKey);
     if (textEquals(study.answerKey, "")) continue;
     if (!textEquals(study.answerKey, "s") && !textEquals(study.answerKey, "n") &&
         !textEquals(study.answerKey, "S") && !textEquals(study.answerKey, "N"))
@@ -57,9 +58,9 @@ bool askAgain() {
 }
 
 void showClosingScreen() {
-  setTextMode();
-  setWidth(80);
-  setTextColors(15, 1, 1);
+  setTextMode(std::nullopt, At::closingMode);
+  setWidth(80, At::closingWidth);
+  setTextColors(15, 1, 1, At::closingColours);
   clearScreen();
 }
 

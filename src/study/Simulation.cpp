@@ -6,43 +6,45 @@
 #include "screen/Printing.h"
 #include "screen/TextScreen.h"
 #include "study/FastSimulation.h"
+#include "study/Positions.h"
 
 namespace {
 // One throw: the counter, two dice, and the bar of their sum painted again.
 // Counter is Real for counts a Real holds exactly, Working beyond that.
 template <typename Counter>
 void throwDice(Counter& throwNumber, std::array<Counter, 13>& sumCounts) {
-  moveCursor(7, 35);
-  printNumber(throwNumber);
+  moveCursor(7, 35, At::counterCursor);
+  printNumber(throwNumber, At::counterNumber);
   endLine();
-  statementEnd();
+  statementEnd(At::counterEnd);
   study.firstDie = Working(1) + floorOf(nextRandom() * Working(6));
-  statementEnd();
+  statementEnd(At::firstDieStored);
   study.secondDie = Working(1) + floorOf(nextRandom() * Working(6));
-  statementEnd();
+  statementEnd(At::secondDieStored);
   study.diceSum = study.secondDie + study.firstDie;
-  statementEnd();
+  statementEnd(At::diceSumStored);
   study.sumLimit = Working(12);
   study.sumStep = Working(1);
   study.sumIndex = Working(2);
-  statementEnd();
+  statementEnd(At::sumLoopStart);
   for (;;) {
     bool more = study.sumLimit >= study.sumIndex;
-    statementEnd();
+    statementEnd(At::sumLoopTest);
     if (!more) break;
     bool match = study.sumIndex == study.diceSum;
-    statementEnd();
+    statementEnd(At::sumMatchTest);
     if (match) {
       int16_t k = roundToInt16(study.sumIndex);
       sumCounts[static_cast<size_t>(k)] = Working(1) + sumCounts[static_cast<size_t>(k)];
-      statementEnd();
+      statementEnd(At::sumCountStored);
       study.barHeight = study.barScale * sumCounts[static_cast<size_t>(k)];
-      statementEnd();
-      fillBox(study.sumIndex, Working(0), study.sumIndex + Working(0.5), study.barHeight, 2);
-      statementEnd();
+      statementEnd(At::barHeightStored);
+      fillBox(study.sumIndex, Working(0), study.sumIndex + Working(0.5), study.barHeight, 2,
+              At::frequencyBar);
+      statementEnd(At::frequencyBarEnd);
     }
     study.sumIndex = study.sumStep + study.sumIndex;
-    statementEnd();
+    statementEnd(At::sumLoopStep);
   }
 }
 
@@ -51,15 +53,15 @@ void throwLoop(Counter& throwNumber, std::array<Counter, 13>& sumCounts) {
   study.throwLimit = study.throwCount;
   study.throwStep = Working(1);
   throwNumber = Working(1);
-  statementEnd();
+  statementEnd(At::throwLoopStart);
   if (throwLoopSettings.fast) runFastThrows(throwNumber, sumCounts);
   for (;;) {
     bool over = study.throwLimit < throwNumber;
-    statementEnd();
+    statementEnd(At::throwLoopTest);
     if (over) return;
     throwDice(throwNumber, sumCounts);
     throwNumber = study.throwStep + throwNumber;
-    statementEnd();
+    statementEnd(At::throwLoopStep);
     if (throwLoopSettings.afterThrow != nullptr) throwLoopSettings.afterThrow();
   }
 }
@@ -67,9 +69,9 @@ void throwLoop(Counter& throwNumber, std::array<Counter, 13>& sumCounts) {
 
 void runSimulation() {
   seedFromValue(timerSeconds());
-  statementEnd();
+  statementEnd(At::seedStored);
   bool exact = study.throwCount < Working(16777216);
-  statementEnd();
+  statementEnd(At::exactCountTest);
   if (exact) {
     throwLoop(study.throwNumber, study.sumCounts);
   } else {
