@@ -13,35 +13,6 @@
 #include "pc/VirtualPc.h"
 
 namespace {
-bool parseUnsigned(const std::string& text, uint64_t limit, uint64_t& value) {
-  if (text.empty() || text.size() > 12) return false;
-  value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + static_cast<uint64_t>(c - '0');
-  }
-  return value <= limit;
-}
-
-std::string lowerCase(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
-const char* adapterName(AdapterKind kind) {
-  switch (kind) {
-    case AdapterKind::cga:
-      return "cga";
-    case AdapterKind::ega:
-      return "ega";
-    case AdapterKind::vga:
-      return "vga";
-    case AdapterKind::mda:
-      return "mda";
-  }
-  return "?";
-}
-
 bool readKeysFile(const std::string& path, std::string& text, std::string& error) {
   if (path == "-") {
     text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
@@ -140,24 +111,14 @@ std::optional<HeadlessOptions> parseHeadlessOptions(int argc, const char* const*
       options.keys = std::move(*keys);
       options.keysGiven = true;
     } else if (option == "--ticks") {
-      if (!parseUnsigned(value, lastTickOfDay, number)) {
-        error = "--ticks takes a whole number of ticks from 0 to " + std::to_string(lastTickOfDay) +
-                ", not '" + value + "'";
-        return std::nullopt;
-      }
-      options.ticks = static_cast<uint32_t>(number);
+      uint32_t ticks = 0;
+      if (!parseTicksOption(option, value, ticks, error)) return std::nullopt;
+      options.ticks = ticks;
     } else if (option == "--mode") {
-      if (!parseUnsigned(value, 7, number)) {
-        error = "--mode takes a video mode from 0 to 7, not '" + value + "'";
-        return std::nullopt;
-      }
-      options.mode = static_cast<int>(number);
+      if (!parseModeOption(option, value, options.mode, error)) return std::nullopt;
       modeGiven = true;
     } else if (option == "--adapter") {
-      if (!parseAdapterKind(lowerCase(value), options.adapter)) {
-        error = "--adapter takes cga, ega, vga or mda, not '" + value + "'";
-        return std::nullopt;
-      }
+      if (!parseAdapterOption(option, value, options.adapter, error)) return std::nullopt;
     } else if (option == "--dos") {
       size_t dot = value.find('.');
       uint64_t major = 0;
@@ -192,13 +153,8 @@ std::optional<HeadlessOptions> parseHeadlessOptions(int argc, const char* const*
       }
     }
   }
-  if (!modeGiven) options.mode = options.adapter == AdapterKind::mda ? 7 : 3;
-  if (!adapterCanShow(options.adapter, options.mode)) {
-    error = "--mode " + std::to_string(options.mode) + " cannot be shown on the " +
-            adapterName(options.adapter) + " adapter (" +
-            (options.adapter == AdapterKind::mda ? "mode 7 only" : "modes 0 to 6") + ")";
-    return std::nullopt;
-  }
+  if (!modeGiven) options.mode = defaultModeOf(options.adapter);
+  if (!checkModeOnAdapter("--mode", options.adapter, options.mode, error)) return std::nullopt;
   return options;
 }
 

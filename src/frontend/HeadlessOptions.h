@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "frontend/KeyScript.h"
+#include "frontend/MachineOptions.h"
 #include "pc/Display.h"
 
 // Which key waits leave a snapshot; the end always does.
@@ -29,9 +30,6 @@ struct HeadlessOptions {
   bool showHelp = false;
   bool showVersion = false;
 };
-
-// The last tick of a day: the clock counts 1573040 ticks from midnight.
-constexpr uint32_t lastTickOfDay = 1573039;
 
 // Parses the command line; on a fault returns nothing and says why. Reads
 // the file of --keys-file (standard input for "-").

@@ -1,18 +1,6 @@
 #include "web/WebOptions.h"
 
-#include "pc/VirtualPc.h"
-
-namespace {
-bool parseUnsigned(const std::string& text, uint64_t limit, uint64_t& value) {
-  if (text.empty() || text.size() > 12) return false;
-  value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + static_cast<uint64_t>(c - '0');
-  }
-  return value <= limit;
-}
-}  // namespace
+#include "frontend/MachineOptions.h"
 
 std::optional<WebOptions> parseWebOptions(int argc, const char* const* argv, std::string& error) {
   WebOptions options;
@@ -20,24 +8,16 @@ std::optional<WebOptions> parseWebOptions(int argc, const char* const* argv, std
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string option = argv[i];
     std::string value = argv[i + 1];
-    uint64_t number = 0;
+    // The address names them without dashes: ?ticks=, ?adapter=, ?mode=.
+    const std::string name = option.substr(2);
     if (option == "--ticks") {
-      if (!parseUnsigned(value, 0xFFFFFFFFu, number)) {
-        error = "ticks takes a whole number of ticks from 0 to 4294967295, not '" + value + "'";
-        return std::nullopt;
-      }
-      options.ticks = static_cast<uint32_t>(number);
+      uint32_t ticks = 0;
+      if (!parseTicksOption(name, value, ticks, error)) return std::nullopt;
+      options.ticks = ticks;
     } else if (option == "--adapter") {
-      if (!parseAdapterKind(value, options.adapter)) {
-        error = "adapter takes cga, ega, vga or mda, not '" + value + "'";
-        return std::nullopt;
-      }
+      if (!parseAdapterOption(name, value, options.adapter, error)) return std::nullopt;
     } else if (option == "--mode") {
-      if (!parseUnsigned(value, 7, number)) {
-        error = "mode takes a video mode from 0 to 7, not '" + value + "'";
-        return std::nullopt;
-      }
-      options.mode = static_cast<int>(number);
+      if (!parseModeOption(name, value, options.mode, error)) return std::nullopt;
       modeGiven = true;
     } else {
       error = "unknown option " + option;
@@ -48,10 +28,7 @@ std::optional<WebOptions> parseWebOptions(int argc, const char* const* argv, std
     error = std::string(argv[argc - 1]) + " needs a value";
     return std::nullopt;
   }
-  if (!modeGiven) options.mode = options.adapter == AdapterKind::mda ? 7 : 3;
-  if (!adapterCanShow(options.adapter, options.mode)) {
-    error = "mode " + std::to_string(options.mode) + " cannot be shown on this adapter";
-    return std::nullopt;
-  }
+  if (!modeGiven) options.mode = defaultModeOf(options.adapter);
+  if (!checkModeOnAdapter("mode", options.adapter, options.mode, error)) return std::nullopt;
   return options;
 }

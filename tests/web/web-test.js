@@ -414,10 +414,26 @@ async function main() {
       await page.close();
       const bad = await openPage('?ticks=soon');
       await waitState(bad.page, 'ended');
-      const message = "dicestudy: ticks takes a whole number of ticks from 0 to 4294967295, not 'soon'";
+      const message = "dicestudy: ticks takes a whole number of ticks from 0 to 1573039, not 'soon'";
       assert.equal(await bad.page.$eval('#again', (e) => (e.hidden ? '' : e.textContent)), message);
       assert.ok(bad.log.console.some((m) => m.type === 'error' && m.text === message), 'the fault is on the console');
       await bad.page.close();
+      // The address takes what the headless options take: a day's ticks at
+      // most, adapter names in any case.
+      const late = await openPage('?ticks=1573040');
+      await waitState(late.page, 'ended');
+      assert.equal(
+        await late.page.$eval('#again', (e) => (e.hidden ? '' : e.textContent)),
+        "dicestudy: ticks takes a whole number of ticks from 0 to 1573039, not '1573040'",
+      );
+      await late.page.close();
+      const upper = await openPage('?ticks=0&adapter=EGA&mode=7');
+      await waitState(upper.page, 'ended');
+      assert.equal(
+        await upper.page.$eval('#again', (e) => (e.hidden ? '' : e.textContent)),
+        'dicestudy: mode 7 cannot be shown on the ega adapter (modes 0 to 6)',
+      );
+      await upper.page.close();
     });
 
     await test('the PNG button saves the picture of a headless snapshot', async () => {

@@ -1,0 +1,76 @@
+#include "frontend/MachineOptions.h"
+
+#include <cctype>
+
+#include "pc/VirtualPc.h"
+
+namespace {
+std::string lowerCase(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+const char* adapterName(AdapterKind kind) {
+  switch (kind) {
+    case AdapterKind::cga:
+      return "cga";
+    case AdapterKind::ega:
+      return "ega";
+    case AdapterKind::vga:
+      return "vga";
+    case AdapterKind::mda:
+      return "mda";
+  }
+  return "?";
+}
+}  // namespace
+
+bool parseUnsigned(const std::string& text, uint64_t limit, uint64_t& value) {
+  if (text.empty() || text.size() > 12) return false;
+  value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + static_cast<uint64_t>(c - '0');
+  }
+  return value <= limit;
+}
+
+bool parseTicksOption(const std::string& name, const std::string& value, uint32_t& ticks,
+                      std::string& error) {
+  uint64_t number = 0;
+  if (!parseUnsigned(value, lastTickOfDay, number)) {
+    error = name + " takes a whole number of ticks from 0 to " + std::to_string(lastTickOfDay) + ", not '" +
+            value + "'";
+    return false;
+  }
+  ticks = static_cast<uint32_t>(number);
+  return true;
+}
+
+bool parseAdapterOption(const std::string& name, const std::string& value, AdapterKind& adapter,
+                        std::string& error) {
+  if (!parseAdapterKind(lowerCase(value), adapter)) {
+    error = name + " takes cga, ega, vga or mda, not '" + value + "'";
+    return false;
+  }
+  return true;
+}
+
+bool parseModeOption(const std::string& name, const std::string& value, int& mode, std::string& error) {
+  uint64_t number = 0;
+  if (!parseUnsigned(value, 7, number)) {
+    error = name + " takes a video mode from 0 to 7, not '" + value + "'";
+    return false;
+  }
+  mode = static_cast<int>(number);
+  return true;
+}
+
+int defaultModeOf(AdapterKind adapter) { return adapter == AdapterKind::mda ? 7 : 3; }
+
+bool checkModeOnAdapter(const std::string& modeName, AdapterKind adapter, int mode, std::string& error) {
+  if (adapterCanShow(adapter, mode)) return true;
+  error = modeName + " " + std::to_string(mode) + " cannot be shown on the " + adapterName(adapter) +
+          " adapter (" + (adapter == AdapterKind::mda ? "mode 7 only" : "modes 0 to 6") + ")";
+  return false;
+}
