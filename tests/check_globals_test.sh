@@ -6,20 +6,8 @@ checker=$1
 sources=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-
-expect() {
-  local want=$1 name=$2 tree=$3
-  "$checker" "$tree" > "$work/out" 2>&1
-  local got=$?
-  if { [ "$want" = pass ] && [ "$got" -ne 0 ]; } || { [ "$want" = fail ] && [ "$got" -eq 0 ]; }; then
-    echo "FAIL: $name (expected to $want, exit $got)"
-    cat "$work/out"
-    failures=$((failures + 1))
-  else
-    echo "ok: $name"
-  fi
-}
+# shellcheck source=support/check-expect.sh
+source "$(dirname "$0")/support/check-expect.sh"
 
 # A tree with the program state, constants and declarations that are fine.
 tree() {
