@@ -412,28 +412,20 @@ async function main() {
       await page.click('#fullscreen');
       await page.waitForFunction(() => document.fullscreenElement === null, { timeout: 5000 });
       await page.close();
-      const bad = await openPage('?ticks=soon');
-      await waitState(bad.page, 'ended');
-      const message = "dicestudy: ticks takes a whole number of ticks from 0 to 1573039, not 'soon'";
-      assert.equal(await bad.page.$eval('#again', (e) => (e.hidden ? '' : e.textContent)), message);
-      assert.ok(bad.log.console.some((m) => m.type === 'error' && m.text === message), 'the fault is on the console');
-      await bad.page.close();
       // The address takes what the headless options take: a day's ticks at
-      // most, adapter names in any case.
-      const late = await openPage('?ticks=1573040');
-      await waitState(late.page, 'ended');
-      assert.equal(
-        await late.page.$eval('#again', (e) => (e.hidden ? '' : e.textContent)),
-        "dicestudy: ticks takes a whole number of ticks from 0 to 1573039, not '1573040'",
-      );
-      await late.page.close();
-      const upper = await openPage('?ticks=0&adapter=EGA&mode=7');
-      await waitState(upper.page, 'ended');
-      assert.equal(
-        await upper.page.$eval('#again', (e) => (e.hidden ? '' : e.textContent)),
-        'dicestudy: mode 7 cannot be shown on the ega adapter (modes 0 to 6)',
-      );
-      await upper.page.close();
+      // most, adapter names in any case; a fault is said on the page and the console.
+      const faults = [
+        ['?ticks=soon', "dicestudy: ticks takes a whole number of ticks from 0 to 1573039, not 'soon'"],
+        ['?ticks=1573040', "dicestudy: ticks takes a whole number of ticks from 0 to 1573039, not '1573040'"],
+        ['?ticks=0&adapter=EGA&mode=7', 'dicestudy: mode 7 cannot be shown on the ega adapter (modes 0 to 6)'],
+      ];
+      for (const [query, message] of faults) {
+        const bad = await openPage(query);
+        await waitState(bad.page, 'ended');
+        assert.equal(await bad.page.$eval('#again', (e) => (e.hidden ? '' : e.textContent)), message, query);
+        assert.ok(bad.log.console.some((m) => m.type === 'error' && m.text === message), `${query}: on the console`);
+        await bad.page.close();
+      }
     });
 
     await test('the PNG button saves the picture of a headless snapshot', async () => {
