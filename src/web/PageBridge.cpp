@@ -18,6 +18,9 @@ EM_JS(void, page_discard_events, (), { dicestudyPage.discardEvents(); });
 EM_JS(void, page_draw, (const uint8_t* rgba, int width, int height, int border, int blinkVisible), {
   dicestudyPage.draw(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, border, blinkVisible);
 });
+EM_JS(void, page_show_text, (int textMode, const char* text), {
+  dicestudyPage.showText(textMode !== 0, UTF8ToString(text));
+});
 EM_JS(void, page_save_png, (const uint8_t* rgba, int width, int height), {
   dicestudyPage.savePng(HEAPU8.slice(rgba, rgba + width * height * 4), width, height);
 });
@@ -32,6 +35,12 @@ EM_JS(void, page_wait_for_frame, (int state), {
   Asyncify.handleSleep(function(wakeUp) {
     dicestudyPage.showState(state);
     dicestudyPage.afterFrame(wakeUp);
+  });
+});
+EM_JS(void, page_wait_for_event, (int state, double timeoutMs), {
+  Asyncify.handleSleep(function(wakeUp) {
+    dicestudyPage.showState(state);
+    dicestudyPage.afterEvent(wakeUp, timeoutMs);
   });
 });
 EM_JS(void, page_yield, (), {
@@ -77,6 +86,7 @@ void draw(const RgbImage& image, Rgb border, bool blinkVisible) {
   page_draw(toRgba(image), image.width, image.height, packed, blinkVisible ? 1 : 0);
 }
 
+void showText(bool textMode, const std::string& text) { page_show_text(textMode ? 1 : 0, text.c_str()); }
 void savePng(const RgbImage& image) { page_save_png(toRgba(image), image.width, image.height); }
 void beep(uint32_t frequency, uint32_t milliseconds) {
   page_beep(static_cast<int>(frequency), static_cast<int>(milliseconds));
@@ -88,6 +98,7 @@ void showFault(const std::string& text) { page_show_fault(text.c_str()); }
 void showState(State state) { page_show_state(static_cast<int>(state)); }
 double now() { return emscripten_get_now(); }
 void waitForFrame(State state) { page_wait_for_frame(static_cast<int>(state)); }
+void waitForEvent(State state, double timeoutMs) { page_wait_for_event(static_cast<int>(state), timeoutMs); }
 void yieldBriefly() { page_yield(); }
 void reportLongestRun(double milliseconds) { page_report_longest_run(milliseconds); }
 

@@ -26,6 +26,8 @@ void discardEvents();
 
 // Puts the picture on the canvas, the border colour around it.
 void draw(const RgbImage& image, Rgb border, bool blinkVisible);
+// Tells the page what the screen says now, its rows joined by newlines.
+void showText(bool textMode, const std::string& text);
 // Offers the picture as a PNG file to save.
 void savePng(const RgbImage& image);
 void beep(uint32_t frequency, uint32_t milliseconds);
@@ -41,6 +43,9 @@ double now();
 
 // Gives control back to the browser until its next animation frame.
 void waitForFrame(State state);
+// Gives control back to the browser until the user does something, or for
+// timeoutMs at most (none when negative): no frame is drawn meanwhile.
+void waitForEvent(State state, double timeoutMs);
 // Gives control back to the browser for as short a time as it allows.
 void yieldBriefly();
 // How long the program ran at most without giving control back.

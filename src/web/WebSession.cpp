@@ -1,5 +1,11 @@
 #include "web/WebSession.h"
 
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "frontend/ScreenText.h"
 #include "study/Driver.h"
 #include "study/Lifecycle.h"
 #include "web/WebKeys.h"
@@ -14,6 +20,17 @@ constexpr double sliceMs = 10;
 constexpr double checkAtLeastMs = 0.25;
 constexpr double checkAtMostMs = 1;
 constexpr uint32_t longestStride = 1 << 16;
+// Blinking characters and the cursor: 1.875 blinks a second, as the adapter
+// counts them in frames, so the phase turns every 4/15 s.
+constexpr double blinkPhaseMs = 4000.0 / 15;
+
+bool blinkVisibleAt(double ms) { return static_cast<int64_t>(ms / blinkPhaseMs) % 2 == 0; }
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
 
 bool loneModifier(const std::string& key) {
   return key == "Control" || key == "Shift" || key == "Alt" || key == "AltGraph" || key == "Meta" ||
@@ -44,8 +61,7 @@ void WebSession::holdUntilRestart() {
   page::discardEvents();
   for (;;) {
     if (takeEvents()) return;
-    show();
-    page::waitForFrame(page::State::ended);
+    sleep(page::State::ended);
   }
 }
 
@@ -54,7 +70,9 @@ void WebSession::programWaits(bool blocking) {
   for (;;) {
     takeEvents();
     if (presses_ != seen || pc_.keyboard.hasKey() || pc_.closeRequested.load()) break;
-    giveBack(page::State::waiting, true);
+    // A poll at the again prompt finds nothing new until the user acts, so
+    // it sleeps as a blocking read does.
+    sleep(page::State::waiting);
     if (!blocking) {
       takeEvents();
       break;
@@ -86,6 +104,26 @@ uint32_t WebSession::programRuns() {
 void WebSession::holdUntilFrame() {
   takeEvents();
   giveBack(page::State::running, true);
+}
+
+void WebSession::sleep(page::State state) {
+  show();
+  if (!drawnBlinks_) {
+    const DisplayPicture& picture = *drawn_;
+    drawnBlinks_ = renderPicture(picture, true, true).pixels != renderPicture(picture, false, true).pixels;
+  }
+  double timeout = -1;
+  if (*drawnBlinks_) {
+    double now = page::now();
+    timeout = (std::floor(now / blinkPhaseMs) + 1) * blinkPhaseMs - now + 1;
+  }
+  double ran = page::now() - lastYield_;
+  if (ran > longestRun_) {
+    longestRun_ = ran;
+    page::reportLongestRun(longestRun_);
+  }
+  page::waitForEvent(state, timeout);
+  lastYield_ = page::now();
 }
 
 void WebSession::giveBack(page::State state, bool untilFrame) {
@@ -149,9 +187,17 @@ bool WebSession::takeEvents() {
 
 void WebSession::show() {
   const DisplayPicture& picture = held_ ? *held_ : pc_.display.picture;
-  // Blinking characters and the cursor: 1.875 blinks a second, as the
-  // adapter counts them in frames.
-  auto micros = static_cast<int64_t>(page::now() * 1000);
-  bool blinkVisible = (micros * 15 / 4'000'000) % 2 == 0;
+  bool blinkVisible = blinkVisibleAt(page::now());
+  bool changed = !drawn_ || !(*drawn_ == picture);
+  if (!changed && blinkVisible == drawnBlink_) return;
   page::draw(renderPicture(picture, blinkVisible, true), pcColour(picture.border), blinkVisible);
+  if (changed) {
+    std::string text = joined(screenLines(picture));
+    if (!drawn_ || text != drawnText_ || drawn_->textMode() != picture.textMode())
+      page::showText(picture.textMode(), text);
+    drawn_ = picture;
+    drawnText_ = std::move(text);
+    drawnBlinks_.reset();
+  }
+  drawnBlink_ = blinkVisible;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "frontend/SpeedControl.h"
 #include "pc/IdleHost.h"
@@ -27,11 +28,21 @@ class WebSession : public KeySource, public PcObserver, public IdleHost {
  private:
   // Takes what the user did; returns true when a key or click asks to start again.
   bool takeEvents();
+  // Draws the picture unless the canvas already shows it in this blink phase.
   void show();
   void giveBack(page::State state, bool untilFrame);
+  // Sleeps until the user does something or the blink phase turns, if the
+  // picture shown blinks.
+  void sleep(page::State state);
   VirtualPc pc_;
   SpeedControl& speed_;
   std::optional<DisplayPicture> held_;
+  // What the canvas shows: the picture, its blink phase, and whether the two
+  // phases differ (nullopt until asked).
+  std::optional<DisplayPicture> drawn_;
+  bool drawnBlink_ = false;
+  std::optional<bool> drawnBlinks_;
+  std::string drawnText_;
   uint64_t presses_ = 0;
   uint32_t stride_ = 64;
   double lastCheck_ = 0;

@@ -11,22 +11,25 @@ window.dicestudyPage = (() => {
   const states = ['running', 'waiting', 'ended'];
   const kinds = { key: 1, breakKey: 2, slower: 3, faster: 4, savePng: 5, restart: 6 };
   let image = null;
-  // Set at each animation frame: the program draws once for each.
-  let frameDue = true;
+  // Set at each animation frame while the program runs and asks for them:
+  // it draws once for each. A waiting program asks for none.
+  let frameDue = false;
+  let frameAsked = false;
   const markFrame = () => {
+    frameAsked = false;
     frameDue = true;
-    requestAnimationFrame(markFrame);
   };
-  requestAnimationFrame(markFrame);
   let border = '';
   let state = '';
 
   // The picture at 4:3 as the monitor showed it, as large as the window
-  // allows, inside a margin of border colour.
+  // allows, inside a margin of border colour; a phone's narrow screen has no
+  // room to spare for the margin.
   function layout() {
     const width = monitor.clientWidth;
     const height = monitor.clientHeight;
-    const unit = Math.max(1, Math.floor(Math.min(width / 4, height / 3) * 0.94));
+    const margin = width < 600 ? 1 : 0.94;
+    const unit = Math.max(1, Math.floor(Math.min(width / 4, height / 3) * margin));
     canvas.style.width = `${unit * 4}px`;
     canvas.style.height = `${unit * 3}px`;
   }
@@ -58,9 +61,22 @@ window.dicestudyPage = (() => {
     }
   }
 
+  // A focused control keeps the keys that work it (Tab moves the focus
+  // everywhere); the screen, the page and the controls give the program
+  // every other key.
+  const controlKeys = new Set(['Enter', ' ', 'Escape', 'ArrowUp', 'ArrowDown', 'PageUp', 'PageDown', 'Home', 'End']);
+  function browserKeeps(event) {
+    if (event.key === 'Tab') return true;
+    const target = event.target;
+    if (!(target instanceof Element) || target === canvas || target === document.body) return false;
+    if (target.closest('input, textarea, select, [contenteditable]')) return true;
+    return controlKeys.has(event.key) && target.closest('button, a, summary, [tabindex]') !== null;
+  }
+
   window.addEventListener('keydown', (event) => {
     // Keys the browser keeps: full screen, developer tools, the system's own.
     if (event.metaKey || event.key === 'F11' || event.key === 'F12' || event.isComposing) return;
+    if (browserKeeps(event)) return;
     event.preventDefault();
     push(kinds.key, {
       key: event.key, ctrl: event.ctrlKey, shift: event.shiftKey, alt: event.altKey, repeat: event.repeat,
@@ -79,7 +95,8 @@ window.dicestudyPage = (() => {
   monitor.addEventListener('click', () => {
     if (state === 'ended') push(kinds.restart);
   });
-  // Buttons keep no focus, so Enter and Space always go to the program.
+  // A click leaves the focus where it was, so Enter and Space typed after
+  // clicking a button go to the program; Tab still reaches every button.
   for (const element of document.querySelectorAll('button'))
     element.addEventListener('mousedown', (event) => event.preventDefault());
 
@@ -105,11 +122,20 @@ window.dicestudyPage = (() => {
     takeFrameDue() {
       const due = frameDue;
       frameDue = false;
+      if (!frameAsked) {
+        frameAsked = true;
+        requestAnimationFrame(markFrame);
+      }
       return due;
+    },
+    // What the screen says, for the page's text alternatives (a11y.js).
+    showText(textMode, text) {
+      document.dispatchEvent(new CustomEvent('dicestudy:text', { detail: { textMode, lines: text.split('\n') } }));
     },
     showFault(text) {
       again.textContent = text;
       again.hidden = false;
+      document.dispatchEvent(new CustomEvent('dicestudy:fault', { detail: { text } }));
     },
     draw(pixels, width, height, borderColour, blinkVisible) {
       if (canvas.width !== width || canvas.height !== height || !image) {
@@ -170,6 +196,7 @@ window.dicestudyPage = (() => {
       state = name;
       document.body.dataset.state = name;
       again.hidden = name !== 'ended';
+      document.dispatchEvent(new CustomEvent('dicestudy:state', { detail: { state: name } }));
     },
     // At the next animation frame, or at once when the user does something;
     // a hidden page gets no frames, so a timer too.
@@ -184,6 +211,22 @@ window.dicestudyPage = (() => {
       wakeWaiting = once;
       requestAnimationFrame(once);
       setTimeout(once, 100);
+    },
+    // Until the user does something, or timeoutMs (when not negative: the
+    // picture blinks) for its next blink phase. No frame and no timer else.
+    afterEvent(wakeUp, timeoutMs) {
+      let timer = 0;
+      let done = false;
+      const once = () => {
+        if (done) return;
+        done = true;
+        if (wakeWaiting === once) wakeWaiting = null;
+        clearTimeout(timer);
+        wakeUp();
+      };
+      wakeWaiting = once;
+      if (timeoutMs >= 0) timer = setTimeout(once, timeoutMs);
+      else document.body.dataset.blink = 'still';
     },
     soon,
   };

@@ -232,7 +232,7 @@ async function waitState(page, state, timeout = 20000) {
 async function canvasPixels(page, phase) {
   const shot = await page.evaluate(async (wanted) => {
     for (let i = 0; i < 300; i++) {
-      if (!wanted || document.body.dataset.blink === wanted) {
+      if (!wanted || document.body.dataset.blink === wanted || document.body.dataset.blink === 'still') {
         const canvas = document.getElementById('screen');
         const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
         let text = '';
