@@ -29,9 +29,9 @@ window.dicestudyPage = (() => {
     const width = monitor.clientWidth;
     const height = monitor.clientHeight;
     const margin = width < 600 ? 1 : 0.94;
-    const unit = Math.max(1, Math.floor(Math.min(width / 4, height / 3) * margin));
-    canvas.style.width = `${unit * 4}px`;
-    canvas.style.height = `${unit * 3}px`;
+    const pictureWidth = Math.max(4, Math.floor(Math.min(width, (height * 4) / 3) * margin));
+    canvas.style.width = `${pictureWidth}px`;
+    canvas.style.height = `${(pictureWidth * 3) / 4}px`;
   }
   window.addEventListener('resize', layout);
   new ResizeObserver(layout).observe(monitor);

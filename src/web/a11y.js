@@ -1,0 +1,158 @@
+'use strict';
+// The screen in words for those who cannot see it: the canvas's label says
+// what it shows now, and a polite live region says each prompt in the
+// program's words with the English beside it, a study's start and end, and
+// how the program ended. page.js tells what the screen says and the
+// program's state; nothing here runs while the program waits.
+window.dicestudyA11y = (() => {
+  const canvas = document.getElementById('screen');
+  const live = document.getElementById('announce');
+  // Everything announced, oldest first, for the page's tests.
+  const log = [];
+
+  const title = 'Simulazione di N lanci di due dadi: studio delle uscite (da 2 a 12)';
+  const titleEnglish = 'Simulation of N throws of two dice: a study of the outcomes (from 2 to 12)';
+  const prompt = 'Quanti lanci? (How many throws?)';
+  const again = 'ancora (s/n)? (Again, yes or no? s for another study, n to leave.)';
+  const errors = {
+    5: 'an invalid argument or operation', 6: 'a value too large', 11: 'a division by zero', 14: 'no room for a text',
+  };
+
+  let lines = [];
+  let textMode = true;
+  let state = '';
+  // Per study: the answer to the prompt, what has been said of it.
+  let count = '';
+  let titleSaid = false;
+  let promptSaidAbove = null;
+  let startSaid = false;
+  let endSaid = false;
+
+  const tidy = (line) => line.trim().replace(/\s+/g, ' ');
+  const said = () => lines.map(tidy).filter((line) => line !== '');
+
+  function announce(text) {
+    log.push(text);
+    live.textContent = text;
+  }
+
+  // The last row asking for the count, its row and the answer typed so far.
+  function lastPrompt() {
+    for (let row = lines.length - 1; row >= 0; row--) {
+      const asked = /^Quanti lanci\?(.*)$/.exec(lines[row]);
+      if (asked) return { row, answer: asked[1].trim() };
+    }
+    return null;
+  }
+
+  function errorReport() {
+    for (const line of lines) {
+      const report = /Error\s+(\d+)\s+at pgm-ctr:\s*(\d+)/.exec(line);
+      if (report) {
+        const [, number, position] = report;
+        const what = errors[number] ? `: ${errors[number]}` : '';
+        return `${tidy(report[0])}: the program stopped with run-time error ${number}${what}, at position ${position} of its code.`;
+      }
+    }
+    return null;
+  }
+
+  function chartLabel() {
+    const study = count ? `a study of ${count} throws` : 'a study';
+    let where = '';
+    if (lines.some((line) => line.includes('ancora (s/n)?'))) where = `, finished: ${again}`;
+    else {
+      // The counter: a row that is one number alone (the axis row has many).
+      const counter = said().find((line) => /^[\d.E+-]+$/.test(line));
+      if (counter) where = `, under way: throw ${counter}`;
+    }
+    return `Chart of ${study}${where}. Magenta bars: Distribuzione delle frequenze (how often each sum came up); `
+      + 'cyan bars: distribuzione delle probabilità (how often each sum should come up); sums 2 to 12.';
+  }
+
+  function label() {
+    const report = errorReport();
+    let text;
+    if (textMode) {
+      const rows = said();
+      text = rows.length ? `The PC's screen: ${rows.join(' / ')}` : "The PC's screen, blank";
+    } else {
+      text = chartLabel();
+    }
+    if (report && !textMode) text += ` ${report}`;
+    if (canvas.getAttribute('aria-label') !== text) canvas.setAttribute('aria-label', text);
+  }
+
+  function onWait() {
+    if (!textMode) return;
+    const asked = lastPrompt();
+    if (!asked || asked.answer !== '') return;
+    // A prompt is new when the rows above it changed: asked again after an
+    // answer below 1 it stands one row lower, or the rows have scrolled.
+    const above = lines.slice(0, asked.row).join('\n');
+    if (above === promptSaidAbove) return;
+    const first = promptSaidAbove === null;
+    promptSaidAbove = above;
+    const parts = [];
+    if (!titleSaid && lines.some((line) => line.startsWith('Simulazione di N lanci'))) {
+      titleSaid = true;
+      parts.push(`Title screen: ${title} (${titleEnglish}).`);
+    }
+    parts.push(first ? prompt : `Asked again: ${prompt}`);
+    announce(parts.join(' '));
+  }
+
+  function onText(detail) {
+    const wasText = textMode;
+    ({ textMode, lines } = detail);
+    if (textMode) {
+      const asked = lastPrompt();
+      if (asked && asked.answer !== '') count = asked.answer;
+      if (!wasText) {
+        // Back on the title screen: a new study.
+        titleSaid = false;
+        promptSaidAbove = null;
+        startSaid = false;
+        endSaid = false;
+      }
+    } else {
+      if (!startSaid) {
+        startSaid = true;
+        announce(`Study of ${count || 'the'} throws started: the chart of the sums 2 to 12 grows.`);
+      }
+      if (!endSaid && lines.some((line) => line.includes('ancora (s/n)?'))) {
+        endSaid = true;
+        announce(`Study of ${count || 'the'} throws finished. ${again}`);
+      }
+    }
+    label();
+    // A wait that follows a wait (an answer asked again) changes only the text.
+    if (state === 'waiting') onWait();
+  }
+
+  function onState(name) {
+    const before = state;
+    state = name;
+    if (name === 'waiting') onWait();
+    else if (name === 'ended' && before !== 'ended') {
+      const report = errorReport();
+      // A fault in the address ends the page before the program starts; it
+      // is said on its own.
+      if (before === '' && !report) return;
+      const end = 'The program has ended. Press a key or click the screen to start again.';
+      announce(report ? `${report} ${end}` : end);
+      titleSaid = false;
+      promptSaidAbove = null;
+      startSaid = false;
+      endSaid = false;
+    }
+  }
+
+  document.addEventListener('dicestudy:text', (event) => onText(event.detail));
+  document.addEventListener('dicestudy:state', (event) => onState(event.detail.state));
+  document.addEventListener('dicestudy:fault', (event) => {
+    announce(`${event.detail.text}. The program could not start.`);
+    canvas.setAttribute('aria-label', `The PC's screen, blank: ${event.detail.text}`);
+  });
+  return { log };
+})();
