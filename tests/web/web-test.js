@@ -2,7 +2,7 @@
 // Drives the web page in Debian's chromium with real key, click and touch
 // events, and compares what its canvas shows with the headless program's
 // snapshots of the same keys.
-// Usage: node web-test.js SITE_DIR HEADLESS_PROGRAM
+// Usage: node web-test.js SITE_DIR HEADLESS_PROGRAM [chromium|firefox]
 const assert = require('assert/strict');
 const { spawn, spawnSync } = require('child_process');
 const fs = require('fs');
@@ -12,8 +12,10 @@ const path = require('path');
 const zlib = require('zlib');
 const puppeteer = require('puppeteer-core');
 
-const [siteDir, headless] = process.argv.slice(2).map((p) => path.resolve(p));
-const browserPath = process.env.CHROMIUM || '/usr/bin/chromium';
+const [siteDir, headless] = process.argv.slice(2, 4).map((p) => path.resolve(p));
+const browserName = process.argv[4] || 'chromium';
+const firefox = browserName === 'firefox';
+const browserPath = firefox ? process.env.FIREFOX || '/usr/bin/firefox-esr' : process.env.CHROMIUM || '/usr/bin/chromium';
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'dicestudy-web-'));
 const results = [];
 
@@ -164,7 +166,31 @@ async function serve() {
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
+const firefoxDownloads = path.join(work, 'downloads');
+
 async function launch() {
+  if (firefox) {
+    fs.mkdirSync(firefoxDownloads, { recursive: true });
+    // Over WebDriver BiDi, as puppeteer drives Firefox; the page's sound
+    // waits for a gesture there too.
+    return puppeteer.launch({
+      browser: 'firefox',
+      executablePath: browserPath,
+      headless: true,
+      userDataDir: fs.mkdtempSync(path.join(work, 'profile-')),
+      protocolTimeout: 60000,
+      extraPrefsFirefox: {
+        'media.autoplay.default': 1,
+        'media.autoplay.blocking_policy': 0,
+        // Files the page offers are saved in the test's folder, unasked.
+        'browser.download.folderList': 2,
+        'browser.download.dir': firefoxDownloads,
+        'browser.download.useDownloadDir': true,
+        'browser.download.always_ask_before_handling_new_types': false,
+        'browser.helperApps.neverAsk.saveToDisk': 'image/png',
+      },
+    });
+  }
   const args = [
     '--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
     '--disable-component-update', '--disable-sync', '--autoplay-policy=user-gesture-required',
@@ -310,6 +336,8 @@ async function test(name, body) {
 async function main() {
   site = await serve();
   browser = await launch();
+  // Firefox loses track of where to open a tab once the last one closed.
+  if (firefox) await browser.newPage();
   try {
     await test('title screen and a study of 36 throws; n ends, a key starts again', async () => {
       const { page } = await scriptCase('title36', '?ticks=0', ['--ticks', '0'], ['3', '6', 'Enter', 'n']);
@@ -322,7 +350,7 @@ async function main() {
 
     await test('rejected entries, s starts again, n ends', async () => {
       const keys = [...'0', 'Enter', ...'-3', 'Enter', ...'abc', 'Enter', 'Enter', ...'120', 'Enter', 's', ...'2.5', 'Enter', 'n'];
-      (await scriptCase('reject', '?ticks=5', ['--ticks', '5'], keys)).page.close();
+      await (await scriptCase('reject', '?ticks=5', ['--ticks', '5'], keys)).page.close();
     });
 
     // The study never prints code 7, so the page's half of the sound is
@@ -333,6 +361,13 @@ async function main() {
       assert.equal(await page.evaluate(() => { dicestudyPage.beep(800, 250); return dicestudyPage.stats.beepsPlayed; }), 0,
         'no sound before a gesture');
       await page.keyboard.press('Shift');
+      if (firefox) {
+        // Headless Firefox here has no sound output: its AudioContext stays
+        // suspended whatever the page does, so only the first half holds.
+        results.push('beeps: not played in headless Firefox, which has no sound output on this machine');
+        await page.close();
+        return;
+      }
       await page.waitForFunction(() => {
         dicestudyPage.beep(800, 250);
         dicestudyPage.beep(800, 250);
@@ -343,13 +378,13 @@ async function main() {
 
     await test('editing keys', async () => {
       const keys = [...'12', 'Backspace', 'ArrowLeft', ...'9&H1F', 'Escape', ...'59', 'Enter', 's', ...'60', 'Enter', 's', ...'119', 'Enter', 'n'];
-      (await scriptCase('edit', '?ticks=9', ['--ticks', '9'], keys)).page.close();
+      await (await scriptCase('edit', '?ticks=9', ['--ticks', '9'], keys)).page.close();
     });
 
     await test('?adapter= and ?mode= as the headless options', async () => {
-      (await scriptCase('cga4', '?ticks=3&adapter=cga', ['--adapter', 'cga', '--ticks', '3'], [...'100', 'Enter', 'n'])).page.close();
-      (await scriptCase('mda', '?ticks=3&adapter=mda', ['--adapter', 'mda', '--ticks', '3'], [...'100', 'Enter', 'n'])).page.close();
-      (await scriptCase('mode6', '?ticks=3&mode=6', ['--mode', '6', '--ticks', '3'], [...'100', 'Enter', 'n'])).page.close();
+      await (await scriptCase('cga4', '?ticks=3&adapter=cga', ['--adapter', 'cga', '--ticks', '3'], [...'100', 'Enter', 'n'])).page.close();
+      await (await scriptCase('mda', '?ticks=3&adapter=mda', ['--adapter', 'mda', '--ticks', '3'], [...'100', 'Enter', 'n'])).page.close();
+      await (await scriptCase('mode6', '?ticks=3&mode=6', ['--mode', '6', '--ticks', '3'], [...'100', 'Enter', 'n'])).page.close();
     });
 
     await test('1E39 gives the error report, on the screen and on the console', async () => {
@@ -363,7 +398,8 @@ async function main() {
     });
 
     await test('Break during a study: Ctrl+Pause, Ctrl+ScrollLock and the button', async () => {
-      for (const how of ['Pause', 'ScrollLock', 'button']) {
+      // WebDriver BiDi has no key for ScrollLock: Firefox is sent the others.
+      for (const how of firefox ? ['Pause', 'button'] : ['Pause', 'ScrollLock', 'button']) {
         const { page } = await openPage('?ticks=0');
         await waitState(page, 'waiting');
         // A count no run of this test can finish: the break comes first.
@@ -430,9 +466,11 @@ async function main() {
 
     await test('the PNG button saves the picture of a headless snapshot', async () => {
       const { page } = await openPage('?ticks=0');
-      const downloads = fs.mkdtempSync(path.join(work, 'downloads-'));
-      const session = await page.createCDPSession();
-      await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+      const downloads = firefox ? firefoxDownloads : fs.mkdtempSync(path.join(work, 'downloads-'));
+      if (!firefox) {
+        const session = await page.createCDPSession();
+        await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+      }
       for (const key of ['3', '6', 'Enter']) {
         await waitState(page, 'waiting');
         await page.keyboard.press(key);
