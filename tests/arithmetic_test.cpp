@@ -25,6 +25,10 @@ constexpr Ext80 twoAndAHalf{0xA000000000000000, 0x4000};
 constexpr Ext80 minusTwoAndAHalf{0xA000000000000000, 0xC000};
 constexpr Ext80 minusThree{0xC000000000000000, 0xC000};
 constexpr Ext80 minusTwo{0x8000000000000000, 0xC000};
+// 1 + 2^-63, then three quarters and a little over a half of that last bit.
+constexpr Ext80 oneAndAnUlp{0x8000000000000001, 0x3FFF};
+constexpr Ext80 threeQuarterUlp{0xC000000000000000, 0x3FFF - 64};
+constexpr Ext80 halfUlpAndABit{0x8000000000000001, 0x3FFF - 64};
 constexpr Ext80 oneE39{0xBC143FA4E250EB31, 0x4080};
 
 constexpr unsigned IE = invalidFault, DE = denormalFault, ZE = divideByZeroFault, OE = overflowFault,
@@ -84,6 +88,9 @@ TEST_P(ArithmeticTest, BasicOperationsGiveKnownBitsAndFaults) {
       {"1-1 down", &ExtendedArithmetic::subtract, one, one, D, negativeZero, 0},
       {"1-1 nearest", &ExtendedArithmetic::subtract, one, one, N, positiveZero, 0},
       {"1+2^-64 tie", &ExtendedArithmetic::add, one, {0x8000000000000000, 0x3FFF - 64}, N, one, PE},
+      {"1+3*2^-65 above the tie", &ExtendedArithmetic::add, one, threeQuarterUlp, N, oneAndAnUlp, PE},
+      // The bit that lifts it above the tie is shifted out by the alignment.
+      {"1+(2^-64+2^-127) above the tie", &ExtendedArithmetic::add, one, halfUlpAndABit, N, oneAndAnUlp, PE},
       {"SNaN+1", &ExtendedArithmetic::add, signallingNaN, one, N, {0xC000000000005678, 0x7FFF}, IE},
       {"1*QNaN", &ExtendedArithmetic::multiply, one, quietNaN, N, quietNaN, 0},
       {"SNaN+QNaN", &ExtendedArithmetic::add, signallingNaN, quietNaN, N, quietNaN, IE},

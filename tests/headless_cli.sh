@@ -17,6 +17,18 @@ check "DOS 1 message at row 1" bash -c "head -1 '$work/dos/end.txt' | grep -q '^
 check "DOS 1 message in 1F" bash -c "head -1 '$work/dos/end.attr' | grep -q '^1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F07'"
 check "DOS 1 runs no study" test ! -e "$work/dos/001.png"
 
+# Just under 2 is refused the same way; 2.0 and any later version start.
+while IFS='|' read -r version file row text; do
+  "$headless" --dos "$version" --keys '' --snapshots "$work/dos-$version" 2>"$work/err"
+  check "DOS $version exits 0" test $? -eq 0
+  check "DOS $version: $file row $row" test "$(sed -n "${row}s/ *\$//p" "$work/dos-$version/$file")" = "$text"
+done <<'VERSIONS'
+1.99|end.txt|1|Requires DOS #2.XX/3.XX
+2.0|001.txt|10|Simulazione di N lanci di due dadi:
+10.0|001.txt|14|Quanti lanci?
+VERSIONS
+check "DOS 1.99 runs no study" test ! -e "$work/dos-1.99/001.txt"
+
 "$headless" --memory 1 --snapshots "$work/mem" 2>"$work/err"
 check "memory 1 exits 0" test $? -eq 0
 check "memory 1 message" bash -c "head -1 '$work/mem/end.txt' | grep -q '^Program too big to fit in memory'"
@@ -216,6 +228,23 @@ check "ignored SIGINT: exit status 143" test $? -eq 143
 check "no keys ends with 0" test $? -eq 0
 check "one wait snapshot" test -e "$work/empty/001.txt" -a ! -e "$work/empty/002.txt"
 check "end snapshot" test -e "$work/empty/end.json"
+# The title screen's record, field for field: mode 1 at 40 columns, the
+# cursor after the question, light green on blue (1Ah) with a blue border;
+# the graphics colours stay as the display starts them.
+check "title record" diff - "$work/empty/001.json" <<'JSON'
+{
+  "mode": 1,
+  "columns": 40,
+  "cursorRow": 14,
+  "cursorColumn": 15,
+  "cursorShown": true,
+  "attribute": 26,
+  "border": 1,
+  "backgroundColour": 0,
+  "palette": 1,
+  "brightColours": true
+}
+JSON
 
 # A whole study, with the report of an over-large count on standard error.
 "$headless" --ticks 0 --keys '1E39{Enter}' --snapshots "$work/big" 2>"$work/err"

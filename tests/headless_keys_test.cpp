@@ -74,6 +74,8 @@ TEST(ScriptedKeys, FaultsArePlacedInCharactersNotBytes) {
   };
   const Case cases[] = {
       {"αß{Nope}", KeyScriptKind::argument, "--keys: unknown key {Nope} at position 3"},
+      // "{{" is one key written with two characters.
+      {"{{{Nope}", KeyScriptKind::argument, "--keys: unknown key {Nope} at position 3"},
       {"αß{Enter", KeyScriptKind::argument,
        "--keys: a '{' at position 3 is not closed (write {{ for a brace)"},
       {"α{Enter}ß\x01", KeyScriptKind::argument,

@@ -232,3 +232,47 @@ TEST(LineEditor, BackspaceAfterAWrapFromRow25ErasesOnlyTheLine) {
   EXPECT_EQ(rowText(again, 25), "? " + std::string(36, '7') + "  ");
   EXPECT_EQ(again.cursorColumn, 39);
 }
+
+TEST(LineEditor, BackspaceAfterAWrapFromRow24ErasesOnTheRowAbove) {
+  // Ten rejected answers bring the question to row 24; an answer that fills
+  // the row scrolls the window, so its last digit now stands on row 23.
+  std::string keys;
+  for (int i = 0; i < 10; ++i) keys += "0{Enter}";
+  keys += std::string(26, '2') + "{Backspace}5{Backspace}";
+  auto result = runStudyWith(keys);
+  const DisplayPicture& asked = result.wait(20);
+  EXPECT_EQ(rowText(asked, 24), padded("Quanti lanci? "));
+  const DisplayPicture& wrapped = result.wait(46);
+  EXPECT_EQ(rowText(wrapped, 23), "Quanti lanci? " + std::string(26, '2'));
+  EXPECT_EQ(rowText(wrapped, 24), padded(""));
+  EXPECT_EQ(wrapped.cursorRow, 24);
+  EXPECT_EQ(wrapped.cursorColumn, 1);
+  const DisplayPicture& erased = result.wait(47);
+  EXPECT_EQ(cellChar(erased, 23, 40), ' ');
+  EXPECT_EQ(rowText(erased, 23), padded("Quanti lanci? " + std::string(25, '2')));
+  EXPECT_EQ(erased.cursorRow, 23);
+  EXPECT_EQ(erased.cursorColumn, 40);
+  EXPECT_EQ(erased.hardwareCursorRow, 22);
+  EXPECT_EQ(erased.hardwareCursorColumn, 39);
+  // A digit typed there goes to row 23 again, and is erased from there.
+  const DisplayPicture& retyped = result.wait(48);
+  EXPECT_EQ(cellChar(retyped, 23, 40), '5');
+  EXPECT_EQ(retyped.cursorRow, 24);
+  EXPECT_EQ(retyped.cursorColumn, 1);
+  const DisplayPicture& again = result.wait(49);
+  EXPECT_EQ(again.memory, erased.memory);
+  EXPECT_EQ(again.cursorRow, 23);
+  EXPECT_EQ(again.cursorColumn, 40);
+}
+
+TEST(TypeAhead, FifteenKeysWaitAndTheSixteenthIsLost) {
+  // Typed before the program asks: the buffer keeps one slot free, as the
+  // PC's does, so the entry echoes the first fifteen.
+  HeadlessRun run(testOptions());
+  for (char c : std::string("123456789abcdefg")) run.pc().keyboard.press({static_cast<uint8_t>(c), 0}, {});
+  EXPECT_EQ(run.pc().keyboard.waiting(), 15U);
+  EXPECT_EQ(runBounded(run), 0);
+  ASSERT_GE(run.waits(), 1);
+  EXPECT_EQ(rowText(run.waitPictures.at(0), 14), padded("Quanti lanci? 123456789abcdef"));
+  EXPECT_EQ(run.waitPictures.at(0).cursorColumn, 30);
+}
