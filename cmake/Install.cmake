@@ -8,6 +8,10 @@ set(DICESTUDY_PACKAGING ${CMAKE_SOURCE_DIR}/packaging)
 
 install(TARGETS dicestudy-headless RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 set(DICESTUDY_MAN_PAGES dicestudy-headless)
+if(TARGET dicestudy-term)
+  install(TARGETS dicestudy-term RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  list(APPEND DICESTUDY_MAN_PAGES dicestudy-term)
+endif()
 
 # The desktop entry, its icons and the AppStream data describe the window
 # program; without SDL2 there is none to launch.
@@ -47,6 +51,10 @@ if(TARGET dicestudy)
   string(APPEND CPACK_PACKAGE_DESCRIPTION "\nThe package holds the window program, dicestudy, and dicestudy-headless,
 which runs the same study from scripted keys on a fixed clock and saves
 its screens as PNG, text and JSON files.\n")
+  if(TARGET dicestudy-term)
+    string(APPEND CPACK_PACKAGE_DESCRIPTION "dicestudy-term runs the study in a text terminal (over SSH, in tmux),
+with the chart as a sixel or kitty picture or in block characters.\n")
+  endif()
 else()
   string(APPEND CPACK_PACKAGE_DESCRIPTION "\nThis build holds dicestudy-headless only, which runs the study from
 scripted keys on a fixed clock and saves its screens as PNG, text and

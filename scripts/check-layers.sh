@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fails when a file of a lower layer includes a header of a higher one, or
 # when a front end includes another front end. The layers, bottom first:
-#   pc < runtime < screen < input < study < frontend < headless | window | web
+#   pc < runtime < screen < input < study < frontend < headless | window | web | term
 # The program's own layers (runtime to study) reach the host only through
 # the virtual PC, so they include neither SDL, the browser nor file access.
 set -euo pipefail
@@ -15,7 +15,7 @@ layer_of() {
     input) echo 3 ;;
     study) echo 4 ;;
     frontend) echo 5 ;;
-    headless | window | web) echo 6 ;;
+    headless | window | web | term) echo 6 ;;
     *) echo -1 ;;
   esac
 }

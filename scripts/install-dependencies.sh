@@ -4,7 +4,8 @@
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang clang-tidy clang-format libclang-rt-14-dev
-  libgtest-dev libbenchmark-dev libpng-dev libsdl2-dev
+  libgtest-dev libbenchmark-dev libpng-dev libsdl2-dev libchafa-dev zlib1g-dev
+  tmux xterm chafa
   xvfb xdotool imagemagick x11-utils
   dpkg-dev file desktop-file-utils appstream man-db groff-base
   emscripten chromium python3

@@ -26,6 +26,8 @@ empty() { test ! -s "$1"; }
 version=$(sed -n 's/^#define DICESTUDY_VERSION "\(.*\)"$/\1/p' "$build/generated/Version.h")
 window=0
 if [ -x "$build/dicestudy" ]; then window=1; fi
+term=0
+if [ -x "$build/dicestudy-term" ]; then term=1; fi
 
 # The package.
 timeout 300 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/cpack" >"$work/cpack.log" 2>&1
@@ -48,6 +50,7 @@ check "a Maintainer with an address" bash -c "grep -q '^Maintainer: .* <.*@.*>$'
 check "a Description with a long part" bash -c "grep -q '^ [^ ]' '$work/control'"
 needed=(libc6 libstdc++6 libgcc-s1 libpng16-16)
 if [ $window -eq 1 ]; then needed+=(libsdl2-2.0-0); fi
+if [ $term -eq 1 ]; then needed+=(libchafa0); fi
 field Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//' >"$work/depends"
 for library in "${needed[@]}"; do
   check "Depends on $library" grep -qx -- "$library" "$work/depends"
@@ -64,6 +67,10 @@ dpkg-deb -x "$deb" "$root"
   echo /usr/share/doc/dicestudy/README.md
   echo /usr/share/doc/dicestudy/copyright
   echo /usr/share/man/man6/dicestudy-headless.6.gz
+  if [ $term -eq 1 ]; then
+    echo /usr/bin/dicestudy-term
+    echo /usr/share/man/man6/dicestudy-term.6.gz
+  fi
   if [ $window -eq 1 ]; then
     echo /usr/bin/dicestudy
     echo "/usr/share/applications/$app.desktop"
@@ -115,6 +122,7 @@ if [ $window -eq 1 ]; then
 fi
 pages=(dicestudy-headless)
 if [ $window -eq 1 ]; then pages+=(dicestudy); fi
+if [ $term -eq 1 ]; then pages+=(dicestudy-term); fi
 for page in "${pages[@]}"; do
   file="$root/usr/share/man/man6/$page.6.gz"
   LC_ALL=C.UTF-8 MANWIDTH=80 timeout 30 man --warnings -l "$file" >"$work/$page.txt" 2>"$work/$page.man.err"

@@ -1,0 +1,152 @@
+#include "term/Cells.h"
+
+#include <array>
+
+#include "frontend/Cp437.h"
+#include "pc/Render.h"
+
+namespace {
+char32_t decode(std::string_view utf8) {
+  auto lead = static_cast<unsigned char>(utf8[0]);
+  if (utf8.size() == 1) return lead;
+  char32_t value = utf8.size() == 2 ? (lead & 0x1f) : utf8.size() == 3 ? (lead & 0x0f) : (lead & 0x07);
+  for (size_t i = 1; i < utf8.size(); ++i)
+    value = (value << 6) | (static_cast<unsigned char>(utf8[i]) & 0x3f);
+  return value;
+}
+
+const std::array<char32_t, 256>& cp437Table() {
+  static const std::array<char32_t, 256> table = [] {
+    std::array<char32_t, 256> characters{};
+    for (int byte = 0; byte < 256; ++byte) characters[byte] = decode(cp437ToUtf8(static_cast<uint8_t>(byte)));
+    return characters;
+  }();
+  return table;
+}
+
+void appendNumber(int value, std::string& out) { out += std::to_string(value); }
+}  // namespace
+
+char32_t cp437Character(uint8_t byte) { return cp437Table()[byte]; }
+
+int cellScale(const DisplayPicture& picture) { return picture.columns() == 40 ? 2 : 1; }
+
+CellGrid textCells(const DisplayPicture& picture, bool blinkVisible) {
+  int columns = picture.columns();
+  int scale = cellScale(picture);
+  bool mono = picture.mode == 7;
+  CellGrid grid(columns * scale, 25, Cell{});
+  for (int row = 0; row < 25; ++row) {
+    for (int column = 0; column < columns; ++column) {
+      size_t offset = static_cast<size_t>((row * columns + column) * 2);
+      uint8_t character = picture.memory[offset];
+      uint8_t attribute = picture.memory[offset + 1];
+      int fg = attribute & 15;
+      int bg = (attribute >> 4) & 7;
+      if (mono) {
+        // Monochrome: normal, bright or reverse, as the monitor shows it.
+        bool reverse = (attribute & 0x77) == 0x70;
+        fg = reverse ? 0 : ((attribute & 7) ? ((attribute & 8) ? 15 : 7) : 0);
+        bg = reverse ? 7 : 0;
+      }
+      bool hidden = (attribute & 0x80) != 0 && !blinkVisible;
+      Cell cell{hidden ? U' ' : cp437Character(character), static_cast<uint8_t>(fg),
+                static_cast<uint8_t>(bg)};
+      grid.at(column * scale, row) = cell;
+      if (scale == 2) grid.at(column * scale + 1, row) = Cell{U' ', cell.foreground, cell.background};
+    }
+  }
+  return grid;
+}
+
+void appendUtf8(char32_t c, std::string& out) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xc0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3f));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xe0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+    out += static_cast<char>(0x80 | (c & 0x3f));
+  } else {
+    out += static_cast<char>(0xf0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3f));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+    out += static_cast<char>(0x80 | (c & 0x3f));
+  }
+}
+
+// The ANSI colour nearest a PC colour: the PC counts blue, green, red from
+// the low bit, ANSI red, green, blue.
+static int ansiOf(int pc) { return ((pc & 4) >> 2) | (pc & 2) | ((pc & 1) << 2); }
+
+void CellPainter::colours(const Cell& cell, std::string& out) {
+  if (cell.foreground == foreground_ && cell.background == background_) return;
+  out += "\x1b[";
+  bool first = true;
+  auto separator = [&] {
+    if (!first) out += ';';
+    first = false;
+  };
+  if (cell.foreground != foreground_) {
+    separator();
+    if (depth_ == ColourDepth::direct) {
+      Rgb rgb = pcColour(cell.foreground);
+      out += "38;2;";
+      appendNumber(rgb.red, out);
+      out += ';';
+      appendNumber(rgb.green, out);
+      out += ';';
+      appendNumber(rgb.blue, out);
+    } else {
+      appendNumber((cell.foreground & 8 ? 90 : 30) + ansiOf(cell.foreground), out);
+    }
+  }
+  if (cell.background != background_) {
+    separator();
+    if (depth_ == ColourDepth::direct) {
+      Rgb rgb = pcColour(cell.background);
+      out += "48;2;";
+      appendNumber(rgb.red, out);
+      out += ';';
+      appendNumber(rgb.green, out);
+      out += ';';
+      appendNumber(rgb.blue, out);
+    } else {
+      appendNumber((cell.background & 8 ? 100 : 40) + ansiOf(cell.background), out);
+    }
+  }
+  out += 'm';
+  foreground_ = cell.foreground;
+  background_ = cell.background;
+}
+
+void CellPainter::paint(const CellGrid& grid, std::string& out) {
+  bool whole = shown_.columns != grid.columns || shown_.rows != grid.rows;
+  if (whole) {
+    // Nothing known of the terminal's colours either.
+    foreground_ = -1;
+    background_ = -1;
+  }
+  int cursorRow = -1;
+  int cursorColumn = -1;
+  for (int row = 0; row < grid.rows; ++row) {
+    for (int column = 0; column < grid.columns; ++column) {
+      const Cell& cell = grid.at(column, row);
+      if (!whole && shown_.at(column, row) == cell) continue;
+      if (row != cursorRow || column != cursorColumn) {
+        out += "\x1b[";
+        appendNumber(row + 1, out);
+        out += ';';
+        appendNumber(column + 1, out);
+        out += 'H';
+      }
+      colours(cell, out);
+      appendUtf8(cell.character, out);
+      cursorRow = row;
+      cursorColumn = column + 1;
+    }
+  }
+  shown_ = grid;
+}

@@ -1,0 +1,458 @@
+#include "term/TermApp.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+
+#include "frontend/Cp437.h"
+#include "frontend/KeyScript.h"
+#include "study/Driver.h"
+#include "study/Lifecycle.h"
+#include "term/Pictures.h"
+
+extern char** environ;
+
+namespace {
+// Blinking characters and the cursor: 1.875 blinks a second, as the
+// adapter counts them in frames; a phase lasts 4/15 s.
+constexpr int64_t blinkPhaseMicros = 4'000'000 / 15;
+constexpr auto framePeriod = std::chrono::microseconds(1'000'000 / 30);
+constexpr auto probeTimeout = std::chrono::milliseconds(500);
+constexpr int kittyImageId = 1985;
+
+void appendMove(int row, int column, std::string& out) {
+  out += "\x1b[" + std::to_string(row + 1) + ';' + std::to_string(column + 1) + 'H';
+}
+
+bool samePixels(const RgbImage& a, const RgbImage& b) {
+  return a.width == b.width && a.height == b.height && a.pixels == b.pixels;
+}
+}  // namespace
+
+TermApp::TermApp(const TermOptions& options, Terminal& terminal, TermSignals& signals)
+    : options_(options),
+      terminal_(terminal),
+      signals_(signals),
+      chart_(options.graphics == GraphicsChoice::text ? SymbolStyle::blocks : SymbolStyle::symbols) {
+  for (char** entry = environ; *entry != nullptr; ++entry) pc_.dos.environment.emplace_back(*entry);
+  if (options.arithmetic) pc_.dos.environment.push_back(*options.arithmetic);
+  pc_.display.picture.adapter = options.adapter;
+  pc_.display.setMode(static_cast<uint8_t>(options.mode));
+  pc_.display.picture.egaPaletteStandard = true;
+  if (options.ticks)
+    pc_.clock.standStill(*options.ticks);
+  else
+    pc_.clock.run();
+  pc_.observer = this;
+  pc_.dos.standardErrorSink = [this](const std::string& line) {
+    std::lock_guard lock(reportMutex_);
+    reports_.push_back(line);
+  };
+  if (::pipe2(wakePipe_, O_CLOEXEC | O_NONBLOCK) != 0) wakePipe_[0] = wakePipe_[1] = -1;
+  pc_.display.setFrameListener([this] { wake(); });
+  shown_ = pc_.display.picture;
+}
+
+TermApp::~TermApp() {
+  if (program_.joinable()) {
+    pc_.requestClose();
+    program_.join();
+  }
+  if (wakePipe_[0] >= 0) {
+    ::close(wakePipe_[0]);
+    ::close(wakePipe_[1]);
+  }
+}
+
+void TermApp::wake() {
+  char byte = 1;
+  if (wakePipe_[1] >= 0) [[maybe_unused]]
+    auto written = ::write(wakePipe_[1], &byte, 1);
+}
+
+std::vector<std::string> TermApp::reports() {
+  std::lock_guard lock(reportMutex_);
+  return reports_;
+}
+
+void TermApp::programEnding(EndReason reason) {
+  if (reason != EndReason::startUpCheck) return;
+  // The message stands in the first row; on the terminal's own screen it
+  // is a line of standard error.
+  const auto& memory = pc_.display.picture.memory;
+  std::string line;
+  for (int column = 0; column < pc_.display.picture.columns(); ++column)
+    line += cp437ToUtf8(memory[static_cast<size_t>(column * 2)]);
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  std::lock_guard lock(reportMutex_);
+  reports_.push_back(line);
+}
+
+// Asks what the terminal can draw; the device attributes' reply ends the
+// wait, which a terminal that answers nothing bounds.
+void TermApp::probe() {
+  capabilities_.colours = colourDepthFrom(std::getenv("COLORTERM"), std::getenv("TERM"));
+  TerminalSize size = terminal_.size();
+  capabilities_.cellWidth = size.cellWidth;
+  capabilities_.cellHeight = size.cellHeight;
+  bool wantQuery = options_.graphics == GraphicsChoice::automatic ||
+                   options_.graphics == GraphicsChoice::sixel || options_.graphics == GraphicsChoice::kitty;
+  if (wantQuery && terminal_.write(capabilityQueries)) {
+    auto deadline = Clock::now() + probeTimeout;
+    bool answered = false;
+    while (!answered) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      if (left <= 0) break;
+      struct pollfd input {
+        terminal_.input(), POLLIN, 0
+      };
+      int ready = ::poll(&input, 1, static_cast<int>(left));
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready <= 0) break;
+      char bytes[512];
+      ssize_t count = ::read(terminal_.input(), bytes, sizeof bytes);
+      if (count <= 0) break;
+      std::vector<TermInput> inputs;
+      decoder_.feed({bytes, static_cast<size_t>(count)}, inputs);
+      for (const auto& input : inputs) {
+        if (input.kind != TermInput::Kind::reply)
+          early_.push_back(input);
+        else if (readReply(input.name, capabilities_))
+          answered = true;
+      }
+    }
+  }
+  switch (options_.graphics) {
+    case GraphicsChoice::automatic:
+      graphics_ = capabilities_.kitty   ? GraphicsChoice::kitty
+                  : capabilities_.sixel ? GraphicsChoice::sixel
+                                        : GraphicsChoice::symbols;
+      break;
+    default:
+      graphics_ = options_.graphics;
+      break;
+  }
+  if (capabilities_.kitty) capabilities_.colours = ColourDepth::direct;
+  painter_ = CellPainter(capabilities_.colours);
+}
+
+int TermApp::run() {
+  probe();
+  program_ = std::thread([this] {
+    status_ = startUp(pc_, dicestudyProgram());
+    finished_.store(true, std::memory_order_release);
+    wake();
+  });
+  handleInput(early_);
+  early_.clear();
+  std::string out;
+  while (true) {
+    Clock::time_point now = Clock::now();
+    takeFrame(now);
+    if (finished_.load(std::memory_order_acquire) || quit_) break;
+    out.clear();
+    draw(now, out);
+    if (!out.empty() && !terminal_.write(out) && signal_ == 0) {
+      // The terminal has gone: nothing more can be shown, so the program
+      // ends as a closed window does.
+      pc_.requestClose();
+    }
+    if (!frameAsked_ && Clock::now() >= frameCame_ + framePeriod) {
+      pc_.display.requestFrame();
+      frameAsked_ = true;
+    }
+    struct pollfd fds[3] = {
+        {terminal_.input(), POLLIN, 0}, {signals_.descriptor(), POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
+    int ready = ::poll(fds, 3, timeoutMs(Clock::now()));
+    if (ready < 0 && errno != EINTR) break;
+    if (ready <= 0) {
+      if (decoder_.pending()) {
+        std::vector<TermInput> inputs;
+        decoder_.flush(inputs);
+        handleInput(inputs);
+      }
+      continue;
+    }
+    if ((fds[1].revents & POLLIN) != 0) {
+      unsigned char numbers[16];
+      ssize_t count = ::read(fds[1].fd, numbers, sizeof numbers);
+      for (ssize_t i = 0; i < count; ++i) handleSignal(numbers[i]);
+    }
+    if ((fds[2].revents & POLLIN) != 0) {
+      char drained[64];
+      while (::read(fds[2].fd, drained, sizeof drained) > 0) {
+      }
+    }
+    if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+      char bytes[512];
+      ssize_t count = ::read(terminal_.input(), bytes, sizeof bytes);
+      if (count > 0) {
+        std::vector<TermInput> inputs;
+        decoder_.feed({bytes, static_cast<size_t>(count)}, inputs);
+        handleInput(inputs);
+      } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
+        // No terminal to read from any more: as a hang-up.
+        if (signal_ == 0) handleSignal(SIGHUP);
+        fds[0].fd = -1;
+      }
+    }
+  }
+  if (quit_) terminal_.leave();
+  if (program_.joinable()) {
+    pc_.requestClose();
+    program_.join();
+  }
+  if (signal_ != 0) return 128 + signal_;
+  return status_;
+}
+
+void TermApp::handleSignal(int number) {
+  if (number == SIGWINCH || number == SIGCONT) {
+    resized_ = true;
+    dirty_ = true;
+    return;
+  }
+  if (signal_ == 0) signal_ = number;
+  pc_.requestClose();
+}
+
+void TermApp::handleInput(const std::vector<TermInput>& inputs) {
+  for (const auto& input : inputs) {
+    switch (input.kind) {
+      case TermInput::Kind::breakKey: {
+        auto key = keyForName("Ctrl+Break");
+        pc_.keyboard.press(key->key, key->shift);
+        break;
+      }
+      case TermInput::Kind::quit:
+        quit_ = true;
+        pc_.requestClose();
+        return;
+      case TermInput::Kind::reply:
+        break;
+      default:
+        press(input);
+        break;
+    }
+  }
+}
+
+// The PC key for a terminal key.
+void TermApp::press(const TermInput& input) {
+  ShiftState shift{input.ctrl, input.shift, input.alt};
+  if (input.kind == TermInput::Kind::named) {
+    if (input.ctrl && (input.name == "F11" || input.name == "F12")) {
+      if (input.name == "F11")
+        speed_.slower();
+      else
+        speed_.faster();
+      pc_.display.setThrottle(speed_.writesPerFrame());
+      return;
+    }
+    auto key = keyForName(input.name);
+    if (!key) return;
+    pc_.keyboard.press(key->key, shift);
+    return;
+  }
+  std::string utf8;
+  appendUtf8(input.character, utf8);
+  uint8_t byte = 0;
+  if (!utf8ToCp437(utf8, byte)) return;
+  auto key = keyForCharacter(byte);
+  Key pcKey = key ? key->key : Key{byte, 0};
+  if (key) shift.shift = shift.shift || key->shift.shift;
+  if (input.ctrl && byte >= 'a' && byte <= 'z') pcKey.character = static_cast<uint8_t>(byte & 0x1f);
+  if (input.alt) pcKey.character = 0;
+  pc_.keyboard.press(pcKey, shift);
+}
+
+void TermApp::takeFrame(Clock::time_point now) {
+  if (!pc_.display.takeFrame(frame_, serial_)) return;
+  frameAsked_ = false;
+  frameCame_ = now;
+  if (frame_ == shown_) return;
+  shown_ = frame_;
+  dirty_ = true;
+}
+
+bool TermApp::blinkVisibleAt(Clock::time_point now) const {
+  auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now - started_).count();
+  return (micros / blinkPhaseMicros) % 2 == 0;
+}
+
+// Whether anything on the screen shown blinks: the cursor, or a character
+// with the blink bit.
+bool TermApp::blinks() const {
+  if (!shown_.textMode()) return false;
+  if (shown_.hardwareCursorVisible()) return true;
+  int cells = shown_.columns() * 25;
+  for (int i = 0; i < cells; ++i)
+    if ((shown_.memory[static_cast<size_t>(i * 2 + 1)] & 0x80) != 0) return true;
+  return false;
+}
+
+int TermApp::timeoutMs(Clock::time_point now) const {
+  Clock::time_point next = Clock::time_point::max();
+  if (!frameAsked_) next = std::min(next, frameCame_ + framePeriod);
+  if (blinks()) {
+    auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now - started_).count();
+    next = std::min(next,
+                    started_ + std::chrono::microseconds((micros / blinkPhaseMicros + 1) * blinkPhaseMicros));
+  }
+  if (decoder_.pending()) next = std::min(next, now + std::chrono::milliseconds(KeyDecoder::escapeTimeoutMs));
+  if (next == Clock::time_point::max()) return -1;
+  auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - now).count();
+  return static_cast<int>(std::clamp<int64_t>(wait, 0, 60'000));
+}
+
+void TermApp::draw(Clock::time_point now, std::string& out) {
+  bool blinkVisible = blinkVisibleAt(now);
+  if (blinkVisible != blinkVisible_ && blinks()) dirty_ = true;
+  blinkVisible_ = blinkVisible;
+  if (!dirty_) return;
+  dirty_ = false;
+  TerminalSize size = terminal_.size();
+  if (resized_) {
+    resized_ = false;
+    painter_.invalidate();
+    if (graphics_ == GraphicsChoice::kitty && imageShown_) out += kittyDelete(kittyImageId);
+    imageShown_.reset();
+    out += "\x1b[0m\x1b[2J";
+  }
+  if (shown_.textMode())
+    drawText(size, out);
+  else
+    drawGraphics(size, out);
+}
+
+void TermApp::leaveImage(std::string& out) {
+  if (!imageShown_) return;
+  // Cells drawn over an image do not always clear it: start afresh.
+  if (graphics_ == GraphicsChoice::kitty) out += kittyDelete(kittyImageId);
+  imageShown_.reset();
+  painter_.invalidate();
+  out += "\x1b[0m\x1b[2J";
+}
+
+void TermApp::drawTooSmall(const TerminalSize& size, int needColumns, std::string& out) {
+  leaveImage(out);
+  CellGrid grid(size.columns, size.rows, Cell{U' ', 7, 0});
+  std::string text = "The window is too small: dicestudy-term needs " + std::to_string(needColumns) +
+                     " by 25 " + "characters, it has " + std::to_string(size.columns) + " by " +
+                     std::to_string(size.rows) + ". Make it larger to go on.";
+  // Word by word, as many rows as it takes.
+  int row = 0;
+  int column = 0;
+  size_t at = 0;
+  while (at < text.size() && row < size.rows) {
+    size_t end = text.find(' ', at);
+    if (end == std::string::npos) end = text.size();
+    int length = static_cast<int>(end - at);
+    if (column > 0 && column + length > size.columns) {
+      ++row;
+      column = 0;
+      if (row >= size.rows) break;
+    }
+    for (int i = 0; i < length && column < size.columns; ++i)
+      grid.at(column++, row) = Cell{static_cast<char32_t>(text[at + static_cast<size_t>(i)]), 7, 0};
+    if (column < size.columns) ++column;
+    at = end + 1;
+  }
+  painter_.paint(grid, out);
+  out += "\x1b[?25l";
+  cursorOn_ = false;
+}
+
+void TermApp::drawText(const TerminalSize& size, std::string& out) {
+  int columns = shown_.columns();
+  // Forty columns are drawn two terminal columns wide where there is room.
+  int scale = columns == 40 && size.columns >= 80 ? 2 : 1;
+  if (size.columns < columns * scale || size.rows < 25) {
+    drawTooSmall(size, columns == 40 ? 40 : 80, out);
+    return;
+  }
+  leaveImage(out);
+  CellGrid screen = textCells(shown_, blinkVisible_);
+  if (scale == 1 && columns == 40) {
+    CellGrid narrow(40, 25, Cell{});
+    for (int row = 0; row < 25; ++row)
+      for (int column = 0; column < 40; ++column) narrow.at(column, row) = screen.at(column * 2, row);
+    screen = narrow;
+  }
+  // The screen in the middle, the rest in the border colour (the overscan).
+  uint8_t border = shown_.mode == 7 ? 0 : static_cast<uint8_t>(shown_.border & 15);
+  CellGrid grid(size.columns, size.rows, Cell{U' ', border, border});
+  int top = (size.rows - 25) / 2;
+  int left = (size.columns - screen.columns) / 2;
+  for (int row = 0; row < 25; ++row)
+    for (int column = 0; column < screen.columns; ++column)
+      grid.at(left + column, top + row) = screen.at(column, row);
+  painter_.paint(grid, out);
+  bool cursor = shown_.hardwareCursorVisible() && blinkVisible_ && shown_.hardwareCursorRow < 25 &&
+                shown_.hardwareCursorColumn < columns;
+  if (cursor) {
+    // The terminal's own cursor, shaped as the PC's: a block when it fills
+    // the cell, else an underline.
+    appendMove(top + shown_.hardwareCursorRow,
+               left + shown_.hardwareCursorColumn * (screen.columns / columns), out);
+    out += (shown_.cursorStart & 0x1f) <= 1 ? "\x1b[2 q" : "\x1b[4 q";
+    out += "\x1b[?25h";
+  } else if (cursorOn_) {
+    out += "\x1b[?25l";
+  }
+  cursorOn_ = cursor;
+}
+
+void TermApp::drawGraphics(const TerminalSize& size, std::string& out) {
+  if (cursorOn_) out += "\x1b[?25l";
+  cursorOn_ = false;
+  RgbImage image = renderPicture(shown_, true);
+  Rgb paper = graphicsColour(shown_, 0);
+  uint8_t background = nearestPcColour(paper);
+  bool picture = graphics_ == GraphicsChoice::sixel || graphics_ == GraphicsChoice::kitty;
+  int cellWidth = capabilities_.cellWidth;
+  int cellHeight = capabilities_.cellHeight;
+  if (picture && cellWidth > 0 && cellHeight > 0) {
+    // The largest whole factor that fits above the last row (an image that
+    // reached it would scroll the screen).
+    int factor =
+        std::min(size.columns * cellWidth / image.width, (size.rows - 1) * cellHeight / image.height);
+    if (factor >= 1) {
+      int columns = (image.width * factor + cellWidth - 1) / cellWidth;
+      int rows = (image.height * factor + cellHeight - 1) / cellHeight;
+      int top = (size.rows - 1 - rows) / 2;
+      int left = (size.columns - columns) / 2;
+      CellGrid grid(size.columns, size.rows, Cell{U' ', background, background});
+      painter_.paint(grid, out);
+      std::array<int, 3> place{top, left, factor};
+      if (!imageShown_ || place != imagePlace_ || !samePixels(*imageShown_, image)) {
+        appendMove(top, left, out);
+        if (graphics_ == GraphicsChoice::kitty)
+          out += kittyImage(image, factor, kittyImageId);
+        else
+          out += sixelImage(image, factor);
+        imageShown_ = image;
+        imagePlace_ = place;
+      }
+      return;
+    }
+  }
+  int width = size.columns >= 80 ? 80 : 40;
+  if (size.columns < 40 || size.rows < 25) {
+    drawTooSmall(size, 40, out);
+    return;
+  }
+  leaveImage(out);
+  CellGrid chart = chart_.render(image, width);
+  CellGrid grid(size.columns, size.rows, Cell{U' ', background, background});
+  int top = (size.rows - 25) / 2;
+  int left = (size.columns - width) / 2;
+  for (int row = 0; row < 25; ++row)
+    for (int column = 0; column < width; ++column) grid.at(left + column, top + row) = chart.at(column, row);
+  painter_.paint(grid, out);
+}

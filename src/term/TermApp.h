@@ -1,0 +1,92 @@
+#pragma once
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "frontend/SpeedControl.h"
+#include "pc/Render.h"
+#include "pc/VirtualPc.h"
+#include "term/Capabilities.h"
+#include "term/Cells.h"
+#include "term/ChartCells.h"
+#include "term/KeyDecoder.h"
+#include "term/TermOptions.h"
+#include "term/TermSignals.h"
+#include "term/Terminal.h"
+
+// The terminal's thread: the program runs on its own thread; this one
+// polls the terminal's input, the signal pipe and a wake pipe the program
+// writes when it has published a frame, and draws at most one frame per
+// 30th of a second. With nothing new it sleeps until the next blink edge.
+class TermApp : public PcObserver {
+ public:
+  TermApp(const TermOptions& options, Terminal& terminal, TermSignals& signals);
+  ~TermApp() override;
+  TermApp(const TermApp&) = delete;
+  TermApp& operator=(const TermApp&) = delete;
+
+  // Runs the program to its end; returns the exit status.
+  int run();
+  // The lines the program wrote to standard error, and the start-up
+  // message if it showed one: written once the terminal is normal again.
+  [[nodiscard]] std::vector<std::string> reports();
+
+  void programEnding(EndReason reason) override;
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  void probe();
+  void handleInput(const std::vector<TermInput>& inputs);
+  void press(const TermInput& input);
+  void handleSignal(int number);
+  void takeFrame(Clock::time_point now);
+  void draw(Clock::time_point now, std::string& out);
+  void drawText(const TerminalSize& size, std::string& out);
+  void drawGraphics(const TerminalSize& size, std::string& out);
+  void drawTooSmall(const TerminalSize& size, int needColumns, std::string& out);
+  void leaveImage(std::string& out);
+  [[nodiscard]] bool blinkVisibleAt(Clock::time_point now) const;
+  [[nodiscard]] bool blinks() const;
+  [[nodiscard]] int timeoutMs(Clock::time_point now) const;
+  void wake();
+
+  TermOptions options_;
+  Terminal& terminal_;
+  TermSignals& signals_;
+  VirtualPc pc_;
+  Capabilities capabilities_;
+  GraphicsChoice graphics_ = GraphicsChoice::symbols;
+  KeyDecoder decoder_;
+  CellPainter painter_{ColourDepth::ansi16};
+  ChartCells chart_;
+  SpeedControl speed_;
+  std::vector<TermInput> early_;  // keys typed while the terminal was asked
+
+  std::thread program_;
+  std::atomic<bool> finished_{false};
+  int status_ = 0;
+  int wakePipe_[2] = {-1, -1};
+  std::mutex reportMutex_;
+  std::vector<std::string> reports_;
+
+  Clock::time_point started_ = Clock::now();
+  DisplayPicture frame_;
+  DisplayPicture shown_;
+  uint64_t serial_ = 0;
+  bool frameAsked_ = false;
+  Clock::time_point frameCame_{};
+  bool dirty_ = true;
+  bool blinkVisible_ = true;
+  bool resized_ = true;
+  int signal_ = 0;
+  bool quit_ = false;
+  // The picture drawn as an image, and where, to send only what changed.
+  std::optional<RgbImage> imageShown_;
+  std::array<int, 3> imagePlace_{};  // top, left, factor
+  bool cursorOn_ = false;
+};

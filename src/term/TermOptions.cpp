@@ -1,0 +1,131 @@
+#include "term/TermOptions.h"
+
+#include "Version.h"
+#include "frontend/MachineOptions.h"
+
+namespace {
+bool isFlag(const std::string& name) { return name == "--help" || name == "-h" || name == "--version"; }
+
+bool knownOption(const std::string& name) {
+  return name == "--ticks" || name == "--mode" || name == "--adapter" || name == "--arithmetic" ||
+         name == "--graphics";
+}
+
+bool parseGraphics(const std::string& value, GraphicsChoice& choice) {
+  static const struct {
+    const char* name;
+    GraphicsChoice choice;
+  } names[] = {{"auto", GraphicsChoice::automatic},
+               {"sixel", GraphicsChoice::sixel},
+               {"kitty", GraphicsChoice::kitty},
+               {"symbols", GraphicsChoice::symbols},
+               {"text", GraphicsChoice::text}};
+  for (const auto& entry : names) {
+    if (value == entry.name) {
+      choice = entry.choice;
+      return true;
+    }
+  }
+  return false;
+}
+}  // namespace
+
+std::optional<TermOptions> parseTermOptions(int argc, const char* const* argv, std::string& error) {
+  TermOptions options;
+  bool modeGiven = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string argument = argv[i];
+    if (argument.size() < 2 || argument[0] != '-') {
+      error = "unexpected argument '" + argument + "'";
+      return std::nullopt;
+    }
+    // --name=value or --name value, as the headless runner takes them.
+    std::string option = argument;
+    std::optional<std::string> inlineValue;
+    size_t equals = argument.find('=');
+    if (argument.rfind("--", 0) == 0 && equals != std::string::npos) {
+      option = argument.substr(0, equals);
+      inlineValue = argument.substr(equals + 1);
+    }
+    if (isFlag(option)) {
+      if (inlineValue) {
+        error = option + " takes no value";
+        return std::nullopt;
+      }
+      if (option == "--version")
+        options.showVersion = true;
+      else
+        options.showHelp = true;
+      return options;
+    }
+    if (!knownOption(option)) {
+      error = "unknown option '" + option + "' (see --help)";
+      return std::nullopt;
+    }
+    std::string value;
+    if (inlineValue) {
+      value = *inlineValue;
+    } else if (i + 1 < argc) {
+      value = argv[++i];
+    } else {
+      error = option + " needs a value";
+      return std::nullopt;
+    }
+    if (option == "--ticks") {
+      uint32_t ticks = 0;
+      if (!parseTicksOption(option, value, ticks, error)) return std::nullopt;
+      options.ticks = ticks;
+    } else if (option == "--mode") {
+      if (!parseModeOption(option, value, options.mode, error)) return std::nullopt;
+      modeGiven = true;
+    } else if (option == "--adapter") {
+      if (!parseAdapterOption(option, value, options.adapter, error)) return std::nullopt;
+    } else if (option == "--arithmetic") {
+      if (value == "x87") {
+        options.arithmetic = "87=T";
+      } else if (value == "software") {
+        options.arithmetic = "87=F";
+      } else {
+        error = "--arithmetic takes x87 or software, not '" + value + "'";
+        return std::nullopt;
+      }
+    } else if (!parseGraphics(value, options.graphics)) {
+      error = "--graphics takes auto, sixel, kitty, symbols or text, not '" + value + "'";
+      return std::nullopt;
+    }
+  }
+  if (!modeGiven) options.mode = defaultModeOf(options.adapter);
+  if (!checkModeOnAdapter("--mode", options.adapter, options.mode, error)) return std::nullopt;
+  return options;
+}
+
+std::string termUsage() {
+  return R"(Usage: dicestudy-term [OPTION]...
+Runs the dice study in this terminal: the text screens as character cells,
+the chart as an exact picture where the terminal shows sixel or kitty
+graphics, else in block characters.
+
+  --ticks N            the clock stands still at N ticks after midnight
+                       (0 to 1573039; by default it follows the real clock)
+  --mode N             the video mode found at start-up (default 3, 7 on mda)
+  --adapter NAME       cga, ega, vga or mda (default vga)
+  --arithmetic KIND    x87 (the host's unit) or software; by default the
+                       variable 87 of the environment decides
+  --graphics HOW       auto (default), sixel, kitty, symbols or text
+  -h, --help           show this text and exit
+  --version            show the name and version and exit
+Options take --name value or --name=value.
+
+Keys: Ctrl+C is Ctrl+Break (ends the program at its next print or key read),
+Ctrl+\ leaves at once, Ctrl+F11 and Ctrl+F12 slow the PC down and speed it
+up again. SIGINT, SIGTERM and SIGHUP end the program in order.
+
+Exit status: 0 the program's own end (or Ctrl+\); 1 not a terminal, or the
+terminal could not be written; 2 a bad option; 129, 130, 143 ended by
+SIGHUP, SIGINT, SIGTERM.
+)";
+}
+
+std::string termVersion() {
+  return std::string("dicestudy-term (" DICESTUDY_NAME ") " DICESTUDY_VERSION "\n");
+}

@@ -1,0 +1,53 @@
+// dicestudy-term: the program on the virtual PC, shown in the terminal it
+// was started from.
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "term/TermApp.h"
+#include "term/TermOptions.h"
+#include "term/TermSignals.h"
+#include "term/Terminal.h"
+
+int main(int argc, char** argv) {
+  std::string error;
+  auto options = parseTermOptions(argc, argv, error);
+  if (!options) {
+    std::fprintf(stderr, "dicestudy-term: %s\n", error.c_str());
+    return 2;
+  }
+  if (options->showHelp || options->showVersion) {
+    std::string text = options->showHelp ? termUsage() : termVersion();
+    std::fputs(text.c_str(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+  if (::isatty(STDIN_FILENO) == 0 || ::isatty(STDOUT_FILENO) == 0) {
+    std::fputs(
+        "dicestudy-term: standard input and output must be a terminal; dicestudy-headless runs the study "
+        "without one\n",
+        stderr);
+    return 1;
+  }
+  TermSignals signals;
+  Terminal terminal(STDIN_FILENO, STDOUT_FILENO);
+  if (!signals.ready() || !terminal.enter(error)) {
+    std::fprintf(stderr, "dicestudy-term: %s\n", signals.ready() ? error.c_str() : "cannot make a pipe");
+    return 1;
+  }
+  int status = 0;
+  std::vector<std::string> reports;
+  {
+    TermApp app(*options, terminal, signals);
+    status = app.run();
+    terminal.leave();
+    reports = app.reports();
+  }
+  // The normal screen is back: what the program reported stays readable.
+  for (const auto& line : reports) std::fprintf(stderr, "%s\n", line.c_str());
+  if (terminal.failed()) {
+    std::fprintf(stderr, "dicestudy-term: %s\n", terminal.failure().c_str());
+    if (status == 0) status = 1;
+  }
+  return status;
+}

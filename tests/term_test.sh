@@ -1,0 +1,388 @@
+#!/usr/bin/env bash
+# The terminal front end in tmux panes: its text screens against the
+# headless runner's cells (24-bit and 16 colours), a study of 36 throws to
+# its end, the chart's bars in block characters, the CPU use at each
+# prompt, and the terminal given back as it was after every way out (the
+# end, Break, Ctrl+\, an error report, SIGINT, SIGTERM, SIGHUP, a terminal
+# that can no longer be written). Also, not in a terminal: one line.
+# Usage: term_test.sh path/to/dicestudy-term path/to/dicestudy-headless
+set -u
+term=$(readlink -f "$1")
+headless=$(readlink -f "$2")
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+socket="dicestudy-term-test-$$"
+failures=0
+
+tmux_() { tmux -L "$socket" -f /dev/null "$@"; }
+xterm_pid=
+xvfb_pid=
+cleanup() {
+  tmux_ kill-server 2>/dev/null
+  [ -n "$xterm_pid" ] && kill "$xterm_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+pass() { echo "PASS: $*"; }
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# --- Not a terminal: one line, status 1, a pointer to the headless runner.
+for redirect in stdin stdout; do
+  if [ $redirect = stdin ]; then
+    timeout 10 "$term" </dev/null >"$work/not.out" 2>"$work/not.err"
+  else
+    timeout 10 "$term" >"$work/not.out" 2>"$work/not.err" </dev/null
+  fi
+  status=$?
+  if [ "$status" -eq 1 ] && [ "$(wc -l <"$work/not.err")" -eq 1 ] && grep -q 'dicestudy-headless' "$work/not.err" &&
+    [ ! -s "$work/not.out" ]; then
+    pass "not a terminal ($redirect redirected): '$(cat "$work/not.err")', status 1"
+  else
+    fail "not a terminal ($redirect redirected): status $status, standard error:"
+    cat "$work/not.err"
+  fi
+done
+
+# --- Options: status, first line of standard output, first line of
+# standard error (extended regexps).
+version=$(sed -n 's/^project(dicestudy VERSION \([0-9.]*\).*/\1/p' "$here/../CMakeLists.txt")
+while IFS='|' read -r arguments want_status want_out want_err; do
+  # shellcheck disable=SC2086 # the arguments are split on purpose
+  timeout 10 "$term" $arguments >"$work/arguments.out" 2>"$work/arguments.err" </dev/null
+  status=$?
+  first_out=$(head -1 "$work/arguments.out")
+  first_err=$(head -1 "$work/arguments.err")
+  if [ "$status" -eq "$want_status" ] && [[ "$first_out" =~ $want_out ]] && [[ "$first_err" =~ $want_err ]]; then
+    pass "dicestudy-term $arguments: status $status, '${first_out:-$first_err}'"
+  else
+    fail "dicestudy-term $arguments: status $status (want $want_status), '$first_out', '$first_err'"
+  fi
+done <<CASES
+--help|0|^Usage: dicestudy-term |^$
+--version|0|^dicestudy-term \(dicestudy\) ${version//./\\.}$|^$
+--graphics=pixels|2|^$|^dicestudy-term: --graphics takes auto, sixel, kitty, symbols or text, not 'pixels'$
+--arithmetic|2|^$|^dicestudy-term: --arithmetic needs a value$
+--ticks 1573040|2|^$|^dicestudy-term: --ticks takes
+--adapter mda --mode 3|2|^$|^dicestudy-term: --mode
+--bogus|2|^$|^dicestudy-term: unknown option '--bogus'
+CASES
+
+if ! command -v tmux >/dev/null || ! command -v python3 >/dev/null; then
+  fail "tmux and python3 are needed"
+  exit 1
+fi
+
+# --- The reference: the same study run headless.
+if ! "$headless" --ticks 0 --keys '36{Enter}n' --snapshots "$work/reference" >/dev/null 2>&1 ||
+  [ ! -f "$work/reference/004.png" ]; then
+  fail "the headless run of the study failed"
+  exit 1
+fi
+
+# Each run is a window of one tmux server, 80 by 25; a wrapper keeps the
+# terminal's modes before and after, and the exit status, and keeps the
+# pane open afterwards so that its state can be read.
+cat >"$work/run.sh" <<'EOF'
+name=$1
+shift
+stty -g >"$WORK/$name.before"
+"$@"
+status=$?
+stty -g >"$WORK/$name.after"
+# Last, as the test waits for it.
+echo $status >"$WORK/$name.status"
+exec sleep 600
+EOF
+tmux_ new-session -d -s test -x 80 -y 25 -e "WORK=$work" "sleep 600"
+tmux_ set -g default-size 80x25
+tmux_ set -g remain-on-exit off
+
+# start NAME COMMAND...: the pane's id into $pane.
+start() {
+  local name=$1
+  shift
+  pane=$(tmux_ new-window -d -P -F '#{pane_id}' -t test -e "WORK=$work" bash "$work/run.sh" "$name" "$@")
+}
+# The program's process: the wrapper's child.
+program_pid() {
+  local shell
+  shell=$(tmux_ display -p -t "$1" '#{pane_pid}')
+  pgrep -P "$shell" | head -1
+}
+# wait_for PANE REGEXP SECONDS: until the pane shows it (spaces left out,
+# as 40-column text has one after each character).
+wait_for() {
+  local i
+  for i in $(seq $(($3 * 10))); do
+    tmux_ capture-pane -p -t "$1" | tr -d ' ' | grep -qE "$2" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+# wait_status NAME SECONDS: the program's exit status into $status.
+wait_status() {
+  local i
+  for i in $(seq $(($2 * 10))); do
+    if [ -s "$work/$1.status" ]; then
+      status=$(cat "$work/$1.status")
+      return 0
+    fi
+    sleep 0.1
+  done
+  status=none
+  return 1
+}
+# The pane's terminal as it was: the same stty settings, the normal screen,
+# the cursor shown.
+restored() {
+  local name=$1 state
+  state=$(tmux_ display -p -t "$2" 'alternate #{alternate_on}, cursor #{cursor_flag}')
+  if cmp -s "$work/$name.before" "$work/$name.after" && [ "$state" = "alternate 0, cursor 1" ]; then
+    return 0
+  fi
+  echo "  stty before: $(cat "$work/$name.before" 2>/dev/null)"
+  echo "  stty after:  $(cat "$work/$name.after" 2>/dev/null)"
+  echo "  $state"
+  return 1
+}
+
+# The CPU time of all the process's threads (nanoseconds, from
+# schedstat) over $2 seconds, in hundredths of a percent of a core.
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ sum += $1 } END { print sum + 0 }'; }
+limit=50
+if grep -qa -e __asan_init -e __tsan_init "$term"; then
+  limit=500
+  echo "NOTE: sanitizer build: idle CPU limit 5% instead of 0.5%"
+fi
+idle_check() {
+  local pid=$1 what=$2 before after start elapsed share
+  before=$(cpu_ns "$pid")
+  start=$(date +%s%N)
+  sleep 4
+  after=$(cpu_ns "$pid")
+  elapsed=$(($(date +%s%N) - start))
+  share=$(((after - before) * 10000 / elapsed))
+  local text="$((share / 100)).$(printf '%02d' $((share % 100)))% of a core ($(((after - before) / 1000)) us in $((elapsed / 1000000)) ms)"
+  if [ "$share" -lt "$limit" ]; then
+    pass "CPU use $what: $text"
+  else
+    fail "CPU use $what: $text"
+  fi
+}
+
+# --- The study by keys, in 24-bit colour: the entry screens cell for
+# cell as the headless runner has them, the bars, the idle cost, 'n'.
+start study env COLORTERM=truecolor "$term" --ticks 0
+if wait_for "$pane" 'Quantilanci\?' 10; then
+  pid=$(program_pid "$pane")
+  sleep 0.3
+  tmux_ capture-pane -p -e -N -t "$pane" >"$work/screen-001.txt"
+  idle_check "$pid" 'at "Quanti lanci?" (the cursor blinking)'
+  tmux_ send-keys -t "$pane" 3
+  sleep 0.5
+  tmux_ capture-pane -p -e -N -t "$pane" >"$work/screen-002.txt"
+  tmux_ send-keys -t "$pane" 6
+  sleep 0.5
+  tmux_ capture-pane -p -e -N -t "$pane" >"$work/screen-003.txt"
+  for shot in 001 002 003; do
+    if result=$(python3 "$here/term/cells.py" screen "$work/screen-$shot.txt" "$work/reference/$shot.txt" \
+      "$work/reference/$shot.attr"); then
+      pass "24-bit colour, screen $shot: $result"
+    else
+      fail "24-bit colour, screen $shot: $result"
+    fi
+  done
+  tmux_ send-keys -t "$pane" Enter
+  if wait_for "$pane" 'ancora' 10; then
+    sleep 1
+    tmux_ capture-pane -p -e -N -t "$pane" >"$work/chart.txt"
+    if result=$(python3 "$here/term/cells.py" bars "$work/chart.txt" "$work/reference/004.png"); then
+      pass "symbols: $result"
+    else
+      fail "symbols: $result"
+      tmux_ capture-pane -p -t "$pane"
+    fi
+    if tmux_ capture-pane -p -t "$pane" | grep -q 'D i s t r i b u z i o n e   d e l l e   f r e q u e n z e' &&
+      tmux_ capture-pane -p -t "$pane" | grep -qE '^ +3 6 *$'; then
+      pass "the chart's labels and counter are readable text"
+    else
+      fail "the chart's labels or counter are not text in the pane"
+    fi
+    idle_check "$pid" "at the again prompt"
+  else
+    fail "the study never reached the again prompt"
+  fi
+  tmux_ send-keys -t "$pane" n
+  wait_status study 10
+  if [ "$status" = 0 ] && restored study "$pane"; then
+    pass "'n' ended the program with status 0, the terminal as it was"
+  else
+    fail "after 'n': status $status, or the terminal not as it was"
+  fi
+else
+  fail "the title screen never appeared"
+  tmux_ capture-pane -p -t "$pane"
+fi
+
+# --- In 16 colours the title screen is the same cells.
+start colours16 env -u COLORTERM TERM=xterm "$term" --ticks 0
+if wait_for "$pane" 'Quantilanci\?' 10; then
+  sleep 0.3
+  tmux_ capture-pane -p -e -N -t "$pane" >"$work/screen16.txt"
+  if grep -q $'\e\[38;2' "$work/screen16.txt"; then
+    fail "16 colours: the pane holds 24-bit colours"
+  elif result=$(python3 "$here/term/cells.py" screen "$work/screen16.txt" "$work/reference/001.txt" \
+    "$work/reference/001.attr"); then
+    pass "16 colours, screen 001: $result"
+  else
+    fail "16 colours, screen 001: $result"
+  fi
+  tmux_ send-keys -t "$pane" C-c
+  wait_status colours16 10
+  if [ "$status" = 0 ] && restored colours16 "$pane"; then
+    pass "Ctrl+C (Break) ended the program with status 0, the terminal as it was"
+  else
+    fail "after Ctrl+C: status $status, or the terminal not as it was"
+  fi
+else
+  fail "16 colours: the title screen never appeared"
+fi
+
+# --- The other ways out: each leaves the pane's terminal as it was.
+# name | keys before (tmux send-keys words) | signal | status | pane text after (regexp)
+while IFS='|' read -r name keys signal want_status after; do
+  start "$name" "$term" --ticks 0
+  if ! wait_for "$pane" 'Quantilanci\?' 10; then
+    fail "$name: the title screen never appeared"
+    continue
+  fi
+  pid=$(program_pid "$pane")
+  # shellcheck disable=SC2086 # the keys are words
+  [ -n "$keys" ] && tmux_ send-keys -t "$pane" $keys
+  [ -n "$signal" ] && sleep 0.3 && kill -s "$signal" "$pid"
+  wait_status "$name" 10
+  if [ "$status" = "$want_status" ] && restored "$name" "$pane" &&
+    { [ -z "$after" ] || tmux_ capture-pane -p -t "$pane" | grep -qE "$after"; }; then
+    pass "$name: status $status, the terminal as it was${after:+, the pane shows '$after'}"
+  else
+    fail "$name: status $status (want $want_status), or the terminal not as it was; the pane:"
+    tmux_ capture-pane -p -t "$pane" | grep -v '^$'
+  fi
+done <<CASES
+Ctrl+\\ at the prompt|-H 1c||0|
+the error report of 1E39|1 e 3 9 Enter||0|^Error 6  at pgm-ctr: [0-9]+ ?$
+SIGINT||INT|130|
+SIGTERM during a long study|1 0 0 0 0 0 0 0 Enter|TERM|143|
+SIGHUP||HUP|129|
+CASES
+
+# --- A terminal that can no longer be written: the output goes to a
+# pseudo-terminal whose other side closes a second in; the input stays the
+# pane's, whose modes come back, and standard error says why.
+cat >"$work/closing.py" <<'EOF'
+import fcntl, os, pty, struct, subprocess, sys, termios, time
+master, slave = pty.openpty()
+# 80 by 25, so that the program draws its screen and keeps the cursor blinking.
+fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack('HHHH', 25, 80, 0, 0))
+child = subprocess.Popen(sys.argv[1:], stdout=slave, stderr=open(os.environ['WORK'] + '/closing.err', 'w'))
+os.close(slave)
+deadline = time.time() + 1
+while time.time() < deadline:
+    try:
+        os.read(master, 65536)
+    except OSError:
+        break
+os.close(master)
+open(os.environ['WORK'] + '/closed', 'w').close()
+try:
+    sys.exit(child.wait(timeout=10))
+except subprocess.TimeoutExpired:
+    child.kill()
+    sys.exit(99)
+EOF
+start closing python3 "$work/closing.py" "$term" --ticks 0 --graphics symbols
+for i in $(seq 100); do
+  [ -e "$work/closed" ] && break
+  sleep 0.1
+done
+tmux_ send-keys -t "$pane" 1 0 0 0 0 Enter
+wait_status closing 10
+if [ "$status" = 1 ] && restored closing "$pane" && grep -q '^dicestudy-term: cannot write to the terminal' "$work/closing.err"; then
+  pass "a terminal that went away: status 1, the input terminal as it was, '$(cat "$work/closing.err")'"
+else
+  fail "a terminal that went away: status $status, standard error '$(cat "$work/closing.err" 2>/dev/null)'"
+fi
+
+# --- Sixel in xterm -ti vt340 on a virtual X server: the program asks the
+# terminal, finds sixel and the cell size, and draws the chart as a
+# picture scaled by a whole factor, which the screenshot must hold pixel
+# for pixel.
+display=
+for number in $(seq 141 190); do
+  [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ] && continue
+  Xvfb ":$number" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 50); do
+    if [ -e "/tmp/.X11-unix/X$number" ]; then
+      display=":$number"
+      break
+    fi
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  [ -n "$display" ] && break
+  kill "$xvfb_pid" 2>/dev/null
+  xvfb_pid=
+done
+if [ -z "$display" ] || ! command -v xterm >/dev/null || ! command -v xdotool >/dev/null ||
+  ! command -v import >/dev/null; then
+  fail "Xvfb, xterm, xdotool and ImageMagick's import are needed for the sixel picture"
+else
+  # Keys typed with xdotool come as sent events, which xterm ignores
+  # unless told otherwise.
+  DISPLAY=$display xterm -ti vt340 -geometry 120x40+0+0 -xrm 'XTerm*allowSendEvents: true' \
+    -e env WORK="$work" bash "$work/run.sh" xterm "$term" --ticks 0 >"$work/xterm.log" 2>&1 &
+  xterm_pid=$!
+  window=
+  for _ in $(seq 100); do
+    window=$(DISPLAY=$display xdotool search --class xterm 2>/dev/null | head -1)
+    [ -n "$window" ] && [ -e "$work/xterm.before" ] && break
+    sleep 0.1
+  done
+  sleep 1
+  DISPLAY=$display xdotool type --window "$window" 36 2>/dev/null
+  DISPLAY=$display xdotool key --window "$window" Return 2>/dev/null
+  found=0
+  for _ in $(seq 20); do
+    sleep 0.5
+    DISPLAY=$display import -window root "$work/xterm.png" 2>/dev/null || continue
+    if result=$(python3 "$here/term/cells.py" picture "$work/xterm.png" "$work/reference/004.png"); then
+      found=1
+      break
+    fi
+  done
+  if [ $found -eq 1 ]; then
+    pass "sixel in xterm -ti vt340: $result"
+  else
+    fail "sixel in xterm -ti vt340: $result"
+  fi
+  DISPLAY=$display xdotool type --window "$window" n 2>/dev/null
+  wait_status xterm 10
+  if [ "$status" = 0 ] && cmp -s "$work/xterm.before" "$work/xterm.after"; then
+    pass "xterm: 'n' ended the program with status 0, the terminal's modes as they were"
+  else
+    fail "xterm: status $status, or the terminal's modes not as they were"
+  fi
+fi
+
+if [ "$failures" -eq 0 ]; then
+  echo "PASS: terminal test"
+  exit 0
+fi
+echo "FAIL: terminal test ($failures failure(s))"
+exit 1
