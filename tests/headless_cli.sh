@@ -16,6 +16,7 @@ check "DOS 1 exits 0" test $? -eq 0
 check "DOS 1 message at row 1" bash -c "head -1 '$work/dos/end.txt' | grep -q '^Requires DOS #2.XX/3.XX'"
 check "DOS 1 message in 1F" bash -c "head -1 '$work/dos/end.attr' | grep -q '^1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F07'"
 check "DOS 1 runs no study" test ! -e "$work/dos/001.png"
+check "DOS 1 says why on stderr" test "$(cat "$work/err")" = "Requires DOS #2.XX/3.XX"
 
 # Just under 2 is refused the same way; 2.0 and any later version start.
 while IFS='|' read -r version file row text; do
@@ -33,6 +34,7 @@ check "DOS 1.99 runs no study" test ! -e "$work/dos-1.99/001.txt"
 check "memory 1 exits 0" test $? -eq 0
 check "memory 1 message" bash -c "head -1 '$work/mem/end.txt' | grep -q '^Program too big to fit in memory'"
 check "memory 1 message in 1F" bash -c "head -1 '$work/mem/end.attr' | cut -c1-64 | grep -qx '\(1F\)\{32\}'"
+check "memory 1 says why on stderr" test "$(cat "$work/err")" = "Program too big to fit in memory"
 
 for bad in "--mode 9" "--adapter hercules" "--dos five" "--memory -1" "--ticks x" "--keys {Nope}" "--keys {Enter" "--frobnicate 1" "--mode" "stray"; do
   # shellcheck disable=SC2086
@@ -44,11 +46,22 @@ done
 "$headless" --adapter mda --mode 3 2>"$work/err"
 check "mode 3 on mda is refused" test $? -eq 2
 
-# Each bad command line: exit 2 and exactly this one line on standard error.
-while IFS='|' read -r args message; do
+# Each bad command line: exit 2 and exactly this one line on standard error,
+# printable whatever bytes it quotes. A third field gives standard input:
+# closed, endless (yes n) or a file.
+printf '{En\0ter}n' >"$work/nul-key"
+ln -s "$work/nowhere" "$work/dangling"
+mkdir "$work/a-folder"
+touch "$work/a-file"
+while IFS='|' read -r args message input; do
   eval "set -- $args"
   eval "message=\"$message\""
-  "$headless" "$@" >"$work/out" 2>"$work/err"
+  case "$input" in
+    closed) "$headless" "$@" >"$work/out" 2>"$work/err" <&- ;;
+    endless) yes n | "$headless" "$@" >"$work/out" 2>"$work/err" ;;
+    '') "$headless" "$@" >"$work/out" 2>"$work/err" </dev/null ;;
+    *) eval "input=\"$input\""; "$headless" "$@" >"$work/out" 2>"$work/err" <"$input" ;;
+  esac
   code=$?
   check "[$args] exits 2" test $code -eq 2
   check "[$args] says: $message" test "$(cat "$work/err")" = "dicestudy-headless: $message"
@@ -74,7 +87,28 @@ stray|unexpected argument 'stray'
 --snapshot-at never|--snapshot-at takes waits or end, not 'never'
 --keys-file "$work/missing"|--keys-file: cannot read $work/missing: No such file or directory
 --keys-file "$work"|--keys-file: cannot read $work: Is a directory
+--keys-file /dev/zero|--keys-file: character code 0 at line 1, position 1 cannot be typed; use a named key
+--keys-file -|--keys-file: a key script may hold at most 64 MiB; this one is longer|endless
+--keys-file -|--keys-file: cannot read standard input: Bad file descriptor|closed
+--keys-file -|--keys-file: cannot read standard input: Is a directory|$work/a-folder
+--keys-file /proc/self/mem|--keys-file: cannot read /proc/self/mem: Input/output error
+--keys-file "$work/nul-key"|--keys-file: unknown key {En\x00ter} at line 1, position 1
+--keys $'{\x1b[31mRED}'|--keys: unknown key {\x1b[31mRED} at position 1
+--keys $'{\rhello}'|--keys: unknown key {\rhello} at position 1
+--keys $'\xff'|--keys: not valid UTF-8 at byte 1
+--keys $'12\xe2\x82'|--keys: not valid UTF-8 at byte 3
+--adapter $'\xff\xfe'|--adapter takes cga, ega, vga or mda, not '\xff\xfe'
+--adapter "$(printf 'x%.0s' {1..5000})"|--adapter takes cga, ega, vga or mda, not 'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx…'
+$'--\e]0;title\a'|unknown option '--\x1b]0;title\x07' (see --help)
+--snapshots "$work/a-file/new"$'\n'"line"|--snapshots: cannot make the directory $work/a-file/new\nline: Not a directory
+--snapshots "$work/dangling"|--snapshots: $work/dangling is a symbolic link to a missing folder, $work/nowhere
+-- stray|unexpected argument 'stray'
+--ticks 0 -- --ticks 1|unexpected argument '--ticks'
 CASES
+# -- ends the options: a run, and a value that is "--" stays a value.
+"$headless" --ticks 0 --keys -- -- >"$work/out" 2>"$work/err"
+check "-- after the options runs" test $? -eq 0
+check "-- after the options is quiet" test ! -s "$work/err"
 
 # Help and version: standard output, exit 0, nothing on standard error.
 for flag in --help -h; do
@@ -86,6 +120,14 @@ for flag in --help -h; do
   done
   check "$flag gives the exit statuses" grep -q '143 ended by SIGTERM' "$work/out"
   check "$flag is quiet on stderr" test ! -s "$work/err"
+done
+for flag in --help --version; do
+  "$headless" "$flag" >/dev/full 2>"$work/err"
+  check "$flag to a full disk exits 1" test $? -eq 1
+  check "$flag to a full disk says so" test "$(cat "$work/err")" = "dicestudy-headless: cannot write to standard output: No space left on device"
+  "$headless" "$flag" >&- 2>"$work/err"
+  check "$flag to a closed output exits 1" test $? -eq 1
+  check "$flag to a closed output says so" test "$(cat "$work/err")" = "dicestudy-headless: cannot write to standard output: Bad file descriptor"
 done
 "$headless" --ticks 5 --version >"$work/out" 2>"$work/err"
 check "--version exits 0" test $? -eq 0
@@ -113,6 +155,10 @@ printf '3\n6{Enter}\r\nn\n' >"$work/keys.txt"
 "$headless" --ticks 3 --keys-file "$work/keys.txt" --snapshots "$work/file"
 check "keys file exits 0" test $? -eq 0
 check "keys file gives the same study" diff -r "$work/arg" "$work/file"
+printf '\xef\xbb\xbf3\r\n6{Enter}n' >"$work/keys-bom.txt"
+"$headless" --ticks 3 --keys-file "$work/keys-bom.txt" --snapshots "$work/bom"
+check "keys file with a byte-order mark exits 0" test $? -eq 0
+check "keys file with a byte-order mark gives the same study" diff -r "$work/arg" "$work/bom"
 printf '36{Enter}n' | "$headless" --ticks 3 --keys-file - --snapshots "$work/stdin"
 check "keys on stdin exit 0" test $? -eq 0
 check "keys on stdin give the same study" diff -r "$work/arg" "$work/stdin"
@@ -127,7 +173,9 @@ done
 
 # A rerun into the same folder clears the earlier run's snapshots, and only them.
 mkdir -p "$work/again/005.png"
-for f in 999.txt 1234.attr end.json 001.png keep.txt 001.png.bak end abc.png 01.txt end.gif .001.png; do
+for f in 999.txt 1234.attr end.json 001.png keep.txt 001.png.bak end abc.png 01.txt end.gif .001.png \
+  0000.attr 0042.png 000.txt 12.txt 2023.csv notes.json .434.attr.12941-1736.tmp .probe.77-0.tmp \
+  .end.png.1-2.tmp .keep.txt.1-2.tmp .001.png.tmp .0042.png.1-2.tmp; do
   echo old >"$work/again/$f"
 done
 cp -r "$work/arg/." "$work/again/"
@@ -135,7 +183,7 @@ cp -r "$work/arg/." "$work/again/"
 check "rerun exits 0" test $? -eq 0
 "$headless" --ticks 0 --keys '' --snapshots "$work/fresh"
 check "rerun leaves the new run's snapshots and the other files only" test \
-  "$(cd "$work/again" && ls -A | tr '\n' ' ')" = ".001.png 001.attr 001.json 001.png 001.png.bak 001.txt 005.png 01.txt abc.png end end.attr end.gif end.json end.png end.txt keep.txt "
+  "$(cd "$work/again" && LC_ALL=C ls -A | tr '\n' ' ')" = ".001.png .001.png.tmp .0042.png.1-2.tmp .keep.txt.1-2.tmp 000.txt 0000.attr 001.attr 001.json 001.png 001.png.bak 001.txt 0042.png 005.png 01.txt 12.txt 2023.csv abc.png end end.attr end.gif end.json end.png end.txt keep.txt notes.json "
 for f in 001.attr 001.json 001.png 001.txt end.attr end.json end.png end.txt; do
   check "rerun: $f is the new run's" cmp -s "$work/fresh/$f" "$work/again/$f"
 done
@@ -177,6 +225,12 @@ if mkdir "$work/ro" "$work/full" && mount -t tmpfs -o ro,size=64k tmpfs "$work/r
   for f in "$work/full"/*; do cmp -s "$f" "$work/roomy/${f##*/}" || whole=no; done
   check "full disk: every file left is whole" test $whole = yes
   check "full disk: some snapshots were written" test -e "$work/full/001.png"
+  # Full to the last byte: refused before the study, as a read-only folder is.
+  head -c 1M /dev/zero >"$work/full/filler" 2>/dev/null
+  "$headless" --ticks 0 --keys '36{Enter}n' --snapshots "$work/full" >"$work/out" 2>"$work/err"
+  check "a folder with no room exits 2" test $? -eq 2
+  check "a folder with no room says why in one line" test "$(cat "$work/err")" = \
+    "dicestudy-headless: --snapshots: cannot write in $work/full: No space left on device"
   umount "$work/full"
 else
   echo "SKIP read-only and full file systems: cannot mount a tmpfs here"
@@ -192,10 +246,10 @@ waitFor() {  # seconds, command...: true once the command succeeds
   return 1
 }
 gone() { ! kill -0 "$1" 2>/dev/null; }
-for case in INT:130 TERM:143; do
+for case in INT:130 TERM:143 HUP:129; do
   sig=${case%:*}
   dir="$work/sig-$sig"
-  env --default-signal=INT,TERM "$headless" --ticks 0 --keys '100000000{Enter}n' --snapshots "$dir" 2>"$work/err" &
+  env --default-signal=INT,TERM,HUP "$headless" --ticks 0 --keys '100000000{Enter}n' --snapshots "$dir" 2>"$work/err" &
   pid=$!
   # The tenth wait is the one before Enter: after it the study counts.
   check "SIG$sig: the study starts" waitFor 60 test -e "$dir/010.json"
@@ -222,6 +276,58 @@ check "ignored SIGINT: SIGTERM still ends it" waitFor 30 gone $pid
 gone $pid || kill -KILL $pid
 wait $pid
 check "ignored SIGINT: exit status 143" test $? -eq 143
+
+# A signal at any moment (start-up, the folder's probe, a snapshot being
+# written, the count), or a second Ctrl+C while the end snapshot is
+# written, leaves no temporary file and no snapshot with only some of its
+# files; the status is the signal's (or 0 if the run was already over).
+incomplete() {  # dir: the snapshots there that lack one of their files
+  local stem mode
+  for stem in $(cd "$1" && ls | sed -n 's/\.\(png\|json\|txt\|attr\)$//p' | sort -u); do
+    if [ ! -s "$1/$stem.png" ] || [ ! -s "$1/$stem.json" ]; then echo "$stem"; continue; fi
+    mode=$(sed -n 's/^  "mode": \([0-9]*\),$/\1/p' "$1/$stem.json")
+    case "$mode" in
+      0 | 1 | 2 | 3 | 7) [ -s "$1/$stem.txt" ] && [ -s "$1/$stem.attr" ] || echo "$stem" ;;
+      *) [ ! -e "$1/$stem.txt" ] && [ ! -e "$1/$stem.attr" ] || echo "$stem" ;;
+    esac
+  done
+}
+stormRun() {  # index: one run and a signal, its outcome in storm/index
+  local dir="$work/storm/$1" kinds=(INT TERM HUP INT2) kind delay pid code want
+  kind=${kinds[RANDOM % 4]}
+  # A quarter of the signals come in the first 10 ms, when the folder is probed.
+  if ((RANDOM % 4 == 0)); then delay=0.00$((RANDOM % 10)); else delay=$(printf '0.%03d' $((RANDOM % 200))); fi
+  env --default-signal=INT,TERM,HUP "$headless" --ticks 0 --keys "$stormKeys" --snapshots "$dir" 2>/dev/null &
+  pid=$!
+  sleep "$delay"
+  if [ "$kind" = INT2 ]; then
+    kill -s INT $pid 2>/dev/null
+    sleep 0.00$((RANDOM % 10))
+    kill -s INT $pid 2>/dev/null
+  else
+    kill -s "$kind" $pid 2>/dev/null
+  fi
+  waitFor 60 gone $pid || kill -KILL $pid
+  # The shell would name each signal that ended a job; the status says it.
+  { wait $pid; } 2>/dev/null
+  code=$?
+  case "$kind" in INT | INT2) want=130 ;; TERM) want=143 ;; HUP) want=129 ;; esac
+  {
+    [ "$code" = "$want" ] || [ "$code" = 0 ] || echo "$kind after ${delay}s: exit status $code"
+    [ ! -d "$dir" ] || find "$dir" -name '.*' -type f -printf "$kind after ${delay}s: left %f\n"
+    [ ! -d "$dir" ] || incomplete "$dir" | sed "s/^/$kind after ${delay}s: incomplete snapshot /"
+  } >"$work/storm/$1.faults"
+}
+stormKeys='1234567890{Backspace}{Backspace}{Backspace}{Backspace}{Backspace}{Backspace}{Backspace}{Backspace}{Backspace}{Backspace}100000000{Enter}n'
+stormRuns=${STORM_RUNS:-200}
+mkdir "$work/storm"
+for ((batch = 0; batch < stormRuns; batch += 10)); do
+  for ((i = batch; i < batch + 10 && i < stormRuns; i++)); do stormRun $i 2>/dev/null & done
+  wait
+done
+stormFaults=$(cat "$work"/storm/*.faults)
+check "$stormRuns signals at random moments leave whole snapshots only" test -z "$stormFaults"
+[ -z "$stormFaults" ] || echo "$stormFaults" | head -20
 
 # Keys run out at the title screen: the run ends like a closed window.
 "$headless" --ticks 0 --keys '' --snapshots "$work/empty"
@@ -250,6 +356,30 @@ JSON
 "$headless" --ticks 0 --keys '1E39{Enter}' --snapshots "$work/big" 2>"$work/err"
 check "overflow exits 0" test $? -eq 0
 check "overflow report on stderr" grep -q '^Error 6  at pgm-ctr: [0-9]* $' "$work/err"
+
+# Standard output and error a pipe nobody reads any more: the report is
+# lost, the run is not.
+mkfifo "$work/fifo"
+exec 3<>"$work/fifo" 4>"$work/fifo"
+exec 3<&-
+"$headless" --ticks 0 --keys '1E39{Enter}' --snapshots "$work/pp" >&4 2>&4
+check "a closed pipe: the run's own status" test $? -eq 0
+check "a closed pipe: the end snapshot" test -s "$work/pp/end.json"
+"$headless" --ticks 0 --keys '36{Enter}n' --snapshots "$work/pp-help" --help >&4 2>&4
+check "a closed pipe: --help exits 1" test $? -eq 1
+exec 4>&-
+
+# A long key script takes memory in proportion to its size: a few bytes a
+# key, the text once, nothing copied again for the run.
+{
+  printf '36{Enter}n\n'
+  yes 1234567890 | head -c 20000000
+} >"$work/keys-long.txt"
+peak=$(python3 -c 'import resource, subprocess, sys
+subprocess.run(sys.argv[1:], stderr=subprocess.DEVNULL, check=True)
+print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)' "$headless" --ticks 0 --keys-file "$work/keys-long.txt")
+check "a 20 MB key script peaks under 6 times its size and 64 MiB (${peak} KiB)" test "${peak:-999999999}" -lt $((6 * 20000000 / 1024 + 65536))
+rm "$work/keys-long.txt"
 
 echo "$failures failed"
 test $failures -eq 0

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
+#include "frontend/KeyScript.h"
+#include "frontend/Printable.h"
 #include "input/KeyInput.h"
 #include "support/ProgramFixture.h"
 
@@ -66,30 +71,59 @@ TEST(ScriptedKeys, TheStudyIgnoresCtrlShiftBreakAndCtrlAltBreakWhileCounting) {
   EXPECT_EQ(broken.run->endReason, EndReason::breakKey);
 }
 
+// Every fault of a key script, each placed and shown as one printable line.
+struct ScriptFault {
+  std::string_view text;
+  KeyScriptKind kind;
+  const char* error;
+};
+using namespace std::string_view_literals;
+const ScriptFault scriptFaults[] = {
+    {"αß{Nope}", KeyScriptKind::argument, "--keys: unknown key {Nope} at position 3"},
+    // "{{" is one key written with two characters.
+    {"{{{Nope}", KeyScriptKind::argument, "--keys: unknown key {Nope} at position 3"},
+    {"αß{Enter", KeyScriptKind::argument, "--keys: a '{' at position 3 is not closed (write {{ for a brace)"},
+    {"α{Enter}ß\x01", KeyScriptKind::argument,
+     "--keys: character code 1 at position 10 cannot be typed; use a named key"},
+    {"αßx™", KeyScriptKind::argument, "--keys: a character at position 4 is not in code page 437"},
+    {"1\n", KeyScriptKind::argument,
+     "--keys: character code 10 at position 2 cannot be typed; use a named key"},
+    {"12\n{Enter}\r\nαß{Bad}", KeyScriptKind::file, "--keys-file: unknown key {Bad} at line 3, position 3"},
+    {"1{En\nter}", KeyScriptKind::file,
+     "--keys-file: a '{' at line 1, position 2 is not closed (write {{ for a brace)"},
+    // The whole name, shown safely, however it is made.
+    {"{En\0ter}n"sv, KeyScriptKind::file, "--keys-file: unknown key {En\\x00ter} at line 1, position 1"},
+    {"x{\x1b[31mRED}", KeyScriptKind::argument, "--keys: unknown key {\\x1b[31mRED} at position 2"},
+    {"{\rhello}", KeyScriptKind::argument, "--keys: unknown key {\\rhello} at position 1"},
+    {"{}", KeyScriptKind::argument, "--keys: unknown key {} at position 1"},
+    {"{aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa}", KeyScriptKind::argument,
+     "--keys: unknown key {aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa…} at position 1"},
+    // Bytes that are not UTF-8: a stray or missing continuation, an overlong
+    // form, a surrogate, a character cut off at the end.
+    {"\xff", KeyScriptKind::argument, "--keys: not valid UTF-8 at byte 1"},
+    {"ab\xc3(", KeyScriptKind::argument, "--keys: not valid UTF-8 at byte 3"},
+    {"\xc0\xaf", KeyScriptKind::argument, "--keys: not valid UTF-8 at byte 1"},
+    {"1\xed\xa0\x80", KeyScriptKind::argument, "--keys: not valid UTF-8 at byte 2"},
+    {"{F1\x80}", KeyScriptKind::argument, "--keys: not valid UTF-8 at byte 4"},
+    {"1\n\xe2\x82", KeyScriptKind::file, "--keys-file: not valid UTF-8 at byte 3 (line 2)"},
+    // A byte-order mark leads a file and is no character of it; elsewhere it is one.
+    {"\xef\xbb\xbf{Nope}", KeyScriptKind::file, "--keys-file: unknown key {Nope} at line 1, position 1"},
+    {"\xef\xbb\xbf"
+     "1",
+     KeyScriptKind::argument, "--keys: a character at position 1 is not in code page 437"},
+    {"1\xef\xbb\xbf", KeyScriptKind::file,
+     "--keys-file: a character at line 1, position 2 is not in code page 437"},
+    // A carriage return ends a line only before a line feed.
+    {"1\r2", KeyScriptKind::file,
+     "--keys-file: character code 13 at line 1, position 2 cannot be typed; use a named key"},
+    {"1\n2\r", KeyScriptKind::file,
+     "--keys-file: character code 13 at line 2, position 2 cannot be typed; use a named key"},
+};
+
 TEST(ScriptedKeys, FaultsArePlacedInCharactersNotBytes) {
-  struct Case {
-    const char* text;
-    KeyScriptKind kind;
-    const char* error;
-  };
-  const Case cases[] = {
-      {"αß{Nope}", KeyScriptKind::argument, "--keys: unknown key {Nope} at position 3"},
-      // "{{" is one key written with two characters.
-      {"{{{Nope}", KeyScriptKind::argument, "--keys: unknown key {Nope} at position 3"},
-      {"αß{Enter", KeyScriptKind::argument,
-       "--keys: a '{' at position 3 is not closed (write {{ for a brace)"},
-      {"α{Enter}ß\x01", KeyScriptKind::argument,
-       "--keys: character code 1 at position 10 cannot be typed; use a named key"},
-      {"αßx™", KeyScriptKind::argument, "--keys: a character at position 4 is not in code page 437"},
-      {"1\n", KeyScriptKind::argument,
-       "--keys: character code 10 at position 2 cannot be typed; use a named key"},
-      {"12\n{Enter}\r\nαß{Bad}", KeyScriptKind::file, "--keys-file: unknown key {Bad} at line 3, position 3"},
-      {"1{En\nter}", KeyScriptKind::file,
-       "--keys-file: a '{' at line 1, position 2 is not closed (write {{ for a brace)"},
-  };
-  for (const auto& c : cases) {
+  for (const auto& c : scriptFaults) {
     std::string error;
-    EXPECT_FALSE(parseKeyScript(c.text, error, c.kind)) << c.text;
+    EXPECT_FALSE(parseKeyScript(c.text, error, c.kind)) << printable(c.text);
     EXPECT_EQ(error, c.error);
   }
   std::string error;
@@ -98,4 +132,94 @@ TEST(ScriptedKeys, FaultsArePlacedInCharactersNotBytes) {
   ASSERT_EQ(keys->size(), 3u);
   EXPECT_EQ((*keys)[1].key, (Key{'2', 0x03}));
   EXPECT_EQ((*keys)[2].key, (Key{0x0D, 0x1C}));
+  auto marked = parseKeyScript(
+      "\xef\xbb\xbf"
+      "3\r\n6{Enter}n",
+      error, KeyScriptKind::file);
+  ASSERT_TRUE(marked) << error;
+  EXPECT_EQ(marked->size(), 4u);
+}
+
+// A script read in pieces, as a file or pipe gives it, reads as the whole
+// text does wherever it is cut: the same keys or the same fault.
+TEST(ScriptedKeys, PiecesReadAsTheWhole) {
+  std::vector<std::pair<std::string_view, KeyScriptKind>> scripts = {
+      {"36{Enter}s{{αß☺\r\n{Ctrl+Break}n", KeyScriptKind::file},
+      {"\xef\xbb\xbf"
+       "12{F1}\n{{{Esc}",
+       KeyScriptKind::file},
+      {"x™{Enter}", KeyScriptKind::argument},
+  };
+  for (const auto& c : scriptFaults) scripts.emplace_back(c.text, c.kind);
+  for (const auto& [text, kind] : scripts) {
+    std::string wholeError;
+    auto whole = parseKeyScript(text, wholeError, kind);
+    for (size_t piece = 1; piece <= 3; ++piece) {
+      for (size_t cut = 0; cut <= text.size(); ++cut) {
+        std::vector<ScriptedKey> keys;
+        KeyScriptReader reader(kind, &keys);
+        bool ok = reader.read(text.substr(0, cut));
+        for (size_t at = cut; ok && at < text.size(); at += piece) ok = reader.read(text.substr(at, piece));
+        ok = ok && reader.finish();
+        std::string label =
+            printable(text) + " cut at " + std::to_string(cut) + " in pieces of " + std::to_string(piece);
+        ASSERT_EQ(ok, whole.has_value()) << label << ": " << reader.error();
+        if (!ok) {
+          EXPECT_EQ(reader.error(), wholeError) << label;
+          continue;
+        }
+        ASSERT_EQ(keys.size(), whole->size()) << label;
+        for (size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(keys[i].key, (*whole)[i].key) << label;
+      }
+    }
+  }
+}
+
+// A source that cannot be read says why; one without end stops at the limit,
+// and one with a fault stops there, having read no further.
+TEST(ScriptedKeys, FileSourcesAreBounded) {
+  struct Case {
+    std::string pattern;  // repeated without end; empty: the source fails
+    size_t limit;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"", 1000, "--keys-file: cannot read the source: Input/output error"},
+      {"n\n", 1000, "--keys-file: a key script may hold at most 1000 bytes; this one is longer"},
+      {"{Enter}", size_t{1} << 20, "--keys-file: a key script may hold at most 1 MiB; this one is longer"},
+      {std::string(1, '\0'), 1 << 20,
+       "--keys-file: character code 0 at line 1, position 1 cannot be typed; use a named key"},
+      {"\xff", 1 << 20, "--keys-file: not valid UTF-8 at byte 1 (line 1)"},
+  };
+  for (const auto& c : cases) {
+    size_t given = 0;
+    auto source = [&](char* buffer, size_t size) -> long {
+      if (c.pattern.empty()) {
+        errno = EIO;
+        return -1;
+      }
+      for (size_t i = 0; i < size; ++i) buffer[i] = c.pattern[(given + i) % c.pattern.size()];
+      given += size;
+      return static_cast<long>(size);
+    };
+    std::string error;
+    EXPECT_FALSE(readKeyScript(source, "the source", error, c.limit)) << c.pattern;
+    EXPECT_EQ(error, c.error);
+    // No more than one piece past the limit or the fault.
+    EXPECT_LE(given, c.limit + (size_t{1} << 16)) << c.pattern;
+  }
+  size_t calls = 0;
+  const std::string text =
+      "\xef\xbb\xbf"
+      "36{Enter}\r\nn";
+  auto once = [&](char* buffer, size_t size) -> long {
+    if (calls++ > 0) return 0;
+    EXPECT_GE(size, text.size());
+    text.copy(buffer, text.size());
+    return static_cast<long>(text.size());
+  };
+  std::string error;
+  auto keys = readKeyScript(once, "the source", error);
+  ASSERT_TRUE(keys) << error;
+  EXPECT_EQ(keys->size(), 4u);
 }

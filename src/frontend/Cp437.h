@@ -10,3 +10,6 @@ std::string_view cp437ToUtf8(uint8_t byte);
 size_t utf8Length(uint8_t lead);
 // The code page 437 byte for one UTF-8 character; false if there is none.
 bool utf8ToCp437(std::string_view character, uint8_t& byte);
+// The code page 437 byte (1 to 255) that shows this Unicode character;
+// false if there is none.
+bool codePointToCp437(char32_t codePoint, uint8_t& byte);

@@ -1,45 +1,36 @@
 #include "frontend/HeadlessOptions.h"
 
-#include <cctype>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <iterator>
-#include <sstream>
 
 #include "Version.h"
+#include "frontend/Printable.h"
 #include "pc/VirtualPc.h"
 
 namespace {
-bool readKeysFile(const std::string& path, std::string& text, std::string& error) {
-  if (path == "-") {
-    text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    if (std::cin.bad()) {
-      error = "--keys-file: cannot read standard input";
-      return false;
-    }
-    return true;
-  }
-  std::error_code code;
-  if (std::filesystem::is_directory(path, code)) {
-    error = "--keys-file: cannot read " + path + ": " + std::strerror(EISDIR);
-    return false;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+// The keys of --keys-file, read with the system's calls so a file that
+// cannot be read (a closed standard input, a folder, a device's fault) says
+// why instead of reading as empty.
+std::optional<std::vector<ScriptedKey>> readKeysFile(const std::string& path, std::string& error) {
+  bool standardInput = path == "-";
+  int fd = standardInput ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
     error = "--keys-file: cannot read " + path + ": " + std::strerror(errno);
-    return false;
+    return std::nullopt;
   }
-  std::ostringstream contents;
-  contents << in.rdbuf();
-  if (in.bad()) {
-    error = "--keys-file: cannot read " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  text = contents.str();
-  return true;
+  size_t sizeHint = 0;
+  struct stat status {};
+  if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0)
+    sizeHint = static_cast<size_t>(status.st_size);
+  auto keys =
+      readKeyScript([fd](char* buffer, size_t size) { return static_cast<long>(::read(fd, buffer, size)); },
+                    standardInput ? "standard input" : path, error, keyScriptLimit, sizeHint);
+  if (!standardInput) ::close(fd);
+  return keys;
 }
 
 // Options that take no value.
@@ -58,10 +49,17 @@ std::optional<HeadlessOptions> parseHeadlessOptions(int argc, const char* const*
   HeadlessOptions options;
   bool modeGiven = false;
   std::optional<std::string> keysOption;
+  bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     std::string argument = argv[i];
-    if (argument.size() < 2 || argument[0] != '-') {
-      error = "unexpected argument '" + argument + "'";
+    // "--" ends the options, as in every GNU program; the runner takes no
+    // other arguments, so anything after it is unexpected.
+    if (argument == "--" && !optionsEnded) {
+      optionsEnded = true;
+      continue;
+    }
+    if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
+      error = "unexpected argument '" + shownValue(argument) + "'";
       return std::nullopt;
     }
     // --name=value or --name value; a lone dash or -x is never a value form.
@@ -84,7 +82,7 @@ std::optional<HeadlessOptions> parseHeadlessOptions(int argc, const char* const*
       return options;
     }
     if (!knownOption(option)) {
-      error = "unknown option '" + option + "' (see --help)";
+      error = "unknown option '" + shownValue(option) + "' (see --help)";
       return std::nullopt;
     }
     std::string value;
@@ -103,10 +101,7 @@ std::optional<HeadlessOptions> parseHeadlessOptions(int argc, const char* const*
         return std::nullopt;
       }
       keysOption = option;
-      std::string text = value;
-      bool fromFile = option == "--keys-file";
-      if (fromFile && !readKeysFile(value, text, error)) return std::nullopt;
-      auto keys = parseKeyScript(text, error, fromFile ? KeyScriptKind::file : KeyScriptKind::argument);
+      auto keys = option == "--keys-file" ? readKeysFile(value, error) : parseKeyScript(value, error);
       if (!keys) return std::nullopt;
       options.keys = std::move(*keys);
       options.keysGiven = true;
@@ -125,14 +120,14 @@ std::optional<HeadlessOptions> parseHeadlessOptions(int argc, const char* const*
       uint64_t minor = 0;
       if (dot == std::string::npos || !parseUnsigned(value.substr(0, dot), 255, major) ||
           !parseUnsigned(value.substr(dot + 1), 99, minor)) {
-        error = "--dos takes a version MAJOR.MINOR such as 5.0, not '" + value + "'";
+        error = "--dos takes a version MAJOR.MINOR such as 5.0, not '" + shownValue(value) + "'";
         return std::nullopt;
       }
       options.dosMajor = static_cast<uint8_t>(major);
       options.dosMinor = static_cast<uint8_t>(minor);
     } else if (option == "--memory") {
       if (!parseUnsigned(value, 1048576, number)) {
-        error = "--memory takes the free memory in KiB from 0 to 1048576, not '" + value + "'";
+        error = "--memory takes the free memory in KiB from 0 to 1048576, not '" + shownValue(value) + "'";
         return std::nullopt;
       }
       options.memoryKiB = static_cast<uint32_t>(number);
@@ -148,7 +143,7 @@ std::optional<HeadlessOptions> parseHeadlessOptions(int argc, const char* const*
       } else if (value == "end") {
         options.snapshotAt = SnapshotAt::end;
       } else {
-        error = "--snapshot-at takes waits or end, not '" + value + "'";
+        error = "--snapshot-at takes waits or end, not '" + shownValue(value) + "'";
         return std::nullopt;
       }
     }
@@ -166,8 +161,8 @@ clock if asked, and the screen saved as files.
   --keys TEXT          the keys typed, one each time the program waits for a
                        key: characters stand for themselves, named keys are in
                        braces ({Enter}, {Esc}, {F1}, {Ctrl+Break}, ...), {{ is {
-  --keys-file FILE     the keys from FILE (- for standard input), same syntax;
-                       line ends in the file are not keys
+  --keys-file FILE     the keys from FILE (- for standard input), same syntax,
+                       UTF-8 of at most 64 MiB; line ends in it are not keys
   --ticks N            the clock stands still at N ticks after midnight
                        (0 to 1573039; by default it follows the real clock)
   --mode N             the video mode found at start-up (default 3, 7 on mda)
@@ -175,23 +170,26 @@ clock if asked, and the screen saved as files.
   --dos MAJOR.MINOR    the DOS version (default 5.0)
   --memory KIB         the free memory in KiB (default 640)
   --snapshots DIR      save the screen as DIR/001.png, .json, .txt, .attr at
-                       each key wait and DIR/end.* at the end; snapshots of an
-                       earlier run in DIR are removed first
+                       each key wait and DIR/end.* at the end; snapshots and
+                       temporary files of an earlier run in DIR are removed
+                       first
   --snapshot-at WHEN   waits (default): at each key wait and the end; end: the
                        end only
   -h, --help           show this text and exit
   --version            show the name and version and exit
-Options take --name value or --name=value.
+Options take --name value or --name=value; -- ends the options.
 
 When the keys run out (or none were given) the program ends at its next key
 wait as when its window is closed; dicestudy-headless alone thus shows the
 title screen, ends at the first key wait and says so on standard error.
-SIGINT (Ctrl+C) and SIGTERM end a run the same way, at the next counter print
-or key read, with the end snapshot written; a second one ends it at once.
+SIGINT (Ctrl+C), SIGTERM and SIGHUP end a run the same way, at the next
+counter print or key read, with the end snapshot written; a second one of
+the same kind ends it at once, once the snapshot being written is whole.
 
-Exit status: 0 the program's own end; 1 a snapshot could not be written;
-2 a bad option or an unusable snapshot folder; 130 ended by SIGINT;
-143 ended by SIGTERM.
+Exit status: 0 the program's own end; 1 a snapshot could not be written, or
+--help or --version could not be written; 2 a bad option or an unusable
+snapshot folder; 130 ended by SIGINT; 143 ended by SIGTERM; 129 ended by
+SIGHUP.
 )";
 }
 

@@ -1,12 +1,14 @@
 #include "frontend/HeadlessRun.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "frontend/Snapshot.h"
 #include "study/Driver.h"
 #include "study/Lifecycle.h"
 
-HeadlessRun::HeadlessRun(const HeadlessOptions& options) : options_(options) {
+HeadlessRun::HeadlessRun(HeadlessOptions given) : options_(std::move(given)) {
+  const HeadlessOptions& options = options_;
   pc_.display.picture.adapter = options.adapter;
   pc_.display.setMode(static_cast<uint8_t>(options.mode));
   pc_.display.picture.egaPaletteStandard = true;

@@ -12,7 +12,8 @@
 // key and none is waiting; saves the screen at each such wait and at the end.
 class HeadlessRun : public KeySource, public PcObserver {
  public:
-  explicit HeadlessRun(const HeadlessOptions& options);
+  // Takes the options (a long key script is moved, not copied).
+  explicit HeadlessRun(HeadlessOptions options);
   // Runs the whole program; returns its exit status.
   int run();
   int run(const Program& program);

@@ -1,9 +1,11 @@
 #include "frontend/KeyScript.h"
 
 #include <array>
+#include <cerrno>
 #include <cstring>
 
 #include "frontend/Cp437.h"
+#include "frontend/Printable.h"
 
 namespace {
 // Scan codes of the US layout for the unshifted and shifted characters.
@@ -69,11 +71,23 @@ constexpr std::array<Named, 30> named = {{
     {"Ctrl+Alt+Break", 0, 0x46, {true, false, true}},
 }};
 
-// Where a fault lies, in characters: "position C", or in a file "line L, position C".
-std::string where(KeyScriptKind kind, size_t line, size_t column) {
-  if (kind == KeyScriptKind::file)
-    return "line " + std::to_string(line) + ", position " + std::to_string(column);
-  return "position " + std::to_string(column);
+// Names longer than this are unknown; messages show this much of them.
+constexpr size_t nameShown = 32;
+
+// Leading bytes of UTF-8 and the length of the character they begin; 0 for
+// a byte that begins none.
+size_t sequenceLength(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+std::string describeSize(size_t bytes) {
+  constexpr size_t mebibyte = size_t{1} << 20;
+  if (bytes % mebibyte == 0) return std::to_string(bytes / mebibyte) + " MiB";
+  return std::to_string(bytes) + " bytes";
 }
 }  // namespace
 
@@ -93,68 +107,221 @@ std::optional<ScriptedKey> keyForName(std::string_view name) {
   return std::nullopt;
 }
 
+KeyScriptReader::KeyScriptReader(KeyScriptKind kind, std::vector<ScriptedKey>* keys, size_t limit)
+    : kind_(kind), keys_(keys), limit_(limit) {}
+
+std::string KeyScriptReader::where(size_t line, size_t column) const {
+  if (kind_ == KeyScriptKind::file)
+    return "line " + std::to_string(line) + ", position " + std::to_string(column);
+  return "position " + std::to_string(column);
+}
+
+std::string KeyScriptReader::notClosed() const {
+  return "a '{' at " + where(braceLine_, braceColumn_) + " is not closed (write {{ for a brace)";
+}
+
+bool KeyScriptReader::fail(const std::string& what) {
+  if (error_.empty()) error_ = (kind_ == KeyScriptKind::file ? "--keys-file: " : "--keys: ") + what;
+  return false;
+}
+
+bool KeyScriptReader::emit(const ScriptedKey& key) {
+  ++count_;
+  if (keys_ != nullptr) keys_->push_back(key);
+  return true;
+}
+
+bool KeyScriptReader::read(std::string_view bytes) {
+  if (!error_.empty()) return false;
+  bool tooLong = bytes.size() > limit_ - bytes_;
+  if (tooLong) bytes = bytes.substr(0, limit_ - bytes_);
+  auto invalid = [this](size_t at) {
+    std::string place = "byte " + std::to_string(at);
+    if (kind_ == KeyScriptKind::file) place += " (line " + std::to_string(line_) + ")";
+    return fail("not valid UTF-8 at " + place);
+  };
+  size_t base = bytes_;
+  for (size_t at = 0; at < bytes.size();) {
+    auto byte = static_cast<unsigned char>(bytes[at]);
+    char32_t c = 0;
+    size_t length = 0;
+    if (!partial_.empty()) {
+      // The rest of a character the last piece began.
+      if ((byte & 0xC0) != 0x80) return invalid(partialAt_);
+      partial_ += bytes[at++];
+      if (partial_.size() < sequenceLength(static_cast<unsigned char>(partial_[0]))) continue;
+      if (!decodeUtf8(partial_, 0, c, length)) return invalid(partialAt_);
+      partial_.clear();
+      if (!take(c)) return false;
+      continue;
+    }
+    size_t need = sequenceLength(byte);
+    if (need == 0) return invalid(base + at + 1);
+    if (at + need > bytes.size()) {
+      for (size_t i = at + 1; i < bytes.size(); ++i)
+        if ((static_cast<unsigned char>(bytes[i]) & 0xC0) != 0x80) return invalid(base + at + 1);
+      partial_ = bytes.substr(at);
+      partialAt_ = base + at + 1;
+      break;
+    }
+    if (!decodeUtf8(bytes, at, c, length)) return invalid(base + at + 1);
+    if (!take(c)) return false;
+    at += length;
+  }
+  bytes_ += bytes.size();
+  if (tooLong) return fail("a key script may hold at most " + describeSize(limit_) + "; this one is longer");
+  return true;
+}
+
+bool KeyScriptReader::take(char32_t c) {
+  bool first = !started_;
+  started_ = true;
+  if (first && kind_ == KeyScriptKind::file && c == 0xFEFF) return true;
+  if (carriageReturn_) {
+    carriageReturn_ = false;
+    if (c == '\n') {
+      ++line_;
+      column_ = 1;
+      return true;
+    }
+    return fail("character code 13 at " + where(line_, column_) + " cannot be typed; use a named key");
+  }
+  if (brace_) {
+    brace_ = false;
+    if (c == '{') {
+      ++column_;
+      return emit(*keyForCharacter('{'));
+    }
+    inName_ = true;
+  }
+  if (inName_) {
+    if (c == '\n') return fail(notClosed());
+    ++column_;
+    if (c == '}') {
+      inName_ = false;
+      auto key = nameCharacters_ <= nameShown ? keyForName(name_) : std::nullopt;
+      if (!key)
+        return fail("unknown key {" + shownValue(name_, nameShown) + "} at " +
+                    where(braceLine_, braceColumn_));
+      return emit(*key);
+    }
+    if (nameCharacters_++ <= nameShown) {
+      char utf8[4];
+      size_t length = 0;
+      if (c < 0x80) {
+        utf8[length++] = static_cast<char>(c);
+      } else if (c < 0x800) {
+        utf8[length++] = static_cast<char>(0xC0 | (c >> 6));
+        utf8[length++] = static_cast<char>(0x80 | (c & 0x3F));
+      } else if (c < 0x10000) {
+        utf8[length++] = static_cast<char>(0xE0 | (c >> 12));
+        utf8[length++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        utf8[length++] = static_cast<char>(0x80 | (c & 0x3F));
+      } else {
+        utf8[length++] = static_cast<char>(0xF0 | (c >> 18));
+        utf8[length++] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        utf8[length++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        utf8[length++] = static_cast<char>(0x80 | (c & 0x3F));
+      }
+      name_.append(utf8, length);
+    }
+    return true;
+  }
+  if (kind_ == KeyScriptKind::file && c == '\n') {
+    ++line_;
+    column_ = 1;
+    return true;
+  }
+  if (kind_ == KeyScriptKind::file && c == '\r') {
+    carriageReturn_ = true;
+    return true;
+  }
+  if (c == '{') {
+    brace_ = true;
+    braceLine_ = line_;
+    braceColumn_ = column_++;
+    name_.clear();
+    nameCharacters_ = 0;
+    return true;
+  }
+  if (c < 0x80) {
+    auto key = keyForCharacter(static_cast<uint8_t>(c));
+    if (!key)
+      return fail("character code " + std::to_string(static_cast<unsigned>(c)) + " at " +
+                  where(line_, column_) + " cannot be typed; use a named key");
+    ++column_;
+    return emit(*key);
+  }
+  // Beyond ASCII: its code page 437 byte, as Alt and the numeric keypad
+  // would type it (no scan code).
+  uint8_t cp437 = 0;
+  if (!codePointToCp437(c, cp437))
+    return fail("a character at " + where(line_, column_) + " is not in code page 437");
+  ++column_;
+  return emit({{cp437, 0}, {false, false, true}});
+}
+
+bool KeyScriptReader::finish() {
+  if (!error_.empty()) return false;
+  if (!partial_.empty()) {
+    std::string place = "byte " + std::to_string(partialAt_);
+    if (kind_ == KeyScriptKind::file) place += " (line " + std::to_string(line_) + ")";
+    return fail("not valid UTF-8 at " + place);
+  }
+  if (brace_ || inName_) return fail(notClosed());
+  if (carriageReturn_) {
+    carriageReturn_ = false;
+    return fail("character code 13 at " + where(line_, column_) + " cannot be typed; use a named key");
+  }
+  return true;
+}
+
+namespace {
+// Checking first gives the count, so the keys take exactly their room.
+std::optional<std::vector<ScriptedKey>> keysOf(std::string_view text, KeyScriptKind kind, size_t count,
+                                               size_t limit) {
+  std::vector<ScriptedKey> keys;
+  keys.reserve(count);
+  KeyScriptReader reader(kind, &keys, limit);
+  if (!reader.read(text) || !reader.finish()) return std::nullopt;
+  return keys;
+}
+}  // namespace
+
 std::optional<std::vector<ScriptedKey>> parseKeyScript(std::string_view text, std::string& error,
                                                        KeyScriptKind kind) {
-  const std::string label = kind == KeyScriptKind::file ? "--keys-file: " : "--keys: ";
-  std::vector<ScriptedKey> keys;
-  size_t at = 0;
-  size_t line = 1;
-  size_t column = 1;  // of the character at `at`
-  while (at < text.size()) {
-    char c = text[at];
-    if (kind == KeyScriptKind::file && (c == '\n' || (c == '\r' && text.substr(at, 2) == "\r\n"))) {
-      at += c == '\r' ? 2 : 1;
-      ++line;
-      column = 1;
-      continue;
-    }
-    if (c == '{') {
-      if (at + 1 < text.size() && text[at + 1] == '{') {
-        keys.push_back(*keyForCharacter('{'));
-        at += 2;
-        column += 2;
-        continue;
-      }
-      size_t close = text.find_first_of("}\n", at);
-      if (close == std::string_view::npos || text[close] != '}') {
-        error = label + "a '{' at " + where(kind, line, column) + " is not closed (write {{ for a brace)";
-        return std::nullopt;
-      }
-      std::string_view name = text.substr(at + 1, close - at - 1);
-      auto key = keyForName(name);
-      if (!key) {
-        error = label + "unknown key {" + std::string(name) + "} at " + where(kind, line, column);
-        return std::nullopt;
-      }
-      keys.push_back(*key);
-      for (; at <= close; ++at)
-        if ((static_cast<uint8_t>(text[at]) & 0xC0) != 0x80) ++column;
-      continue;
-    }
-    auto byte = static_cast<uint8_t>(c);
-    if (byte < 0x80) {
-      auto key = keyForCharacter(byte);
-      if (!key) {
-        error = label + "character code " + std::to_string(byte) + " at " + where(kind, line, column) +
-                " cannot be typed; use a named key";
-        return std::nullopt;
-      }
-      keys.push_back(*key);
-      ++at;
-      ++column;
-      continue;
-    }
-    // A UTF-8 character beyond ASCII: its code page 437 byte, as Alt and the
-    // numeric keypad would type it (no scan code).
-    size_t length = utf8Length(byte);
-    uint8_t cp437 = 0;
-    if (at + length > text.size() || !utf8ToCp437(text.substr(at, length), cp437)) {
-      error = label + "a character at " + where(kind, line, column) + " is not in code page 437";
+  KeyScriptReader checker(kind);
+  if (!checker.read(text) || !checker.finish()) {
+    error = checker.error();
+    return std::nullopt;
+  }
+  return keysOf(text, kind, checker.count(), keyScriptLimit);
+}
+
+std::optional<std::vector<ScriptedKey>> readKeyScript(const KeyScriptSource& source, const std::string& name,
+                                                      std::string& error, size_t limit, size_t sizeHint) {
+  std::string text;
+  if (sizeHint > 0 && sizeHint <= limit) text.reserve(sizeHint);
+  KeyScriptReader checker(KeyScriptKind::file, nullptr, limit);
+  std::vector<char> buffer(size_t{1} << 16);
+  for (;;) {
+    long count = source(buffer.data(), buffer.size());
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      error = "--keys-file: cannot read " + name + ": " + std::strerror(errno);
       return std::nullopt;
     }
-    keys.push_back({{cp437, 0}, {false, false, true}});
-    at += length;
-    ++column;
+    if (count == 0) break;
+    std::string_view piece(buffer.data(), static_cast<size_t>(count));
+    if (!checker.read(piece)) {
+      error = checker.error();
+      return std::nullopt;
+    }
+    text.append(piece);
   }
-  return keys;
+  if (!checker.finish()) {
+    error = checker.error();
+    return std::nullopt;
+  }
+  return keysOf(text, KeyScriptKind::file, checker.count(), limit);
 }

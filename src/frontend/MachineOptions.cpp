@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "frontend/Printable.h"
 #include "pc/VirtualPc.h"
 
 namespace {
@@ -40,7 +41,7 @@ bool parseTicksOption(const std::string& name, const std::string& value, uint32_
   uint64_t number = 0;
   if (!parseUnsigned(value, lastTickOfDay, number)) {
     error = name + " takes a whole number of ticks from 0 to " + std::to_string(lastTickOfDay) + ", not '" +
-            value + "'";
+            shownValue(value) + "'";
     return false;
   }
   ticks = static_cast<uint32_t>(number);
@@ -50,7 +51,7 @@ bool parseTicksOption(const std::string& name, const std::string& value, uint32_
 bool parseAdapterOption(const std::string& name, const std::string& value, AdapterKind& adapter,
                         std::string& error) {
   if (!parseAdapterKind(lowerCase(value), adapter)) {
-    error = name + " takes cga, ega, vga or mda, not '" + value + "'";
+    error = name + " takes cga, ega, vga or mda, not '" + shownValue(value) + "'";
     return false;
   }
   return true;
@@ -59,7 +60,7 @@ bool parseAdapterOption(const std::string& name, const std::string& value, Adapt
 bool parseModeOption(const std::string& name, const std::string& value, int& mode, std::string& error) {
   uint64_t number = 0;
   if (!parseUnsigned(value, 7, number)) {
-    error = name + " takes a video mode from 0 to 7, not '" + value + "'";
+    error = name + " takes a video mode from 0 to 7, not '" + shownValue(value) + "'";
     return false;
   }
   mode = static_cast<int>(number);

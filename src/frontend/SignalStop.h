@@ -1,29 +1,37 @@
 #pragma once
 #include <atomic>
 #include <csignal>
+#include <functional>
 #include <thread>
 
 #include "pc/VirtualPc.h"
 
-// Ends a run on SIGINT or SIGTERM the way closing the window does: the PC is
-// asked to close, which the program honours at its next counter print or key
-// read. The handler itself only writes the signal's number to a pipe (an
-// async-signal-safe call); a watcher thread reads it and makes the request.
-// A second signal of the same kind takes its default action at once. A
-// signal ignored when the program started stays ignored.
+// Ends a run on SIGINT, SIGTERM or SIGHUP the way closing the window does.
+// The handler itself only writes the signal's number to a pipe (an
+// async-signal-safe call); a watcher thread reads it and calls `stop`. A
+// second signal of the same kind ends the process at once by its default
+// action, except while a SignalHold is held (files being put in place):
+// then as soon as the last hold ends. A signal ignored when the program
+// started stays ignored. One at a time per process.
 class SignalStop {
  public:
+  explicit SignalStop(std::function<void(int signal)> stop);
+  // Asks the PC to close, which the program honours at its next counter
+  // print or key read.
   explicit SignalStop(VirtualPc& pc);
   ~SignalStop();
   SignalStop(const SignalStop&) = delete;
   SignalStop& operator=(const SignalStop&) = delete;
 
-  // The first signal received (SIGINT or SIGTERM), 0 if none.
+  // The first signal received (SIGINT, SIGTERM or SIGHUP), 0 if none.
   [[nodiscard]] int received() const { return received_.load(); }
+  // The status a shell gives a process that signal ended: 128 plus its
+  // number (130, 143, 129); `otherwise` when none came.
+  [[nodiscard]] int exitStatus(int otherwise) const;
 
  private:
   void watch();
-  VirtualPc& pc_;
+  std::function<void(int)> stop_;
   int pipe_[2] = {-1, -1};
   std::atomic<int> received_{0};
   std::thread watcher_;
@@ -32,5 +40,17 @@ class SignalStop {
     bool installed = false;
     struct sigaction previous {};
   };
-  Taken taken_[2] = {{SIGINT}, {SIGTERM}};
+  Taken taken_[3] = {{SIGINT}, {SIGTERM}, {SIGHUP}};
+};
+
+// Held while a set of files is written and renamed into place: a second
+// stop signal then waits for the last hold to end, so it never leaves a
+// temporary file or a set with only some of its files. Holds nest and may
+// be held on any thread.
+class SignalHold {
+ public:
+  SignalHold();
+  ~SignalHold();
+  SignalHold(const SignalHold&) = delete;
+  SignalHold& operator=(const SignalHold&) = delete;
 };

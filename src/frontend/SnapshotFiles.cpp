@@ -8,6 +8,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "frontend/SignalStop.h"
+
 namespace {
 // A new file in dir named after `name`, hidden and never a snapshot's name;
 // -1 (with errno) when none can be made.
@@ -42,6 +44,8 @@ bool writeAll(int fd, std::string_view bytes) {
 }  // namespace
 
 bool writeFilesInPlace(const std::vector<FileContents>& files, std::string& error) {
+  // From the first temporary file to the last rename a second Ctrl+C waits.
+  SignalHold hold;
   std::vector<std::string> temporaries;
   auto fail = [&](const std::string& path, int code) {
     for (const auto& temporary : temporaries) ::unlink(temporary.c_str());
@@ -80,14 +84,39 @@ bool isSnapshotName(std::string_view name) {
   if (dot == std::string_view::npos) return false;
   std::string_view stem = name.substr(0, dot);
   std::string_view extension = name.substr(dot + 1);
-  bool numbered = stem.size() >= 3 && stem.find_first_not_of("0123456789") == std::string_view::npos;
+  // The wait numbers as printed: 001 to 999, then 1000 and on.
+  bool digits = !stem.empty() && stem.find_first_not_of("0123456789") == std::string_view::npos;
+  bool numbered = digits && ((stem.size() == 3 && stem != "000") || (stem.size() > 3 && stem[0] != '0'));
   if (!numbered && stem != "end") return false;
   return extension == "png" || extension == "json" || extension == "txt" || extension == "attr";
+}
+
+bool isTemporaryName(std::string_view name) {
+  // .NAME.PID-N.tmp, as openTemporary makes them.
+  constexpr std::string_view suffix = ".tmp";
+  if (name.size() < 2 || name[0] != '.' || !name.ends_with(suffix)) return false;
+  name = name.substr(1, name.size() - 1 - suffix.size());
+  size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos) return false;
+  std::string_view serial = name.substr(dot + 1);
+  size_t dash = serial.find('-');
+  auto number = [](std::string_view text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  if (dash == std::string_view::npos || !number(serial.substr(0, dash)) || !number(serial.substr(dash + 1)))
+    return false;
+  std::string_view inner = name.substr(0, dot);
+  return inner == "probe" || isSnapshotName(inner);
 }
 
 bool prepareSnapshotFolder(const std::string& dir, std::string& error) {
   namespace fs = std::filesystem;
   std::error_code code;
+  if (fs::is_symlink(fs::symlink_status(dir, code)) && !fs::exists(dir, code)) {
+    fs::path target = fs::read_symlink(dir, code);
+    error = "--snapshots: " + dir + " is a symbolic link to a missing folder, " + target.string();
+    return false;
+  }
   if (fs::exists(dir, code) && !fs::is_directory(dir, code)) {
     error = "--snapshots: " + dir + " is not a directory";
     return false;
@@ -98,20 +127,34 @@ bool prepareSnapshotFolder(const std::string& dir, std::string& error) {
     return false;
   }
   // Permissions alone do not tell (root writes anywhere, a file system may
-  // be read-only): make a file and take it away again.
-  std::string probe;
-  int fd = openTemporary(dir, "probe", probe);
-  if (fd < 0) {
-    error = "--snapshots: cannot write in " + dir + ": " + std::strerror(errno);
-    return false;
+  // be read-only or full): make a file, write a byte to it and take it
+  // away again.
+  {
+    SignalHold hold;
+    std::string probe;
+    int fd = openTemporary(dir, "probe", probe);
+    if (fd < 0) {
+      error = "--snapshots: cannot write in " + dir + ": " + std::strerror(errno);
+      return false;
+    }
+    bool written = writeAll(fd, "0");
+    int reason = errno;
+    if (::close(fd) != 0 && written) {
+      written = false;
+      reason = errno;
+    }
+    ::unlink(probe.c_str());
+    if (!written) {
+      error = "--snapshots: cannot write in " + dir + ": " + std::strerror(reason);
+      return false;
+    }
   }
-  ::close(fd);
-  ::unlink(probe.c_str());
 
   std::vector<fs::path> earlier;
   for (fs::directory_iterator entry(dir, code), end; !code && entry != end; entry.increment(code)) {
     std::error_code kind;
-    if (isSnapshotName(entry->path().filename().string()) && !entry->is_directory(kind))
+    std::string name = entry->path().filename().string();
+    if ((isSnapshotName(name) || isTemporaryName(name)) && !entry->is_directory(kind))
       earlier.push_back(entry->path());
   }
   if (code) {

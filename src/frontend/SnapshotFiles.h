@@ -14,11 +14,15 @@ struct FileContents {
 // file. On a failure says which file and the system's reason.
 bool writeFilesInPlace(const std::vector<FileContents>& files, std::string& error);
 
-// Whether a file name is one a run writes as a snapshot: NNN or end, with
-// .png, .json, .txt or .attr.
+// Whether a file name is one a run writes as a snapshot: the wait number as
+// printed (001 to 999, then 1000 and on, never another leading zero) or
+// end, with .png, .json, .txt or .attr.
 bool isSnapshotName(std::string_view name);
+// Whether a file name is one of the runner's temporary files:
+// .NAME.PID-N.tmp, NAME a snapshot file's name or "probe".
+bool isTemporaryName(std::string_view name);
 
-// Makes dir if it is missing, checks that files can be made in it, and
-// removes the snapshot files of an earlier run (nothing else). On a fault
-// says why in one line.
+// Makes dir if it is missing, checks that a byte can be written in it, and
+// removes the snapshot and temporary files of an earlier run (nothing
+// else). On a fault says why in one line.
 bool prepareSnapshotFolder(const std::string& dir, std::string& error);

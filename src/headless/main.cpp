@@ -1,48 +1,85 @@
 // dicestudy-headless: the whole program on the virtual PC with no window.
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <string_view>
 
 #include "frontend/HeadlessRun.h"
+#include "frontend/Printable.h"
 #include "frontend/SignalStop.h"
 #include "frontend/SnapshotFiles.h"
 
 extern char** environ;
 
+namespace {
+// One line on standard error, whatever bytes the message quotes.
+void report(const std::string& message) {
+  std::string line = "dicestudy-headless: " + printable(message) + "\n";
+  std::fputs(line.c_str(), stderr);
+  std::fflush(stderr);
+}
+
+// All of text to standard output; false with the system's reason if not.
+bool writeStandardOutput(std::string_view text, int& reason) {
+  while (!text.empty()) {
+    ssize_t written = ::write(STDOUT_FILENO, text.data(), text.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      reason = errno;
+      return false;
+    }
+    text.remove_prefix(static_cast<size_t>(written));
+  }
+  return true;
+}
+}  // namespace
+
 int main(int argc, char** argv) {
+  // A reader of standard output or error that has gone away does not end
+  // the run: the write fails, and the run's status and snapshots stand.
+  std::signal(SIGPIPE, SIG_IGN);
   std::string error;
   auto options = parseHeadlessOptions(argc, argv, error);
   if (!options) {
-    std::fprintf(stderr, "dicestudy-headless: %s\n", error.c_str());
+    report(error);
     return 2;
   }
   if (options->showHelp || options->showVersion) {
-    std::string text = options->showHelp ? headlessUsage() : headlessVersion();
-    std::fputs(text.c_str(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
-  }
-  if (options->snapshots && !prepareSnapshotFolder(*options->snapshots, error)) {
-    std::fprintf(stderr, "dicestudy-headless: %s\n", error.c_str());
-    return 2;
+    int reason = 0;
+    if (!writeStandardOutput(options->showHelp ? headlessUsage() : headlessVersion(), reason)) {
+      report(std::string("cannot write to standard output: ") + std::strerror(reason));
+      return 1;
+    }
+    return 0;
   }
   for (char** entry = environ; *entry != nullptr; ++entry) options->environment.emplace_back(*entry);
-  HeadlessRun run(*options);
+  bool keysGiven = options->keysGiven;
+  auto snapshots = options->snapshots;
+  HeadlessRun run(std::move(*options));
   int status = 0;
   int signal = 0;
   {
+    // In place before the folder is probed, so a signal at any moment
+    // leaves no temporary file behind.
     SignalStop stop(run.pc());
+    if (snapshots && !prepareSnapshotFolder(*snapshots, error)) {
+      report(error);
+      return 2;
+    }
     status = run.run();
     signal = stop.received();
   }
   if (!run.snapshotErrors().empty()) {
-    std::fprintf(stderr, "dicestudy-headless: %s\n", run.snapshotErrors().front().c_str());
+    report(run.snapshotErrors().front());
     return 1;
   }
   // Ended by a signal: the shell's usual status for it.
   if (signal != 0 && run.endReason == EndReason::closed) return 128 + signal;
-  if (run.keysRanOut() && !options->keysGiven)
-    std::fputs(
-        "dicestudy-headless: no keys given (--keys or --keys-file), so the program ended at its first key "
-        "wait; see --help\n",
-        stderr);
+  if (run.keysRanOut() && !keysGiven)
+    report("no keys given (--keys or --keys-file), so the program ended at its first key wait; see --help");
   return status;
 }

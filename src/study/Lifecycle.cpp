@@ -27,6 +27,8 @@ void showStartUpMessage(const char* message) {
     memory[2 * i + 1] = 0x1F;
   }
   machine().display.publish();
+  // Standard error too, as the error report does, so a script sees why.
+  machine().dos.writeStandardError(message);
   if (machine().observer != nullptr) machine().observer->programEnding(EndReason::startUpCheck);
   machine().keyboard.setHandler(nullptr);
   machine().dos.exit(0);

@@ -1,0 +1,84 @@
+#include "frontend/Printable.h"
+
+namespace {
+void appendByte(std::string& out, unsigned char byte) {
+  static constexpr char hex[] = "0123456789abcdef";
+  out += "\\x";
+  out += hex[byte >> 4];
+  out += hex[byte & 15];
+}
+
+bool isControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029; }
+}  // namespace
+
+bool decodeUtf8(std::string_view text, size_t at, char32_t& codePoint, size_t& length) {
+  auto lead = static_cast<unsigned char>(text[at]);
+  length = 1;
+  codePoint = lead;
+  if (lead < 0x80) return true;
+  size_t size = 0;
+  char32_t least = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    size = 2;
+    least = 0x80;
+    codePoint = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    size = 3;
+    least = 0x800;
+    codePoint = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    size = 4;
+    least = 0x10000;
+    codePoint = lead & 0x07;
+  } else {
+    return false;
+  }
+  if (at + size > text.size()) return false;
+  for (size_t i = 1; i < size; ++i) {
+    auto next = static_cast<unsigned char>(text[at + i]);
+    if ((next & 0xC0) != 0x80) return false;
+    codePoint = (codePoint << 6) | (next & 0x3F);
+  }
+  if (codePoint < least || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) return false;
+  length = size;
+  return true;
+}
+
+std::string printable(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t at = 0; at < text.size();) {
+    char32_t c = 0;
+    size_t length = 1;
+    if (!decodeUtf8(text, at, c, length)) {
+      appendByte(out, static_cast<unsigned char>(text[at]));
+      ++at;
+      continue;
+    }
+    if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (isControl(c)) {
+      for (size_t i = 0; i < length; ++i) appendByte(out, static_cast<unsigned char>(text[at + i]));
+    } else {
+      out.append(text.substr(at, length));
+    }
+    at += length;
+  }
+  return out;
+}
+
+std::string shownValue(std::string_view text, size_t most) {
+  size_t characters = 0;
+  for (size_t at = 0; at < text.size(); ++characters) {
+    if (characters == most) return printable(text.substr(0, at)) + "…";
+    char32_t c = 0;
+    size_t length = 1;
+    decodeUtf8(text, at, c, length);
+    at += length;
+  }
+  return printable(text);
+}
