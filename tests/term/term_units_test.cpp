@@ -1,0 +1,280 @@
+// The terminal front end's pieces that need no terminal: key decoding,
+// the replies to its queries, the cells it sends and its kitty pictures.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <string>
+#include <vector>
+
+#include "pc/Display.h"
+#include "term/Capabilities.h"
+#include "term/Cells.h"
+#include "term/KeyDecoder.h"
+#include "term/Pictures.h"
+
+namespace {
+std::vector<std::string> decodeAll(const std::vector<std::string>& reads, bool flush) {
+  KeyDecoder decoder;
+  std::vector<TermInput> inputs;
+  for (const auto& bytes : reads) decoder.feed(bytes, inputs);
+  if (flush) decoder.flush(inputs);
+  std::vector<std::string> names;
+  for (const auto& input : inputs) names.push_back(describe(input));
+  return names;
+}
+
+struct KeyCase {
+  const char* bytes;
+  const char* key;
+};
+
+TEST(TermKeys, SequencesOfCommonTerminalsAreThePcKeys) {
+  static const KeyCase cases[] = {
+      {"a", "a"},
+      {"\r", "Enter"},
+      {"\x7f", "Backspace"},
+      {"\x08", "Backspace"},
+      {"\t", "Tab"},
+      {"\x1b[Z", "Shift+Tab"},
+      {"\x1b[A", "Up"},
+      {"\x1b[B", "Down"},
+      {"\x1b[C", "Right"},
+      {"\x1b[D", "Left"},
+      {"\x1bOA", "Up"},  // application cursor keys
+      {"\x1b[H", "Home"},
+      {"\x1b[F", "End"},
+      {"\x1b[1~", "Home"},  // tmux, the Linux console
+      {"\x1b[4~", "End"},
+      {"\x1b[2~", "Insert"},
+      {"\x1b[3~", "Delete"},
+      {"\x1b[5~", "PageUp"},
+      {"\x1b[6~", "PageDown"},
+      {"\x1bOP", "F1"},
+      {"\x1bOS", "F4"},
+      {"\x1b[[A", "F1"},  // the Linux console
+      {"\x1b[[E", "F5"},
+      {"\x1b[15~", "F5"},
+      {"\x1b[17~", "F6"},
+      {"\x1b[21~", "F10"},
+      {"\x1b[23~", "F11"},
+      {"\x1b[24~", "F12"},
+      {"\x1b[23;5~", "Ctrl+F11"},
+      {"\x1b[24;5~", "Ctrl+F12"},
+      {"\x1b[1;5D", "Ctrl+Left"},
+      {"\x1b[1;2A", "Shift+Up"},
+      {"\x1b[1;3C", "Alt+Right"},
+      {"\x1bx", "Alt+x"},
+      {"\x03", "Break"},
+      {"\x1c", "Quit"},
+      {"\x13", "Ctrl+s"},
+      {"\xc3\xa0", "U+00E0"},  // à as UTF-8
+  };
+  for (const auto& c : cases) {
+    auto names = decodeAll({c.bytes}, false);
+    ASSERT_EQ(names.size(), 1U) << "bytes of " << c.key;
+    EXPECT_EQ(names[0], c.key);
+  }
+}
+
+TEST(TermKeys, EscAloneWaitsForThePauseAndSequencesMaySplitAcrossReads) {
+  // A lone Esc is nothing until the pause has passed with nothing after it.
+  EXPECT_TRUE(decodeAll({"\x1b"}, false).empty());
+  EXPECT_EQ(decodeAll({"\x1b"}, true), std::vector<std::string>{"Esc"});
+  // The rest of a sequence in a later read is still that sequence.
+  EXPECT_EQ(decodeAll({"\x1b", "[", "2", "4~"}, false), std::vector<std::string>{"F12"});
+  EXPECT_EQ(decodeAll({"\xc3", "\xa0"}, false), std::vector<std::string>{"U+00E0"});
+  // Esc typed twice, then a key: two Escs and the key.
+  EXPECT_EQ(decodeAll({"\x1b\x1b"}, true), (std::vector<std::string>{"Esc", "Esc"}));
+  EXPECT_EQ(decodeAll({"12\r\x1b[Dn"}, false), (std::vector<std::string>{"1", "2", "Enter", "Left", "n"}));
+  // An unknown sequence is dropped whole, not typed as characters.
+  EXPECT_EQ(decodeAll({"\x1b[99~x"}, false), std::vector<std::string>{"x"});
+}
+
+TEST(TermKeys, RepliesToQueriesAreNotKeysAndAreBounded) {
+  EXPECT_EQ(decodeAll({"\x1b[?62;4;22c5"}, false), (std::vector<std::string>{"reply", "5"}));
+  EXPECT_EQ(decodeAll({"\x1b_Gi=31;OK\x1b\\"}, false), std::vector<std::string>{"reply"});
+  EXPECT_EQ(decodeAll({"\x1b[6;16;8t"}, false), std::vector<std::string>{"reply"});
+  // A reply whose end never comes does not swallow the keys for ever.
+  std::string endless = "\x1bP" + std::string(300, 'x');
+  KeyDecoder decoder;
+  std::vector<TermInput> inputs;
+  decoder.feed(endless, inputs);
+  EXPECT_FALSE(decoder.pending());
+  decoder.feed("y", inputs);
+  ASSERT_FALSE(inputs.empty());
+  EXPECT_EQ(describe(inputs.back()), "y");
+}
+
+TEST(TermCapabilities, RepliesSaySixelKittyAndTheCellSize) {
+  Capabilities plain;
+  EXPECT_TRUE(readReply("\x1b[?1;2c", plain));
+  EXPECT_FALSE(plain.sixel);
+  Capabilities vt340;
+  EXPECT_TRUE(readReply("\x1b[?63;1;2;4;6;9;15;22c", vt340));
+  EXPECT_TRUE(vt340.sixel);
+  // 4 as the terminal's class (the first number) is not sixel.
+  Capabilities classFour;
+  EXPECT_TRUE(readReply("\x1b[?4;6c", classFour));
+  EXPECT_FALSE(classFour.sixel);
+  Capabilities kitty;
+  EXPECT_FALSE(readReply("\x1b_Gi=31;OK\x1b\\", kitty));
+  EXPECT_TRUE(kitty.kitty);
+  Capabilities refused;
+  EXPECT_FALSE(readReply("\x1b_Gi=31;ENOTSUPPORTED:\x1b\\", refused));
+  EXPECT_FALSE(refused.kitty);
+  Capabilities cells;
+  EXPECT_FALSE(readReply("\x1b[6;13;6t", cells));
+  EXPECT_EQ(cells.cellWidth, 6);
+  EXPECT_EQ(cells.cellHeight, 13);
+  EXPECT_EQ(colourDepthFrom("truecolor", "xterm"), ColourDepth::direct);
+  EXPECT_EQ(colourDepthFrom("24bit", nullptr), ColourDepth::direct);
+  EXPECT_EQ(colourDepthFrom(nullptr, "xterm-direct"), ColourDepth::direct);
+  EXPECT_EQ(colourDepthFrom(nullptr, "xterm-256color"), ColourDepth::ansi16);
+}
+
+// Counts the cursor moves in what the painter sent.
+int moves(const std::string& out) {
+  int count = 0;
+  for (size_t at = out.find("\x1b["); at != std::string::npos; at = out.find("\x1b[", at + 1)) {
+    size_t end = out.find_first_not_of("0123456789;", at + 2);
+    if (end != std::string::npos && out[end] == 'H') ++count;
+  }
+  return count;
+}
+
+TEST(TermCells, OnlyChangedCellsAreSent) {
+  CellPainter painter(ColourDepth::ansi16);
+  CellGrid grid(80, 25, Cell{U' ', 7, 1});
+  std::string out;
+  painter.paint(grid, out);
+  EXPECT_NE(out.find("\x1b[37;44m"), std::string::npos) << "light grey on blue, ANSI's order of colours";
+  out.clear();
+  painter.paint(grid, out);
+  EXPECT_EQ(out, "") << "nothing changed, nothing sent";
+  grid.at(10, 5) = Cell{U'░', 14, 1};
+  grid.at(11, 5) = Cell{U'x', 14, 1};
+  grid.at(0, 24) = Cell{U'y', 12, 6};
+  painter.paint(grid, out);
+  EXPECT_EQ(out, "\x1b[6;11H\x1b[93m\xe2\x96\x91x\x1b[25;1H\x1b[91;43my");
+  EXPECT_EQ(moves(out), 2);
+}
+
+TEST(TermCells, DirectColourIsThePcPalette) {
+  CellPainter painter(ColourDepth::direct);
+  CellGrid grid(1, 1, Cell{U'A', 6, 9});
+  std::string out;
+  painter.paint(grid, out);
+  EXPECT_EQ(out, "\x1b[1;1H\x1b[38;2;170;85;0;48;2;85;85;255mA");
+}
+
+DisplayPicture textPicture(int mode) {
+  DisplayPicture picture;
+  picture.adapter = mode == 7 ? AdapterKind::mda : AdapterKind::vga;
+  picture.mode = static_cast<uint8_t>(mode);
+  for (size_t i = 0; i < picture.memory.size(); i += 2) {
+    picture.memory[i] = ' ';
+    picture.memory[i + 1] = 0x07;
+  }
+  return picture;
+}
+
+TEST(TermCells, TextScreensAsCells) {
+  // Forty columns: each character, then a blank column in its colours.
+  DisplayPicture forty = textPicture(1);
+  forty.memory[0] = 0xb0;  // ░
+  forty.memory[1] = 0x1e;
+  forty.memory[2 * 39] = 0x82;      // é, the row's last cell
+  forty.memory[2 * 39 + 1] = 0x9a;  // blinking
+  CellGrid cells = textCells(forty, true);
+  ASSERT_EQ(cells.columns, 80);
+  EXPECT_EQ(cells.at(0, 0), (Cell{U'░', 14, 1}));
+  EXPECT_EQ(cells.at(1, 0), (Cell{U' ', 14, 1}));
+  EXPECT_EQ(cells.at(78, 0), (Cell{U'é', 10, 1}));
+  EXPECT_EQ(textCells(forty, false).at(78, 0), (Cell{U' ', 10, 1})) << "hidden in the blink's off phase";
+  // Monochrome: reverse and bright as the monitor shows them; underline
+  // (attribute 01h) is drawn as normal text.
+  DisplayPicture mono = textPicture(7);
+  mono.memory[0] = 'R';
+  mono.memory[1] = 0x70;
+  mono.memory[2] = 'B';
+  mono.memory[3] = 0x0f;
+  mono.memory[4] = 'U';
+  mono.memory[5] = 0x01;
+  CellGrid monoCells = textCells(mono, true);
+  ASSERT_EQ(monoCells.columns, 80);
+  EXPECT_EQ(monoCells.at(0, 0), (Cell{U'R', 0, 7}));
+  EXPECT_EQ(monoCells.at(1, 0), (Cell{U'B', 15, 0}));
+  EXPECT_EQ(monoCells.at(2, 0), (Cell{U'U', 7, 0}));
+}
+
+std::vector<uint8_t> unbase64(const std::string& text) {
+  std::vector<uint8_t> bytes;
+  uint32_t group = 0;
+  int bits = 0;
+  for (char c : text) {
+    int value = c >= 'A' && c <= 'Z'   ? c - 'A'
+                : c >= 'a' && c <= 'z' ? c - 'a' + 26
+                : c >= '0' && c <= '9' ? c - '0' + 52
+                : c == '+'             ? 62
+                : c == '/'             ? 63
+                                       : -1;
+    if (value < 0) continue;
+    group = (group << 6) | static_cast<uint32_t>(value);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      bytes.push_back(static_cast<uint8_t>(group >> bits));
+    }
+  }
+  return bytes;
+}
+
+TEST(TermPictures, KittyPictureIsThePixelsScaledInChunks) {
+  RgbImage image;
+  image.width = 320;
+  image.height = 200;
+  image.pixels.resize(320 * 200);
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 320; ++x)
+      image.pixels[static_cast<size_t>(y * 320 + x)] = pcColour((x / 7 + y / 5) % 16);
+  std::string out = kittyImage(image, 2, 7);
+  // Chunks of at most 4096 bytes of data, all but the last saying more follow.
+  std::string data;
+  size_t at = 0;
+  int chunks = 0;
+  bool more = true;
+  while (at < out.size()) {
+    ASSERT_TRUE(more) << "a chunk after the last";
+    ASSERT_EQ(out.compare(at, 3, "\x1b_G"), 0);
+    size_t semicolon = out.find(';', at);
+    size_t end = out.find("\x1b\\", at);
+    ASSERT_NE(end, std::string::npos);
+    std::string keys = out.substr(at + 3, semicolon - at - 3);
+    if (chunks == 0) {
+      EXPECT_NE(keys.find("i=7,s=640,v=400"), std::string::npos) << keys;
+    }
+    more = keys.find("m=1") != std::string::npos;
+    EXPECT_LE(end - semicolon - 1, 4096U);
+    data += out.substr(semicolon + 1, end - semicolon - 1);
+    at = end + 2;
+    ++chunks;
+  }
+  EXPECT_FALSE(more);
+  EXPECT_GT(chunks, 1);
+  std::vector<uint8_t> packed = unbase64(data);
+  std::vector<uint8_t> raw(640 * 400 * 3);
+  uLongf size = raw.size();
+  ASSERT_EQ(uncompress(raw.data(), &size, packed.data(), packed.size()), Z_OK);
+  ASSERT_EQ(size, raw.size());
+  int faults = 0;
+  for (int y = 0; y < 400; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      Rgb want = image.at(x / 2, y / 2);
+      const uint8_t* got = &raw[static_cast<size_t>((y * 640 + x) * 3)];
+      if (got[0] != want.red || got[1] != want.green || got[2] != want.blue) ++faults;
+    }
+  }
+  EXPECT_EQ(faults, 0);
+  EXPECT_EQ(kittyDelete(7), "\x1b_Ga=d,d=I,q=2,i=7\x1b\\");
+}
+}  // namespace
