@@ -253,6 +253,54 @@ else
   fail "16 colours: the title screen never appeared"
 fi
 
+# --- While it waits it sends nothing but the cursor's blink; a window too
+# small says so, and made large again shows the same screen.
+start resize "$term" --ticks 0
+if wait_for "$pane" 'Quantilanci\?' 10; then
+  sleep 0.5
+  tmux_ pipe-pane -t "$pane" -o "cat >'$work/idle.bytes'"
+  sleep 3
+  tmux_ pipe-pane -t "$pane"
+  if ! [ -s "$work/idle.bytes" ]; then
+    fail "at the prompt: not even the cursor's blink was sent"
+  elif others=$(python3 -c '
+import re, sys
+data = open(sys.argv[1], "rb").read()
+# The blink: the cursor hidden, or moved, shaped and shown.
+rest = re.sub(rb"\x1b\[\?25l|\x1b\[[0-9]+;[0-9]+H\x1b\[[0-9] q\x1b\[\?25h", b"", data)
+print(len(data), repr(rest[:60]))
+sys.exit(1 if rest else 0)' "$work/idle.bytes"); then
+    pass "at the prompt for 3 s: only the cursor's blink sent ($(echo "$others" | cut -d' ' -f1) bytes)"
+  else
+    fail "at the prompt: more than the cursor's blink was sent: $others"
+  fi
+  tmux_ resize-window -t "$pane" -x 36 -y 20
+  if wait_for "$pane" 'toosmall' 5 && tmux_ capture-pane -p -t "$pane" | tr -d ' ' | grep -q 'needs40by25'; then
+    pass "36 by 20: the window says it is too small"
+  else
+    fail "36 by 20: no word of the window being too small; the pane:"
+    tmux_ capture-pane -p -t "$pane"
+  fi
+  tmux_ resize-window -t "$pane" -x 80 -y 25
+  if wait_for "$pane" 'Quantilanci\?' 5; then
+    sleep 0.3
+    tmux_ capture-pane -p -e -N -t "$pane" >"$work/resized.txt"
+    if result=$(python3 "$here/term/cells.py" screen "$work/resized.txt" "$work/reference/001.txt" \
+      "$work/reference/001.attr"); then
+      pass "80 by 25 again: $result"
+    else
+      fail "80 by 25 again: $result"
+    fi
+  else
+    fail "80 by 25 again: the prompt did not come back"
+  fi
+  tmux_ send-keys -t "$pane" -H 1c
+  wait_status resize 10
+  [ "$status" = 0 ] || fail "after the resizes: status $status"
+else
+  fail "resize: the title screen never appeared"
+fi
+
 # --- The other ways out: each leaves the pane's terminal as it was.
 # name | keys before (tmux send-keys words) | signal | status | pane text after (regexp)
 while IFS='|' read -r name keys signal want_status after; do
