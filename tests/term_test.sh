@@ -419,6 +419,28 @@ else
   else
     fail "sixel in xterm -ti vt340: $result"
   fi
+  # A second study, slowed with Ctrl+F11 so that it runs over many frames,
+  # each of which sends only the band of rows that changed: at its end the
+  # picture is still whole and exact.
+  for _ in 1 2 3; do DISPLAY=$display xdotool key --window "$window" ctrl+F11 2>/dev/null; done
+  DISPLAY=$display xdotool type --window "$window" s500 2>/dev/null
+  DISPLAY=$display xdotool key --window "$window" Return 2>/dev/null
+  "$headless" --ticks 0 --keys '36{Enter}s500{Enter}' --snapshots "$work/second" >/dev/null 2>&1
+  last=$(find "$work/second" -name '[0-9]*.png' | sort | tail -1)
+  found=0
+  for _ in $(seq 60); do
+    sleep 1
+    DISPLAY=$display import -window root "$work/xterm.png" 2>/dev/null || continue
+    if result=$(python3 "$here/term/cells.py" picture "$work/xterm.png" "$last"); then
+      found=1
+      break
+    fi
+  done
+  if [ $found -eq 1 ]; then
+    pass "sixel, a slowed study of 500 throws drawn band by band: $result"
+  else
+    fail "sixel, a slowed study of 500 throws drawn band by band: $result"
+  fi
   DISPLAY=$display xdotool type --window "$window" n 2>/dev/null
   wait_status xterm 10
   if [ "$status" = 0 ] && cmp -s "$work/xterm.before" "$work/xterm.after"; then

@@ -39,9 +39,10 @@ std::string base64(const std::vector<uint8_t>& bytes) {
 }
 }  // namespace
 
-std::string sixelImage(const RgbImage& image, int factor) {
+std::string sixelImage(const RgbImage& image, int factor, int firstRow, int endRow) {
   int width = image.width * factor;
-  int height = image.height * factor;
+  if (endRow < 0) endRow = image.height * factor;
+  int height = endRow - firstRow;
   // The palette: each colour of the picture once, in order of appearance.
   std::vector<Rgb> palette;
   std::vector<uint8_t> index(image.pixels.size());
@@ -80,7 +81,7 @@ std::string sixelImage(const RgbImage& image, int factor) {
       for (int x = 0; x < width; ++x) {
         uint8_t six = 0;
         for (int dy = 0; dy < 6 && band + dy < height; ++dy) {
-          int y = (band + dy) / factor;
+          int y = (firstRow + band + dy) / factor;
           if (index[static_cast<size_t>(y * image.width + x / factor)] == colour)
             six |= static_cast<uint8_t>(1 << dy);
         }

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <utility>
 
 #include "frontend/Cp437.h"
 #include "frontend/KeyScript.h"
@@ -31,6 +32,22 @@ void appendMove(int row, int column, std::string& out) {
 
 bool samePixels(const RgbImage& a, const RgbImage& b) {
   return a.width == b.width && a.height == b.height && a.pixels == b.pixels;
+}
+
+// The first row that differs and the row after the last that does, of two
+// pictures of one size.
+std::pair<int, int> changedRows(const RgbImage& a, const RgbImage& b) {
+  auto rowDiffers = [&](int y) {
+    auto at = static_cast<size_t>(y * a.width);
+    return !std::equal(a.pixels.begin() + static_cast<std::ptrdiff_t>(at),
+                       a.pixels.begin() + static_cast<std::ptrdiff_t>(at + static_cast<size_t>(a.width)),
+                       b.pixels.begin() + static_cast<std::ptrdiff_t>(at));
+  };
+  int first = 0;
+  while (first < a.height && !rowDiffers(first)) ++first;
+  int end = a.height;
+  while (end > first && !rowDiffers(end - 1)) --end;
+  return {first, end};
 }
 }  // namespace
 
@@ -430,15 +447,24 @@ void TermApp::drawGraphics(const TerminalSize& size, std::string& out) {
       CellGrid grid(size.columns, size.rows, Cell{U' ', background, background});
       painter_.paint(grid, out);
       std::array<int, 3> place{top, left, factor};
-      if (!imageShown_ || place != imagePlace_ || !samePixels(*imageShown_, image)) {
+      bool same = imageShown_ && place == imagePlace_ && imageShown_->width == image.width &&
+                  imageShown_->height == image.height;
+      if (same && samePixels(*imageShown_, image)) return;
+      if (graphics_ == GraphicsChoice::kitty) {
         appendMove(top, left, out);
-        if (graphics_ == GraphicsChoice::kitty)
-          out += kittyImage(image, factor, kittyImageId);
-        else
-          out += sixelImage(image, factor);
-        imageShown_ = image;
-        imagePlace_ = place;
+        out += kittyImage(image, factor, kittyImageId);
+      } else if (same) {
+        // Only the band of cell rows that holds every changed pixel row.
+        auto [first, end] = changedRows(*imageShown_, image);
+        int firstCell = first * factor / cellHeight;
+        appendMove(top + firstCell, left, out);
+        out += sixelImage(image, factor, firstCell * cellHeight, end * factor);
+      } else {
+        appendMove(top, left, out);
+        out += sixelImage(image, factor);
       }
+      imageShown_ = image;
+      imagePlace_ = place;
       return;
     }
   }
