@@ -64,6 +64,25 @@ done <<CASES
 --bogus|2|^$|^dicestudy: unknown argument '--bogus'|1
 --help extra|2|^$|^dicestudy: unknown argument 'extra'|1
 CASES
+# --help and --version to a standard output that cannot take them.
+for flag in --help --version; do
+  for target in full closed; do
+    if [ $target = full ]; then
+      env -u DISPLAY timeout 10 "$window" $flag >/dev/full 2>"$work/arguments.err"
+      status=$?
+      reason="No space left on device"
+    else
+      env -u DISPLAY timeout 10 "$window" $flag >&- 2>"$work/arguments.err"
+      status=$?
+      reason="Bad file descriptor"
+    fi
+    if [ "$status" -eq 1 ] && [ "$(cat "$work/arguments.err")" = "dicestudy: cannot write to standard output: $reason" ]; then
+      pass "dicestudy $flag to a $target standard output: status 1, '$(cat "$work/arguments.err")'"
+    else
+      fail "dicestudy $flag to a $target standard output: status $status, standard error '$(cat "$work/arguments.err")'"
+    fi
+  done
+done
 if [ -z "$version" ] || [ "$(env -u DISPLAY "$window" --help | grep -c -e '--version' -e '87=')" -lt 2 ]; then
   fail "no project version found ('$version'), or the usage names not --version and the values of 87"
 fi
@@ -432,8 +451,8 @@ if sanitizer_faults "$work/window.err"; then
   grep -v '^ALSA' "$work/window.err"
 fi
 
-# --- A close request (SIGTERM is a quit, as the close button) ends the
-# program at once, the orderly way.
+# --- SIGTERM closes the window as the close button does: at once, the
+# orderly way, with the signal's status.
 (cd "$work/run" && exec "$window" >"$work/close.out" 2>"$work/close.err") &
 app_pid=$!
 wid=$(timeout 10 xdotool search --sync --pid "$app_pid" --name '^dicestudy' 2>/dev/null | head -1)
@@ -454,14 +473,14 @@ if [ -n "$wid" ]; then
   fi
   kill -TERM "$app_pid"
   if ended_within_a_second; then
-    if [ "$status" -eq 0 ] && ! sanitizer_faults "$work/close.err"; then
-      pass "a close request ended the program within a second, status 0"
+    if [ "$status" -eq 143 ] && ! sanitizer_faults "$work/close.err"; then
+      pass "SIGTERM ended the program within a second, status 143"
     else
-      fail "a close request ended the program with status $status (or with sanitizer reports)"
+      fail "SIGTERM ended the program with status $status (or with sanitizer reports)"
       grep -v '^ALSA' "$work/close.err"
     fi
   else
-    fail "the program was still running a second after a close request"
+    fail "the program was still running a second after SIGTERM"
   fi
 else
   fail "the second window did not appear"
@@ -511,14 +530,64 @@ else
   fail "the window for the error run did not appear, or the headless error run saved no end screen"
 fi
 
+# --- SIGINT and SIGHUP close the window too, with their own status: at the
+# title screen, and on the kept error screen, where the program has already
+# ended.
+while IFS='|' read -r sig want keys; do
+  (cd "$work/run" && exec env --default-signal=INT,HUP "$window" >"$work/signal.out" 2>>"$work/signal.err") &
+  app_pid=$!
+  wid=$(timeout 10 xdotool search --sync --pid "$app_pid" --name '^dicestudy' 2>/dev/null | head -1)
+  if [ -z "$wid" ]; then
+    fail "SIG$sig: the window did not appear"
+    kill -KILL "$app_pid" 2>/dev/null
+    wait "$app_pid" 2>/dev/null
+    app_pid=
+    continue
+  fi
+  title=
+  if [ -n "$keys" ]; then
+    xdotool windowfocus "$wid" 2>/dev/null
+    sleep 0.5
+    # shellcheck disable=SC2086 # one key a word
+    xdotool key --delay 120 $keys
+    for _ in $(seq 50); do
+      sleep 0.2
+      title=$(xdotool getwindowname "$wid" 2>/dev/null)
+      [[ "$title" == *"press a key"* ]] && break
+    done
+  else
+    sleep 0.5
+  fi
+  kill -s "$sig" "$app_pid"
+  if ended_within_a_second; then
+    if [ "$status" -eq "$want" ]; then
+      pass "SIG$sig ${title:+on '$title' }ended the program within a second, status $status"
+    else
+      fail "SIG$sig ${title:+on '$title' }ended the program with status $status, not $want"
+    fi
+  else
+    fail "the program was still running a second after SIG$sig"
+    kill -KILL "$app_pid" 2>/dev/null
+    wait "$app_pid" 2>/dev/null
+    app_pid=
+  fi
+done <<CASES
+INT|130|
+HUP|129|1 e 3 9 Return
+CASES
+if sanitizer_faults "$work/signal.err"; then
+  fail "the sanitizers reported faults after a signal:"
+  grep -v '^ALSA' "$work/signal.err"
+fi
+
 # --- Standard error holds nothing but the error report: no lines from the
 # sound system on this machine (which has no sound card), none from SDL.
 # Sanitizer builds may add their leak reports, so there only ALSA's lines
 # are looked for.
-cat "$work/window.err" "$work/close.err" "$work/error.err" 2>/dev/null | grep -v '^Error *6 *at pgm-ctr:' >"$work/stderr.txt"
+cat "$work/window.err" "$work/close.err" "$work/error.err" "$work/signal.err" 2>/dev/null | grep -v '^Error *6 *at pgm-ctr:' >"$work/stderr.txt"
 sound=$([ -e /dev/snd ] && echo "sound devices present" || echo "no sound device")
 if [ "$limit" -eq 50 ] && [ -s "$work/stderr.txt" ]; then
-  fail "the three runs wrote more than the error report to standard error ($sound):"
+  fail "the runs wrote more than the error report to standard error ($sound):"
   head -20 "$work/stderr.txt"
 elif grep -q '^ALSA lib' "$work/stderr.txt"; then
   fail "ALSA lines on standard error ($sound)"

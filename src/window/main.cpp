@@ -1,6 +1,8 @@
 // dicestudy: the program on the virtual PC, shown in a window.
 #include <SDL.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -11,6 +13,7 @@
 #include "window/ProgramRunner.h"
 #include "window/VideoStart.h"
 #include "window/WindowLoop.h"
+#include "window/WindowSignals.h"
 #include "window/WindowWake.h"
 
 extern char** environ;
@@ -52,8 +55,19 @@ static const char* const usage =
     "any other value, or none, uses the x87 unit where the host has one.\n"
     "CGASNOWCHK=T makes 80-column text wait for the retrace, F turns it off.\n"
     "\n"
+    "SIGINT, SIGTERM and SIGHUP close the window as its close button does;\n"
+    "the exit status is then 130, 143 or 129.\n"
+    "\n"
     "Without a display it exits with status 1; dicestudy-headless runs the\n"
     "study without one.\n";
+
+// The text of --help or --version; a standard output that cannot take it
+// (closed, a full disk) is said in one line, status 1.
+static int answer(const std::string& text) {
+  if (std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0) return 0;
+  std::fprintf(stderr, "dicestudy: cannot write to standard output: %s\n", std::strerror(errno));
+  return 1;
+}
 
 // Returns the exit status when the arguments ask for something other than
 // the study, or -1 to run it.
@@ -70,18 +84,18 @@ static int answerArguments(int argc, char** argv) {
       return 2;
     }
   }
-  if (help) {
-    std::fputs(usage, stdout);
-    return 0;
-  }
-  if (version) {
-    std::printf("%s %s\n", DICESTUDY_NAME, DICESTUDY_VERSION);
-    return 0;
-  }
+  if (help) return answer(usage);
+  if (version) return answer(std::string(DICESTUDY_NAME) + " " + DICESTUDY_VERSION + "\n");
   return -1;
 }
 
 int main(int argc, char** argv) {
+  // A reader of standard output or error that has gone away does not end
+  // the program: the write fails and the program goes on.
+  std::signal(SIGPIPE, SIG_IGN);
+  // The program's own handlers end it in order (WindowSignals); SDL's would
+  // take SIGINT and SIGTERM for a plain quit.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (int answered = answerArguments(argc, argv); answered >= 0) return answered;
   std::string reason;
   if (!startVideo(reason)) return cannotOpenWindow(reason);
@@ -111,9 +125,16 @@ int main(int argc, char** argv) {
     ProgramRunner runner(pc);
     // The loop takes its first picture before the program owns the display.
     WindowLoop loop(window, pc, runner, beeper, wake);
+    // A stop signal is the close button: a quit event, which the loop
+    // answers as it does the button's (also on the kept error screen).
+    WindowSignals signals([] {
+      SDL_Event quit{};
+      quit.type = SDL_QUIT;
+      SDL_PushEvent(&quit);
+    });
     runner.start([&wake] { wake.wake(); });
     loop.run();
-    status = runner.join();
+    status = signals.exitStatus(runner.join());
   }
   SDL_DestroyWindow(window);
   SDL_Quit();
