@@ -551,7 +551,9 @@ async function main() {
             assert.ok(growing >= 2 && barPixels.some((v) => v > first && v < last),
               `frames taken during the study show the bars part grown, and growing: ${barPixels.join(' ')}`);
           assert.deepEqual(study.longTasks, [], 'no task of the page ran 50 ms or longer');
-          assert.ok(study.drawn >= 0.75 * study.animationFrames, `pictures drawn ${study.drawn} in ${study.animationFrames} animation frames`);
+          // The first and last frames of a study may fall before its first
+          // throw or after its end; a short study has only a few frames.
+          assert.ok(study.drawn >= 0.75 * (study.animationFrames - 2), `pictures drawn ${study.drawn} in ${study.animationFrames} animation frames`);
           study.growing = growing;
           browserTimes.push(study.ms);
           if (!watched) watched = study;
