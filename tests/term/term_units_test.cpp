@@ -19,6 +19,7 @@ std::vector<std::string> decodeAll(const std::vector<std::string>& reads, bool f
   for (const auto& bytes : reads) decoder.feed(bytes, inputs);
   if (flush) decoder.flush(inputs);
   std::vector<std::string> names;
+  names.reserve(inputs.size());
   for (const auto& input : inputs) names.push_back(describe(input));
   return names;
 }
