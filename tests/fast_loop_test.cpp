@@ -85,6 +85,10 @@ uint64_t stateNow(const DisplayPicture& picture) {
 
 enum class Interrupt { none, breakKey, close };
 
+// What the fast loop's run is compared at: after every throw (its per-throw
+// path), after every batch of throws, or at its end alone as users run it.
+enum class Watch { everyThrow, everyBatch, end };
+
 struct Case {
   uint32_t ticks;
   std::string count;
@@ -98,6 +102,9 @@ struct Case {
   bool fastLoopRuns = true;
   // The slowed window's display writes a frame; 0 for full speed.
   uint32_t writesPerFrame = 7;
+  Watch watch = Watch::everyThrow;
+  // The longest batch, for Watch::everyBatch and Watch::end; 0 as users run it.
+  uint64_t batchThrows = 0;
 };
 
 std::string describe(const Case& c) {
@@ -107,6 +114,10 @@ std::string describe(const Case& c) {
     text += (c.interrupt == Interrupt::breakKey ? ", Ctrl+Break after throw " : ", closed after throw ") +
             std::to_string(c.interruptAfter);
   if (c.barScale > 0) text += ", bar scale " + std::to_string(c.barScale);
+  if (c.watch != Watch::everyThrow)
+    text += (c.watch == Watch::everyBatch ? ", compared after every batch of "
+                                          : ", compared at the end, batches of ") +
+            (c.batchThrows == 0 ? std::string("the usual size") : std::to_string(c.batchThrows));
   return text;
 }
 
@@ -124,6 +135,10 @@ uint64_t pictureNow() {
 
 struct Outcome {
   std::vector<uint64_t> afterEachThrow;
+  // The same without the display writes, which a batch does not report one
+  // by one; and the fast loop's batch ends with the state there.
+  std::vector<uint64_t> stateAfterEachThrow;
+  std::vector<std::pair<uint64_t, uint64_t>> afterEachBatch;
   // Where the slowed speed steps held the program for a frame: the writes
   // and throws made by then and the picture the window got.
   std::vector<uint64_t> holds;
@@ -158,17 +173,27 @@ class PacingHost : public IdleHost {
 };
 PacingHost* pacing = nullptr;
 
+void interrupt() {
+  if (running->interrupt == Interrupt::breakKey)
+    machine().keyboard.press({0, 0x46}, {.ctrl = true});
+  else
+    machine().requestClose();
+}
+
 void recordThrow() {
   Digest digest;
-  digest.addValue(stateNow(machine().display.picture));
+  const uint64_t state = stateNow(machine().display.picture);
+  digest.addValue(state);
   digest.addValue(pacing->writes);
   recording->afterEachThrow.push_back(digest.value());
-  if (running->interrupt != Interrupt::none && recording->afterEachThrow.size() == running->interruptAfter) {
-    if (running->interrupt == Interrupt::breakKey)
-      machine().keyboard.press({0, 0x46}, {.ctrl = true});
-    else
-      machine().requestClose();
-  }
+  recording->stateAfterEachThrow.push_back(state);
+  if (running->interrupt != Interrupt::none && recording->afterEachThrow.size() == running->interruptAfter)
+    interrupt();
+}
+
+void recordBatch(uint64_t lastThrow) {
+  recording->afterEachBatch.emplace_back(lastThrow, stateNow(machine().display.picture));
+  if (running->interrupt != Interrupt::none && lastThrow == running->interruptAfter) interrupt();
 }
 
 Outcome runCase(const Case& c, bool fast, uint64_t handOver = 0) {
@@ -181,6 +206,11 @@ Outcome runCase(const Case& c, bool fast, uint64_t handOver = 0) {
   throwLoop.fast = fast;
   throwLoop.afterThrow = recordThrow;
   if (handOver != 0) throwLoop.handOverAt = handOver;
+  if (fast && c.watch != Watch::everyThrow) {
+    throwLoop.afterThrow = nullptr;
+    if (c.watch == Watch::everyBatch) throwLoop.afterBatch = recordBatch;
+    if (c.batchThrows != 0) throwLoop.batchThrows = c.batchThrows;
+  }
   // The count, then "n" at the again prompt; a broken study never gets there.
   HeadlessOptions options = testOptions(c.barScale > 0 ? "" : c.count + "{Enter}n");
   options.ticks = c.ticks;
@@ -253,6 +283,42 @@ void expectSameOutcome(const Case& c, const Outcome& reference, const Outcome& f
   EXPECT_EQ(fast.end.cursorColumn, reference.end.cursorColumn);
 }
 
+// The batch ends the fast loop must report: a batch ends after its size,
+// at the last throw printed on row 7 and at the last throw the loop makes.
+std::vector<uint64_t> expectedBatchEnds(uint64_t size, uint64_t lastFast) {
+  std::vector<uint64_t> ends;
+  for (uint64_t n = 1; n <= lastFast; n = ends.back() + 1) {
+    uint64_t end = std::min(n + size - 1, lastFast);
+    if (n <= 9999 && end > 9999) end = 9999;
+    ends.push_back(end);
+  }
+  return ends;
+}
+
+// A batched run: at each batch end the state the reference had after that
+// throw, and the same end.
+void expectSameBatches(const Case& c, const Outcome& reference, const Outcome& fast, uint64_t handOver) {
+  uint64_t fastOnes = c.fastLoopRuns ? reference.afterEachThrow.size() : 0;
+  if (handOver != 0 && fastOnes >= handOver) fastOnes = handOver - 1;
+  EXPECT_EQ(fast.fastThrows, fastOnes);
+  EXPECT_TRUE(fast.afterEachThrow.empty());
+  if (c.watch == Watch::everyBatch) {
+    std::vector<uint64_t> ends;
+    for (const auto& [end, state] : fast.afterEachBatch) ends.push_back(end);
+    ASSERT_EQ(ends, expectedBatchEnds(c.batchThrows, fastOnes));
+    for (const auto& [end, state] : fast.afterEachBatch)
+      ASSERT_EQ(state, reference.stateAfterEachThrow[end - 1]) << "after the batch ending at throw " << end;
+  }
+  EXPECT_EQ(fast.atEnd, reference.atEnd);
+  EXPECT_EQ(fast.reason, reference.reason);
+  EXPECT_EQ(fast.status, reference.status);
+  EXPECT_EQ(fast.standardError, reference.standardError);
+  ASSERT_EQ(fast.waits.size(), reference.waits.size());
+  for (size_t i = 0; i < reference.waits.size(); ++i)
+    EXPECT_TRUE(fast.waits[i].memory == reference.waits[i].memory) << "wait " << i;
+  EXPECT_TRUE(fast.end == reference.end);
+}
+
 // The study on the reference, then on the fast loop, once for each throw
 // at which it hands over to the reference (0: never).
 void expectSameStudy(const Case& c, const std::vector<uint64_t>& handOvers = {0}) {
@@ -262,7 +328,11 @@ void expectSameStudy(const Case& c, const std::vector<uint64_t>& handOvers = {0}
   EXPECT_EQ(reference.fastThrows, 0U);
   for (uint64_t handOver : handOvers) {
     SCOPED_TRACE("handing over at throw " + std::to_string(handOver));
-    expectSameOutcome(c, reference, runCase(c, true, handOver), handOver);
+    const Outcome fast = runCase(c, true, handOver);
+    if (c.watch == Watch::everyThrow)
+      expectSameOutcome(c, reference, fast, handOver);
+    else
+      expectSameBatches(c, reference, fast, handOver);
   }
 }
 
@@ -356,4 +426,65 @@ TEST(FastLoop, BreakAndCloseEndAtTheSameThrow) {
               c.interrupt == Interrupt::breakKey ? EndReason::breakKey : EndReason::closed)
         << describe(c);
   }
+}
+
+// Batches of throws counted alone, the screen brought to the state after
+// each batch's last throw: compared there, over counts and batch sizes that
+// put batch ends at the first throws, at the move of the counter to row 8,
+// where bars reach the counter's cells, and at a break or close.
+TEST(FastLoop, BatchesEndOnTheStatementLoopsScreens) {
+  struct Batched {
+    uint32_t ticks;
+    std::string count;
+    uint64_t batchThrows;
+    float barScale = 0;
+    Interrupt interrupt = Interrupt::none;
+    size_t interruptAfter = 0;
+    std::vector<uint64_t> handOvers = {0};
+  };
+  std::vector<Batched> table = {
+      {0, "1", 1},
+      {7, "59", 7},
+      {1, "119", 2},
+      {913, "3000", 3},
+      {86399, "10001", 100, 0, Interrupt::none, 0, {0, 5000, 10000, 10001}},
+      {2, "10001", 9999},
+      {2, "10001", 10000},
+      {5, "20000", 4096},
+      {5, "20000", uint64_t{1} << 19},
+      // Bars under the counter: bar 12 at row 7, bars 2 to 6 at row 8.
+      {5, "9000", 37, 0.5F},
+      {5, "12000", 1000, 0.23F},
+      {5, "10100", 333, 1.7F},
+      {5, "3000", 5, 6.0F},
+      {5, "3000", 1000, 6.0F, Interrupt::none, 0, {0, 17, 2999}},
+      {3, "1000", 100, 0, Interrupt::breakKey, 300},
+      {0, "10001", 1000, 0, Interrupt::close, 9999},
+  };
+  if (optimisedBuild()) {
+    table.push_back({7, "1000000", 65536});
+    table.push_back({1234567, "12345.75", 1234});
+    for (const auto& [ticks, count] : randomPairs(4, 200000)) table.push_back({ticks, count, 7777});
+  }
+  for (bool coprocessor : {true, false})
+    for (const Batched& b : table) {
+      Case c{b.ticks, b.count, coprocessor, b.interrupt, b.interruptAfter, b.barScale};
+      c.writesPerFrame = 0;
+      c.watch = Watch::everyBatch;
+      c.batchThrows = b.batchThrows;
+      expectSameStudy(c, b.handOvers);
+    }
+}
+
+// As users run it, no hook at all: the same end, the same screens.
+TEST(FastLoop, BatchesAsUsersRunThemEndTheSame) {
+  std::vector<std::pair<std::string, float>> table = {{"3000", 6.0F}, {"10100", 1.7F}, {"50000", 0}};
+  if (optimisedBuild()) table.emplace_back("1000000", 0);
+  for (bool coprocessor : {true, false})
+    for (const auto& [count, scale] : table) {
+      Case c{7, count, coprocessor, Interrupt::none, 0, scale};
+      c.writesPerFrame = 0;
+      c.watch = Watch::end;
+      expectSameStudy(c);
+    }
 }

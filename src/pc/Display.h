@@ -63,6 +63,13 @@ class Display {
       serviceWindow();
     }
   }
+  // Counts writes made without a call each, as a batch of throws makes
+  // them: the idle host is asked at the next write if they reach its count.
+  void skipWrites(uint64_t writes) {
+    idleCountdown_ = writes < idleCountdown_ ? idleCountdown_ - static_cast<uint32_t>(writes) : 1;
+  }
+  // Whether a slowed speed step counts every write towards its frames.
+  [[nodiscard]] bool slowed() const { return throttled_.load(std::memory_order_relaxed); }
   // Copies the picture out for the window; always safe to call from the
   // program thread.
   void publish();

@@ -11,9 +11,13 @@ void seedFromValue(const Working& x);
 Working routedFloor(const Working& x);
 int16_t routedRoundToInt16(const Working& x);
 
+// The generator's step, seed -> multiplier * seed + increment (mod 2^32).
+inline constexpr uint32_t generatorMultiplier = 134775813U;
+inline constexpr uint32_t generatorIncrement = 1U;
+
 // One step of the generator; 0 <= r < 1, exact in the working format.
 inline Working nextRandom() {
-  randomSeed = randomSeed * 134775813u + 1u;
+  randomSeed = randomSeed * generatorMultiplier + generatorIncrement;
   // The upper 31 bits times 2^-31: an exact working value.
   return Working(static_cast<int>(randomSeed >> 1)) * Working(1.0 / 2147483648.0);
 }

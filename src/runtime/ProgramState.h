@@ -95,6 +95,13 @@ struct ThrowLoopSettings {
   uint64_t handOverAt = uint64_t{1} << 49;
   // The throws the fast loop made in the latest study.
   uint64_t fastThrowsMade = 0;
+  // Without afterThrow or a slowed display the fast loop makes its throws
+  // in batches of at most this many, about half a millisecond each, and
+  // looks at the break key, a close and the window between batches.
+  uint64_t batchThrows = uint64_t{1} << 19;
+  // Called after every batch with its last throw, the screen and the
+  // study's variables as the statement-by-statement loop leaves them there.
+  void (*afterBatch)(uint64_t lastThrow) = nullptr;
 };
 
 struct ProgramState {

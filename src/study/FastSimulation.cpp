@@ -11,6 +11,8 @@
 #include "runtime/RunTimeError.h"
 #include "screen/GraphicsScreen.h"
 #include "screen/TextScreen.h"
+#include "study/Dice.h"
+#include "study/ThrowCounts.h"
 
 // Why the fast loop draws what the statement-by-statement loop draws:
 //  - The dice: r = k * 2^-31 exactly (k the seed's upper 31 bits), so r * 6 =
@@ -84,6 +86,9 @@ class FastLoop {
   void paintBar(Bar& bar, int top);
   template <typename Counter>
   void sync(Counter& throwNumber, std::array<Counter, 13>& sumCounts, uint64_t next) const;
+  void setDigits(uint64_t value);
+  void countAlone(uint64_t throws);
+  void throwInFull();
 
   Bar bars_[13];
   uint16_t cellBars_[2][41]{};  // the sums whose bar a cell lies over, as bits
@@ -100,6 +105,12 @@ class FastLoop {
   uint32_t seed_ = 0;
   int firstDie_ = 0;
   int secondDie_ = 0;
+  Lanes lanes_ = Lanes::scalar;
+  // The throw number's digits, most significant first, advanced by one a
+  // throw; the first that the last step changed.
+  char digits_[16] = {};
+  int digitCount_ = 0;
+  int firstChanged_ = 0;
 };
 
 bool FastLoop::suitable() const {
@@ -263,6 +274,99 @@ void FastLoop::sync(Counter& throwNumber, std::array<Counter, 13>& sumCounts, ui
   study.barHeight = study.barScale * sumCounts[static_cast<size_t>(sum)];
 }
 
+void FastLoop::setDigits(uint64_t value) {
+  char reversed[16];
+  digitCount_ = 0;
+  for (; value != 0; value /= 10) reversed[digitCount_++] = static_cast<char>('0' + value % 10);
+  for (int i = 0; i < digitCount_; ++i) digits_[i] = reversed[digitCount_ - 1 - i];
+}
+
+// Throws whose screen no one sees: their counts and the generator, then
+// each bar brought to its new height. What they printed is all overwritten
+// by the next throw's counter, which is made in full.
+void FastLoop::countAlone(uint64_t throws) {
+  uint64_t before[13];
+  std::copy(std::begin(counts_), std::end(counts_), before);
+  seed_ = countThrows(lanes_, seed_, throws, counts_);
+  done_ += throws;
+  for (int sum = 2; sum <= 12; ++sum) {
+    const uint64_t count = counts_[sum];
+    if (count == before[sum]) continue;
+    Bar& bar = bars_[sum];
+    int top = bar.paintedTop;
+    if (count >= bar.nextChange) {
+      top = topOf(bar, count);
+      bar.nextChange = nextChange(bar, count, top);
+    }
+    paintBar(bar, top);
+  }
+  counterStale_ = true;
+  // The print, its two cursor moves and the bar of each throw.
+  machine().display.skipWrites(3 * throws);
+}
+
+// One throw as the statement-by-statement loop draws it: the counter
+// print with its cursor moves, the dice, the bar of their sum.
+void FastLoop::throwInFull() {
+  // " 9999 " still fits at column 35 of 40; a longer text starts a new line.
+  const int length = digitCount_ + 2;
+  const bool high = length <= 6;
+  const int rowIndex = high ? 0 : 1;
+  const int column = high ? 35 : 1;
+  if (counterStale_) {
+    const int8_t* shown = shown_[rowIndex] + column;
+    if (shown[0] != ' ') drawCell(rowIndex, column, ' ');
+    for (int i = 0; i < digitCount_; ++i)
+      if (shown[1 + i] != digits_[i]) drawCell(rowIndex, column + 1 + i, static_cast<int8_t>(digits_[i]));
+    if (shown[length - 1] != ' ') drawCell(rowIndex, column + length - 1, ' ');
+    counterStale_ = false;
+  } else {
+    // Only the digits the last step changed differ from what the cells show.
+    for (int i = firstChanged_; i < digitCount_; ++i)
+      drawCell(rowIndex, column + 1 + i, static_cast<int8_t>(digits_[i]));
+  }
+  Display& display = machine().display;
+  int row = 7 + rowIndex;
+  int after = column + length;
+  if (after > 40) {
+    row += 1;
+    after = 1;
+  }
+  moveCursorTo(row, after);
+  display.wrote();
+  moveCursorTo(row + 1, 1);
+  display.wrote();
+
+  // The next throw number.
+  int d = digitCount_ - 1;
+  while (d >= 0 && digits_[d] == '9') digits_[d--] = '0';
+  if (d >= 0) {
+    ++digits_[d];
+    firstChanged_ = d;
+  } else {
+    for (int i = digitCount_; i > 0; --i) digits_[i] = digits_[i - 1];
+    digits_[0] = '1';
+    ++digitCount_;
+    counterStale_ = true;  // one cell longer, or on the next row
+  }
+
+  const uint32_t firstSeed = seedStep(seed_);
+  seed_ = seedStep(firstSeed);
+  firstDie_ = 1 + dieLessOne(firstSeed);
+  secondDie_ = 1 + dieLessOne(seed_);
+  const int sum = firstDie_ + secondDie_;
+  const uint64_t count = ++counts_[sum];
+  ++done_;
+  Bar& bar = bars_[sum];
+  int top = bar.paintedTop;
+  if (count >= bar.nextChange) {
+    top = topOf(bar, count);
+    bar.nextChange = nextChange(bar, count, top);
+  }
+  paintBar(bar, top);
+  display.wrote();
+}
+
 template <typename Counter>
 void FastLoop::run(Counter& throwNumber, std::array<Counter, 13>& sumCounts) {
   throwLoopSettings.fastThrowsMade = 0;
@@ -276,20 +380,14 @@ void FastLoop::run(Counter& throwNumber, std::array<Counter, 13>& sumCounts) {
   for (size_t k = 0; k < 13; ++k) counts_[k] = wholeOf(sumCounts[k]);
   if (!setUp(last)) return;
   seed_ = randomSeed;
+  lanes_ = widestLanes();
+  setDigits(first);
+  // The last throw whose counter stands on row 7: its print stays there.
+  constexpr uint64_t lastOnRow7 = 9999;
+  const uint64_t batch = std::max<uint64_t>(throwLoopSettings.batchThrows, 1);
 
-  // The throw number's digits, most significant first, advanced by one a throw.
-  char digits[16] = {};
-  int digitCount = 0;
-  {
-    char reversed[16];
-    for (uint64_t v = first; v != 0; v /= 10) reversed[digitCount++] = static_cast<char>('0' + v % 10);
-    for (int i = 0; i < digitCount; ++i) digits[i] = reversed[digitCount - 1 - i];
-  }
-
-  int firstChanged = 0;
   VirtualPc& pc = machine();
-  Display& display = pc.display;
-  for (uint64_t n = first;; ++n) {
+  for (uint64_t n = first;;) {
     // The counter print, which honours the break key and a close first.
     if (pc.breakFlag.load(std::memory_order_relaxed) != 0 ||
         pc.closeRequested.load(std::memory_order_relaxed)) {
@@ -300,70 +398,23 @@ void FastLoop::run(Counter& throwNumber, std::array<Counter, 13>& sumCounts) {
       showScreenState();
       honourBreak();
     }
-    // " 9999 " still fits at column 35 of 40; a longer text starts a new line.
-    const int length = digitCount + 2;
-    const bool high = length <= 6;
-    const int rowIndex = high ? 0 : 1;
-    const int column = high ? 35 : 1;
-    if (counterStale_) {
-      const int8_t* shown = shown_[rowIndex] + column;
-      if (shown[0] != ' ') drawCell(rowIndex, column, ' ');
-      for (int i = 0; i < digitCount; ++i)
-        if (shown[1 + i] != digits[i]) drawCell(rowIndex, column + 1 + i, static_cast<int8_t>(digits[i]));
-      if (shown[length - 1] != ' ') drawCell(rowIndex, column + length - 1, ' ');
-      counterStale_ = false;
-    } else {
-      // Only the digits the last step changed differ from what the cells show.
-      for (int i = firstChanged; i < digitCount; ++i)
-        drawCell(rowIndex, column + 1 + i, static_cast<int8_t>(digits[i]));
+    // Throws n to end - 1 counted alone, where nothing needs their screens.
+    uint64_t end = n;
+    if (throwLoopSettings.afterThrow == nullptr && !pc.display.slowed()) {
+      end = n + std::min(last - n, batch - 1);
+      if (n <= lastOnRow7 && end > lastOnRow7) end = lastOnRow7;
+      if (end > n) {
+        countAlone(end - n);
+        setDigits(end);
+      }
     }
-    int row = 7 + rowIndex;
-    int after = column + length;
-    if (after > 40) {
-      row += 1;
-      after = 1;
-    }
-    moveCursorTo(row, after);
-    display.wrote();
-    moveCursorTo(row + 1, 1);
-    display.wrote();
-
-    // The next throw number.
-    int d = digitCount - 1;
-    while (d >= 0 && digits[d] == '9') digits[d--] = '0';
-    if (d >= 0) {
-      ++digits[d];
-      firstChanged = d;
-    } else {
-      for (int i = digitCount; i > 0; --i) digits[i] = digits[i - 1];
-      digits[0] = '1';
-      ++digitCount;
-      counterStale_ = true;  // one cell longer, or on the next row
-    }
-
-    seed_ = seed_ * 134775813U + 1U;
-    firstDie_ = 1 + static_cast<int>((static_cast<uint64_t>(seed_ >> 1) * 6) >> 31);
-    seed_ = seed_ * 134775813U + 1U;
-    secondDie_ = 1 + static_cast<int>((static_cast<uint64_t>(seed_ >> 1) * 6) >> 31);
-    const int sum = firstDie_ + secondDie_;
-    const uint64_t count = ++counts_[sum];
-    ++done_;
-    Bar& bar = bars_[sum];
-    int top = bar.paintedTop;
-    if (count >= bar.nextChange) {
-      top = topOf(bar, count);
-      bar.nextChange = nextChange(bar, count, top);
-    }
-    paintBar(bar, top);
-    display.wrote();
-
-    if (throwLoopSettings.afterThrow != nullptr) {
-      sync(throwNumber, sumCounts, n + 1);
-      throwLoopSettings.afterThrow();
-    }
-    if (n == last) break;
+    throwInFull();
+    sync(throwNumber, sumCounts, end + 1);
+    if (throwLoopSettings.afterThrow != nullptr) throwLoopSettings.afterThrow();
+    if (throwLoopSettings.afterBatch != nullptr) throwLoopSettings.afterBatch(end);
+    if (end == last) break;
+    n = end + 1;
   }
-  sync(throwNumber, sumCounts, last + 1);
 }
 }  // namespace
 

@@ -1,0 +1,114 @@
+#include "study/ThrowCountsVector.h"
+
+#include <algorithm>
+
+#include "study/Dice.h"
+
+#if defined(__x86_64__) && !defined(__EMSCRIPTEN__)
+namespace {
+template <int bytes>
+struct VectorTypes;
+template <>
+struct VectorTypes<32> {
+  typedef uint32_t U32 __attribute__((vector_size(32)));  // NOLINT(modernize-use-using): the attribute
+  typedef uint64_t U64 __attribute__((vector_size(32)));  // NOLINT(modernize-use-using)
+};
+template <>
+struct VectorTypes<64> {
+  typedef uint32_t U32 __attribute__((vector_size(64)));  // NOLINT(modernize-use-using)
+  typedef uint64_t U64 __attribute__((vector_size(64)));  // NOLINT(modernize-use-using)
+};
+
+// The tally of a lane is a 64-bit word of 4-bit fields, one for each sum:
+// a throw adds 1 << 4 * (sum - 2), no memory touched. Every 15 rounds the
+// fields move into 16-bit ones (sum indices j, j + 4, j + 8 in word j),
+// and those into 64-bit totals before they could pass 65535.
+template <int bytes>
+[[gnu::always_inline]] inline uint64_t countIn(uint32_t seed, uint64_t throws, uint64_t* counts) {
+  using U32 = typename VectorTypes<bytes>::U32;
+  using U64 = typename VectorTypes<bytes>::U64;
+  constexpr int vectors = 4;
+  constexpr int words = bytes / 8;
+  constexpr int lanes = 2 * words * vectors;
+  constexpr SeedMap twoSteps = seedSteps(2);
+  constexpr int roundsAtMost = 15;
+  // A 16-bit field gains at most 2 * vectors * 15 = 120 from one move.
+  constexpr int movesAtMost = 512;
+  const uint64_t each = throws / lanes;
+  if (each == 0) return 0;
+
+  const SeedMap jump = seedSteps(2 * each);
+  U32 chain[vectors];
+  uint32_t start = seed;
+  for (auto& vector : chain)
+    for (int k = 0; k < 2 * words; ++k) {
+      vector[k] = start;
+      start = jump(start);
+    }
+  U64 fields16[4] = {};
+  uint64_t totals[11] = {};
+  int moves = 0;
+  const U64 one = U64{} + 1;
+  const U64 lowHalf = U64{} + 0xFFFFFFFFU;
+  for (uint64_t left = each; left != 0;) {
+    const int rounds = static_cast<int>(std::min<uint64_t>(left, roundsAtMost));
+    U64 even[vectors] = {};
+    U64 odd[vectors] = {};
+    for (int r = 0; r < rounds; ++r)
+#pragma GCC unroll 4
+      for (int v = 0; v < vectors; ++v) {
+        const U32 first = chain[v] * seedStep.multiplier + seedStep.increment;
+        chain[v] = chain[v] * twoSteps.multiplier + twoSteps.increment;
+        // dieLessOne, in the 64-bit halves of each word.
+        const auto a = reinterpret_cast<U64>(first >> 1);
+        const auto b = reinterpret_cast<U64>(chain[v] >> 1);
+        const U64 evenSum = (((a & lowHalf) * 6) >> 31) + (((b & lowHalf) * 6) >> 31);
+        const U64 oddSum = (((a >> 32) * 6) >> 31) + (((b >> 32) * 6) >> 31);
+        even[v] += one << (evenSum << 2);
+        odd[v] += one << (oddSum << 2);
+      }
+    left -= static_cast<uint64_t>(rounds);
+    const U64 nibbles = U64{} + 0x000F000F000F000FU;
+    for (int v = 0; v < vectors; ++v)
+      for (int j = 0; j < 4; ++j)
+        fields16[j] += ((even[v] >> (4 * j)) & nibbles) + ((odd[v] >> (4 * j)) & nibbles);
+    if (++moves == movesAtMost || left == 0) {
+      for (int j = 0; j < 4; ++j) {
+        for (int w = 0; w < words; ++w)
+          for (int f = 0; f < 3 && j + 4 * f <= 10; ++f)
+            totals[j + 4 * f] += (fields16[j][w] >> (16 * f)) & 0xFFFFU;
+        fields16[j] = U64{};
+      }
+      moves = 0;
+    }
+  }
+  for (int k = 0; k <= 10; ++k) counts[2 + k] += totals[k];
+  return each * lanes;
+}
+
+[[gnu::target("avx2")]] uint64_t countAvx2(uint32_t seed, uint64_t throws, uint64_t* counts) {
+  return countIn<32>(seed, throws, counts);
+}
+
+[[gnu::target("avx512f,avx512vl,avx512bw,avx512dq")]] uint64_t countAvx512(uint32_t seed, uint64_t throws,
+                                                                           uint64_t* counts) {
+  return countIn<64>(seed, throws, counts);
+}
+}  // namespace
+
+bool vectorLanesRun(int bytes) {
+  if (bytes == 32) return __builtin_cpu_supports("avx2") != 0;
+  return __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512vl") != 0 &&
+         __builtin_cpu_supports("avx512bw") != 0 && __builtin_cpu_supports("avx512dq") != 0;
+}
+
+uint64_t countVectorLanes(int bytes, uint32_t seed, uint64_t throws, uint64_t* counts) {
+  return bytes == 32 ? countAvx2(seed, throws, counts) : countAvx512(seed, throws, counts);
+}
+#else
+bool vectorLanesRun(int /*bytes*/) { return false; }
+
+uint64_t countVectorLanes(int /*bytes*/, uint32_t /*seed*/, uint64_t /*throws*/, uint64_t* /*counts*/) {
+  return 0;
+}
+#endif
