@@ -238,7 +238,8 @@ fi
 
 # SIGINT and SIGTERM end a study of any length at its next counter print,
 # writing the end snapshot. Background jobs of a script start with SIGINT
-# ignored, so it is given back its default first.
+# ignored, so it is given back its default first. 10^12 throws outlast the
+# test by far even at a fraction of a nanosecond a throw.
 waitFor() {  # seconds, command...: true once the command succeeds
   local tries=$(($1 * 20))
   shift
@@ -249,10 +250,10 @@ gone() { ! kill -0 "$1" 2>/dev/null; }
 for case in INT:130 TERM:143 HUP:129; do
   sig=${case%:*}
   dir="$work/sig-$sig"
-  env --default-signal=INT,TERM,HUP "$headless" --ticks 0 --keys '100000000{Enter}n' --snapshots "$dir" 2>"$work/err" &
+  env --default-signal=INT,TERM,HUP "$headless" --ticks 0 --keys '1000000000000{Enter}n' --snapshots "$dir" 2>"$work/err" &
   pid=$!
-  # The tenth wait is the one before Enter: after it the study counts.
-  check "SIG$sig: the study starts" waitFor 60 test -e "$dir/010.json"
+  # The fourteenth wait is the one before Enter: after it the study counts.
+  check "SIG$sig: the study starts" waitFor 60 test -e "$dir/014.json"
   sleep 0.3
   kill -s "$sig" $pid
   check "SIG$sig: the run ends soon" waitFor 30 gone $pid
@@ -260,14 +261,14 @@ for case in INT:130 TERM:143 HUP:129; do
   wait $pid
   check "SIG$sig: exit status ${case#*:}" test $? -eq "${case#*:}"
   check "SIG$sig: end snapshot of the chart" test -s "$dir/end.png" -a -s "$dir/end.json" -a ! -e "$dir/end.txt"
-  check "SIG$sig: no wait after the count" test ! -e "$dir/011.json"
+  check "SIG$sig: no wait after the count" test ! -e "$dir/015.json"
   check "SIG$sig: nothing on stderr" test ! -s "$work/err"
   check "SIG$sig: no temporary file left" test -z "$(find "$dir" -name '.*' -type f)"
 done
 # A SIGINT ignored by whoever started the program stays ignored.
-env --ignore-signal=INT "$headless" --ticks 0 --keys '100000000{Enter}n' --snapshots "$work/sig-ign" &
+env --ignore-signal=INT "$headless" --ticks 0 --keys '1000000000000{Enter}n' --snapshots "$work/sig-ign" &
 pid=$!
-check "ignored SIGINT: the study starts" waitFor 60 test -e "$work/sig-ign/010.json"
+check "ignored SIGINT: the study starts" waitFor 60 test -e "$work/sig-ign/014.json"
 kill -s INT $pid
 sleep 0.5
 check "ignored SIGINT: the run goes on" kill -0 $pid
