@@ -1,5 +1,5 @@
 'use strict';
-// Drives the web page in Debian's chromium with real key, click and touch
+// Drives the web page in Debian's chromium or Firefox ESR with real key, click and touch
 // events, and compares what its canvas shows with the headless program's
 // snapshots of the same keys.
 // Usage: node web-test.js SITE_DIR HEADLESS_PROGRAM [chromium|firefox]
@@ -143,9 +143,9 @@ async function freePort() {
   });
 }
 
-async function serve() {
-  const port = await freePort();
-  const server = spawn('python3', ['-m', 'http.server', String(port), '--bind', '127.0.0.1', '--directory', siteDir], {
+async function serve(dir = siteDir, port = 0) {
+  if (!port) port = await freePort();
+  const server = spawn('python3', ['-m', 'http.server', String(port), '--bind', '127.0.0.1', '--directory', dir], {
     stdio: 'ignore',
   });
   const deadline = Date.now() + 15000;
@@ -161,7 +161,7 @@ async function serve() {
     if (Date.now() > deadline) throw new Error('the static server did not start');
     await sleep(100);
   }
-  return { server, url: `http://127.0.0.1:${port}/` };
+  return { server, port, url: `http://127.0.0.1:${port}/` };
 }
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -182,6 +182,9 @@ async function launch() {
       extraPrefsFirefox: {
         'media.autoplay.default': 1,
         'media.autoplay.blocking_policy': 0,
+        // A touch screen, which WebDriver BiDi cannot emulate per page: the
+        // page shows its touch keys in every case here.
+        'dom.maxtouchpoints.testing.value': 5,
         // Files the page offers are saved in the test's folder, unasked.
         'browser.download.folderList': 2,
         'browser.download.dir': firefoxDownloads,
@@ -208,20 +211,22 @@ async function launch() {
 let site;
 let browser;
 
-async function openPage(query, { touch = false } = {}) {
-  const page = await browser.newPage();
+// instrument: the probes of long tasks, frames and states (which cost a
+// little at every frame); within: a browser context other than the default.
+async function openPage(query, { touch = false, instrument = true, within = browser, at = site.url } = {}) {
+  const page = await within.newPage();
   page.setDefaultTimeout(20000);
   const log = { errors: [], console: [] };
   page.on('pageerror', (error) => log.errors.push(String(error)));
   page.on('console', (message) => log.console.push({ type: message.type(), text: message.text() }));
   page.on('requestfailed', (request) => log.errors.push(`request failed: ${request.url()}`));
   page.on('request', (request) => {
-    if (!request.url().startsWith(site.url) && !request.url().startsWith('data:') && !request.url().startsWith('blob:'))
+    if (!request.url().startsWith(at) && !request.url().startsWith('data:') && !request.url().startsWith('blob:'))
       log.errors.push(`fetched from elsewhere: ${request.url()}`);
   });
   if (touch) await page.emulate({ viewport: { width: 820, height: 1180, isMobile: true, hasTouch: true }, userAgent: '' });
   else await page.setViewport({ width: 1024, height: 768 });
-  await page.evaluateOnNewDocument(() => {
+  if (instrument) await page.evaluateOnNewDocument(() => {
     // Tasks of 50 ms or more, as the browser reports them, and the gaps
     // between animation frames.
     window.longTasks = [];
@@ -229,8 +234,10 @@ async function openPage(query, { touch = false } = {}) {
       for (const entry of list.getEntries()) window.longTasks.push({ start: entry.startTime, duration: entry.duration });
     }).observe({ entryTypes: ['longtask'] });
     window.frameGaps = { last: 0, longest: 0, since: 0, count: 0 };
+    // Frames count while the program runs: a key's way from the test to the
+    // page may take a few frames, more over WebDriver BiDi.
     const frame = (now) => {
-      window.frameGaps.count++;
+      if (document.body.dataset.state === 'running') window.frameGaps.count++;
       if (window.frameGaps.last && now >= window.frameGaps.since)
         window.frameGaps.longest = Math.max(window.frameGaps.longest, now - window.frameGaps.last);
       window.frameGaps.last = now;
@@ -244,7 +251,7 @@ async function openPage(query, { touch = false } = {}) {
     new MutationObserver(() => window.stateTimes.push({ state: document.body.dataset.state, at: performance.now() }))
       .observe(document, { subtree: true, attributes: true, attributeFilter: ['data-state'] });
   });
-  await page.goto(site.url + query, { waitUntil: 'load', timeout: 20000 });
+  await page.goto(at + query, { waitUntil: 'load', timeout: 20000 });
   return { page, log };
 }
 
@@ -308,6 +315,12 @@ async function pressKey(page, key) {
 async function scriptCase(name, query, args, keys) {
   const reference = headlessRun(name, args, keys);
   const { page, log } = await openPage(query);
+  await playKeys(page, log, name, reference, keys);
+  return { page, log, reference };
+}
+
+// The keys of a headless run typed on an open page, its screens compared.
+async function playKeys(page, log, name, reference, keys) {
   let compared = 0;
   let pixels = 0;
   for (let i = 0; i < reference.waits.length; i++) {
@@ -324,7 +337,6 @@ async function scriptCase(name, query, args, keys) {
   compared++;
   results.push(`${name}: ${compared} screens (${reference.waits.length} waits and the end, ${pixels} pixels in all) identical to the headless snapshots`);
   assert.deepEqual(log.errors, [], `${name}: page errors`);
-  return { page, log, reference };
 }
 
 async function test(name, body) {
@@ -502,7 +514,8 @@ async function main() {
           }
           await page.keyboard.type(count);
           await page.evaluate(() => {
-            window.longTasks.length = 0;
+            // Tasks of the page's loading may be reported later still.
+            window.longTasksSince = performance.now();
             window.frameGaps.since = performance.now();
             window.frameGaps.longest = 0;
             window.frameGaps.count = 0;
@@ -534,7 +547,7 @@ async function main() {
               // From the Enter key to the program's wait at the again prompt.
               ms: end.at - window.enterAt,
               barPixels: window.barPixels,
-              longTasks: window.longTasks,
+              longTasks: window.longTasks.filter((task) => task.start >= window.longTasksSince),
               longestFrameGap: window.frameGaps.longest,
               animationFrames: window.frameGaps.count,
               drawn: dicestudyPage.stats.frames - window.framesDrawn,
@@ -582,7 +595,13 @@ async function main() {
     await test('a whole study with the touch keys and buttons alone', async () => {
       const { page, log } = await openPage('?ticks=0', { touch: true });
       assert.equal(await page.$eval('#touchkeys', (e) => e.hidden), false, 'the touch keys are shown');
-      const tap = async (key) => (await page.$(`#touchkeys button[data-key="${key}"]`)).tap();
+      // Headless Firefox cannot make touches (WebDriver BiDi's touch actions
+      // fail there): it clicks the same keys and buttons with the mouse.
+      const touch = async (selector) => {
+        const element = await page.$(selector);
+        await (firefox ? element.click() : element.tap());
+      };
+      const tap = (key) => touch(`#touchkeys button[data-key="${key}"]`);
       await waitState(page, 'waiting');
       await expectSnapshot(page, path.join(work, 'title36', '001.png'), 'touch title');
       for (const key of ['3', '6', 'Enter']) {
@@ -599,11 +618,11 @@ async function main() {
         await tap(key);
       }
       await waitState(page, 'running');
-      await (await page.$('#slower')).tap();
-      await (await page.$('#faster')).tap();
-      await (await page.$('#break')).tap();
+      await touch('#slower');
+      await touch('#faster');
+      await touch('#break');
       await waitState(page, 'ended', 5000);
-      await (await page.$('#screen')).tap();
+      await touch('#screen');
       await waitState(page, 'waiting');
       await expectSnapshot(page, path.join(work, 'title36', '001.png'), 'touch restart');
       for (const key of ['3', '6', 'Enter']) {
@@ -615,7 +634,7 @@ async function main() {
       await waitState(page, 'ended');
       await expectSnapshot(page, path.join(work, 'title36', 'end.png'), 'touch end');
       assert.deepEqual(log.errors, []);
-      results.push('touch: a study of 36, s, Break during a study, a tap to start again and n, with touch keys and buttons alone; screens identical to the snapshots');
+      results.push(`touch${firefox ? ' (mouse clicks on the touch keys)' : ''}: a study of 36, s, Break during a study, a tap to start again and n, with touch keys and buttons alone; screens identical to the snapshots`);
       await page.close();
     });
   } finally {
