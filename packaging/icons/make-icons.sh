@@ -3,7 +3,8 @@
 # run headless on a fixed clock, and the chart at the again prompt gives the
 # bars. The counter is blanked, the bars are cropped, stretched taller
 # and set on a black square; the PNG sizes are scaled from that with
-# ImageMagick and the SVG traces the same bars as rectangles.
+# ImageMagick (the web page's 192 and 512 from the bars themselves) and the
+# SVG traces the same bars as rectangles.
 #   packaging/icons/make-icons.sh HEADLESS [OUT]   (OUT: packaging/icons)
 set -euo pipefail
 headless=${1:?usage: make-icons.sh HEADLESS [OUT]}
@@ -26,6 +27,14 @@ convert "$work/bars.png" -filter point -resize '256x224!' \
 for size in 16 32 48 64 128 256; do
   mkdir -p "$out/${size}x${size}"
   convert "$work/square.png" -filter box -resize "${size}x${size}" -strip \
+    -define png:exclude-chunks=date,time "$out/${size}x${size}/$name.png"
+done
+# The web page's icons, larger than any desktop size: scaled from the bars
+# themselves, pixel for pixel, so that they stay as sharp.
+for size in 192 512; do
+  mkdir -p "$out/${size}x${size}"
+  convert "$work/bars.png" -filter point -resize "$((size * 256 / 288))x$((size * 224 / 288))!" \
+    -background black -gravity center -extent "${size}x${size}" -strip \
     -define png:exclude-chunks=date,time "$out/${size}x${size}/$name.png"
 done
 
