@@ -366,6 +366,20 @@ else
   fail "a terminal that went away: status $status, standard error '$(cat "$work/closing.err" 2>/dev/null)'"
 fi
 
+# --- The pictures as a terminal of graphics receives them: a pseudo-
+# terminal that answers as a sixel or a kitty terminal, decodes what the
+# program draws, and checks the chart of a slowed second study on its
+# screen, the bands, the bytes and the pace of the pictures.
+"$headless" --ticks 0 --keys '36{Enter}s500{Enter}' --snapshots "$work/second" >/dev/null 2>&1
+last=$(find "$work/second" -name '[0-9]*.png' | sort | tail -1)
+for kind in sixel kitty; do
+  if result=$(timeout 120 python3 "$here/term/faketerm.py" "$kind" "$last" "$term" --ticks 0); then
+    pass "$result"
+  else
+    fail "${result:-$kind: the fake terminal failed}"
+  fi
+done
+
 # --- Sixel in xterm -ti vt340 on a virtual X server: the program asks the
 # terminal, finds sixel and the cell size, and draws the chart as a
 # picture scaled by a whole factor, which the screenshot must hold pixel
@@ -422,11 +436,9 @@ else
   # A second study, slowed with Ctrl+F11 so that it runs over many frames,
   # each of which sends only the band of rows that changed: at its end the
   # picture is still whole and exact.
-  for _ in 1 2 3; do DISPLAY=$display xdotool key --window "$window" ctrl+F11 2>/dev/null; done
+  for _ in 1 2 3 4 5; do DISPLAY=$display xdotool key --window "$window" ctrl+F11 2>/dev/null; done
   DISPLAY=$display xdotool type --window "$window" s500 2>/dev/null
   DISPLAY=$display xdotool key --window "$window" Return 2>/dev/null
-  "$headless" --ticks 0 --keys '36{Enter}s500{Enter}' --snapshots "$work/second" >/dev/null 2>&1
-  last=$(find "$work/second" -name '[0-9]*.png' | sort | tail -1)
   found=0
   for _ in $(seq 60); do
     sleep 1
