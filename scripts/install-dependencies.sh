@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang clang-tidy clang-format libclang-rt-14-dev
-  libgtest-dev libbenchmark-dev libpng-dev libsdl2-dev libchafa-dev zlib1g-dev
+  libgtest-dev libbenchmark-dev libpng-dev libsdl2-dev libchafa-dev zlib1g-dev libboost-math-dev
   tmux xterm chafa
   xvfb xdotool imagemagick x11-utils
   dpkg-dev file desktop-file-utils appstream man-db groff-base

@@ -6,6 +6,7 @@
 #include "frontend/Snapshot.h"
 #include "study/Driver.h"
 #include "study/Lifecycle.h"
+#include "study/StudyNumbers.h"
 
 HeadlessRun::HeadlessRun(HeadlessOptions given) : options_(std::move(given)) {
   const HeadlessOptions& options = options_;
@@ -28,7 +29,9 @@ int HeadlessRun::run(const Program& program) { return startUp(pc_, program); }
 void HeadlessRun::snapshot(const std::string& name) {
   if (!options_.snapshots || !errors_.empty()) return;
   std::string error;
-  if (!writeSnapshot(pc_.display.picture, *options_.snapshots, name, error)) {
+  std::optional<StudyReport> study;
+  if (auto numbers = studyNumbers()) study = reportOf(*numbers);
+  if (!writeSnapshot(pc_.display.picture, study, *options_.snapshots, name, error)) {
     // A disk that took no file would take none of the rest: end the run as
     // a closed window does, with no further snapshot.
     errors_.push_back(error);

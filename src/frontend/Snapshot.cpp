@@ -52,7 +52,7 @@ bool writePng(const RgbImage& image, const std::string& path, std::string& error
   return writeFilesInPlace({{path, std::move(bytes)}}, error);
 }
 
-std::string snapshotJson(const DisplayPicture& picture) {
+std::string snapshotJson(const DisplayPicture& picture, const std::optional<StudyReport>& study) {
   auto number = [](int v) { return std::to_string(v); };
   auto flag = [](bool v) { return std::string(v ? "true" : "false"); };
   std::string json = "{\n";
@@ -65,8 +65,9 @@ std::string snapshotJson(const DisplayPicture& picture) {
   json += "  \"border\": " + number(picture.border) + ",\n";
   json += "  \"backgroundColour\": " + number(picture.backgroundColour) + ",\n";
   json += "  \"palette\": " + number(picture.palette) + ",\n";
-  json += "  \"brightColours\": " + flag(picture.brightColours) + "\n";
-  json += "}\n";
+  json += "  \"brightColours\": " + flag(picture.brightColours);
+  if (study) json += ",\n" + studyJson(*study);
+  json += "\n}\n";
   return json;
 }
 
@@ -96,8 +97,8 @@ std::string snapshotAttributes(const DisplayPicture& picture) {
   return text;
 }
 
-bool writeSnapshot(const DisplayPicture& picture, const std::string& dir, const std::string& name,
-                   std::string& error) {
+bool writeSnapshot(const DisplayPicture& picture, const std::optional<StudyReport>& study,
+                   const std::string& dir, const std::string& name, std::string& error) {
   std::string base = dir + "/" + name;
   std::vector<FileContents> files(1);
   files[0].path = base + ".png";
@@ -105,7 +106,7 @@ bool writeSnapshot(const DisplayPicture& picture, const std::string& dir, const 
     error = "cannot make the PNG picture for " + files[0].path;
     return false;
   }
-  files.push_back({base + ".json", snapshotJson(picture)});
+  files.push_back({base + ".json", snapshotJson(picture, study)});
   if (picture.textMode()) {
     files.push_back({base + ".txt", snapshotText(picture)});
     files.push_back({base + ".attr", snapshotAttributes(picture)});

@@ -1,6 +1,8 @@
 #pragma once
+#include <optional>
 #include <string>
 
+#include "frontend/StudyReport.h"
 #include "pc/Display.h"
 #include "pc/Render.h"
 
@@ -11,10 +13,12 @@ bool encodePng(const RgbImage& image, std::string& bytes);
 bool writePng(const RgbImage& image, const std::string& path, std::string& error);
 
 // NAME.png, NAME.json and, in a text mode, NAME.txt and NAME.attr in dir,
-// each written whole before any is renamed into place.
-bool writeSnapshot(const DisplayPicture& picture, const std::string& dir, const std::string& name,
-                   std::string& error);
+// each written whole before any is renamed into place. The JSON carries the
+// study's numbers when a study is given.
+bool writeSnapshot(const DisplayPicture& picture, const std::optional<StudyReport>& study,
+                   const std::string& dir, const std::string& name, std::string& error);
 
-std::string snapshotJson(const DisplayPicture& picture);
+std::string snapshotJson(const DisplayPicture& picture,
+                         const std::optional<StudyReport>& study = std::nullopt);
 std::string snapshotText(const DisplayPicture& picture);
 std::string snapshotAttributes(const DisplayPicture& picture);

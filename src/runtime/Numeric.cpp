@@ -4,12 +4,15 @@
 
 #include "runtime/Machine.h"
 
-Working timerSeconds() {
+uint32_t timerTicks() { return machine().clock.ticksSinceMidnight(); }
+
+Working secondsAtTicks(uint32_t ticks) {
   // C is the binary64 nearest to 65536/1193180; the product rounds once.
   const Working secondsPerTick(std::bit_cast<double>(uint64_t{0x3FAC1F31BA31008BULL}));
-  uint32_t ticks = machine().clock.ticksSinceMidnight();
   return Working(arithmetic->fromInteger(ticks)) * secondsPerTick;
 }
+
+Working timerSeconds() { return secondsAtTicks(timerTicks()); }
 
 void seedFromValue(const Working& x) { randomSeed = std::bit_cast<uint32_t>(roundToReal(x)); }
 

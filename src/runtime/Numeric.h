@@ -6,6 +6,9 @@
 
 // Seconds since midnight from the tick clock, rounded once to working format.
 Working timerSeconds();
+// The same in two steps, for a caller that keeps the clock reading too.
+uint32_t timerTicks();
+Working secondsAtTicks(uint32_t ticks);
 // The seed becomes the binary32 pattern of x.
 void seedFromValue(const Working& x);
 Working routedFloor(const Working& x);

@@ -79,6 +79,13 @@ struct StudyState {
   // exactly in the working format instead.
   Working wideThrowNumber;
   std::array<Working, 13> wideSumCounts{};
+  // What the numbers beside the screen are read from (studyNumbers); the
+  // study itself never reads these.
+  bool throwsBegun = false;
+  bool throwsEnded = false;
+  bool wideCounters = false;
+  uint32_t seedTicks = 0;
+  uint32_t seed = 0;
 };
 
 // Which loop runs a study's throws. The statement-by-statement loop in

@@ -68,14 +68,20 @@ void throwLoop(Counter& throwNumber, std::array<Counter, 13>& sumCounts) {
 }  // namespace
 
 void runSimulation() {
-  seedFromValue(timerSeconds());
+  const uint32_t ticks = timerTicks();
+  seedFromValue(secondsAtTicks(ticks));
   statementEnd(At::seedStored);
+  study.seedTicks = ticks;
+  study.seed = randomSeed;
   bool exact = study.throwCount < Working(16777216);
   statementEnd(At::exactCountTest);
+  study.wideCounters = !exact;
+  study.throwsBegun = true;
   if (exact) {
     throwLoop(study.throwNumber, study.sumCounts);
   } else {
     throwLoop(study.wideThrowNumber, study.wideSumCounts);
     for (size_t k = 0; k < 13; ++k) study.sumCounts[k] = study.wideSumCounts[k];
   }
+  study.throwsEnded = true;
 }

@@ -1,0 +1,21 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <optional>
+
+// The study under way or last finished, as its own variables hold it: for
+// the numbers shown beside the screen. Reading it changes nothing.
+struct StudyNumbers {
+  // Throws made so far, and how often each sum 2 to 12 came up.
+  uint64_t throws = 0;
+  std::array<uint64_t, 13> counts{};
+  // The clock reading the generator was seeded from, and the seed it gave.
+  uint32_t seedTicks = 0;
+  uint32_t seed = 0;
+  // The throws ran to the count asked for (not stopped by Break or close).
+  bool complete = false;
+};
+
+// From the moment a study's throws begin until the next reset; nothing
+// before. Exact between statements (as at every key wait and at the end).
+std::optional<StudyNumbers> studyNumbers();
