@@ -104,6 +104,10 @@ $'--\e]0;title\a'|unknown option '--\x1b]0;title\x07' (see --help)
 --snapshots "$work/dangling"|--snapshots: $work/dangling is a symbolic link to a missing folder, $work/nowhere
 -- stray|unexpected argument 'stray'
 --ticks 0 -- --ticks 1|unexpected argument '--ticks'
+--counts=|--counts needs a file (- for standard output)
+--counts "$work/missing/counts.csv"|--counts: cannot write $work/missing/counts.csv: No such file or directory
+--counts "$work"|--counts: cannot write $work: Is a directory
+--counts /dev/full|--counts: cannot write /dev/full: No space left on device
 CASES
 # -- ends the options: a run, and a value that is "--" stays a value.
 "$headless" --ticks 0 --keys -- -- >"$work/out" 2>"$work/err"
@@ -115,7 +119,7 @@ for flag in --help -h; do
   "$headless" "$flag" >"$work/out" 2>"$work/err"
   check "$flag exits 0" test $? -eq 0
   check "$flag prints the usage" grep -q '^Usage: dicestudy-headless \[OPTION\]' "$work/out"
-  for option in --keys --keys-file --ticks --mode --adapter --dos --memory --snapshots --snapshot-at --help --version; do
+  for option in --keys --keys-file --ticks --mode --adapter --dos --memory --snapshots --snapshot-at --counts --help --version; do
     check "$flag names $option" grep -q -- "$option " "$work/out"
   done
   check "$flag gives the exit statuses" grep -q '143 ended by SIGTERM' "$work/out"

@@ -1,17 +1,22 @@
 #!/usr/bin/env python3
-"""The study's numbers as dicestudy-headless writes them, checked against
-arithmetic of Python's own: exact fractions for the seed and chi-square, the
-closed form of the chi-square tail for 10 degrees of freedom.
+"""The study's numbers as dicestudy-headless writes them, in the snapshots'
+JSON and in the --counts CSV, checked against arithmetic of Python's own:
+exact fractions for the seed and chi-square, the closed form of the
+chi-square tail for 10 degrees of freedom.
 
 usage: study_numbers_cli.py HEADLESS [--quick]
 """
+import csv
+import io
 import json
 import math
 import os
+import signal
 import struct
 import subprocess
 import sys
 import tempfile
+import time
 from fractions import Fraction
 
 headless = sys.argv[1]
@@ -65,10 +70,46 @@ def relatively_near(expected, actual):
     return abs(actual - expected) <= 1e-12 * abs(expected)
 
 
+HEADER = ("study,seed_ticks,throws,complete,sum,count,frequency,probability,expected_count,deviation,"
+          "chi_square,p_value")
+
+
 def run(count, ticks, arithmetic, folder):
-    subprocess.run(
-        [headless, "--ticks", str(ticks), "--keys", f"{count}{{Enter}}n", "--snapshots", folder],
-        env=dict(os.environ, **{"87": arithmetic}), check=True, timeout=300, capture_output=True)
+    """The snapshots in folder; the CSV that --counts - wrote."""
+    done = subprocess.run(
+        [headless, "--ticks", str(ticks), "--keys", f"{count}{{Enter}}n", "--snapshots", folder, "--counts", "-"],
+        env=dict(os.environ, **{"87": arithmetic}), check=True, timeout=300, capture_output=True, text=True)
+    return done.stdout
+
+
+def csv_rows(text):
+    lines = text.split("\n")
+    check("CSV header", lines[0] == HEADER and lines[-1] == "")
+    return list(csv.DictReader(io.StringIO(text)))
+
+
+def check_rows_against(name, rows, study, number):
+    """The eleven rows of a study against its JSON numbers, and each derived
+    column against Python's own arithmetic."""
+    check(f"{name}: eleven rows", [r["sum"] for r in rows] == [str(s) for s in range(2, 13)])
+    if len(rows) != 11:
+        return
+    throws = int(study["throws"])
+    same = all(r["study"] == str(number) and r["seed_ticks"] == study["seedTicks"] and r["throws"] == study["throws"]
+               and r["complete"] == ("true" if study["complete"] is True else "false")
+               and r["chi_square"] == study["chiSquare"] and r["p_value"] == study["pValue"] for r in rows)
+    check(f"{name}: CSV rows carry the JSON's study, chi-square and p-value", same)
+    check(f"{name}: CSV counts are the JSON's", all(r["count"] == study["counts"][r["sum"]] for r in rows))
+    check(f"{name}: CSV probabilities are the JSON's", all(r["probability"] == study["probabilities"][r["sum"]] for r in rows))
+    derived = True
+    for r in rows:
+        s, c = int(r["sum"]), int(r["count"])
+        expected = throws * ways(s) / 36
+        derived &= float(r["expected_count"]) == expected and float(r["deviation"]) == c - expected
+        derived &= float(r["frequency"]) == c / throws if throws else r["frequency"] == ""
+        # Written in the shortest form that reads back.
+        derived &= all(repr(float(r[k])) in (r[k], r[k] + ".0") for k in ("frequency", "expected_count", "deviation") if r[k])
+    check(f"{name}: frequency, expected count and deviation", derived)
 
 
 def study_of(path):
@@ -86,7 +127,7 @@ with tempfile.TemporaryDirectory() as work:
     for count, ticks, arithmetic in table:
         name = f"count {count}, ticks {ticks}, 87={arithmetic}"
         folder = os.path.join(work, "shots")
-        run(count, ticks, arithmetic, folder)
+        rows = csv_rows(run(count, ticks, arithmetic, folder))
         waits = sorted(f for f in os.listdir(folder) if f.endswith(".json") and f != "end.json")
         # The again prompt is the last wait; before the throws, no numbers.
         check(f"{name}: no numbers before the throws", all(study_of(os.path.join(folder, w)) is None for w in waits[:-1]))
@@ -106,6 +147,59 @@ with tempfile.TemporaryDirectory() as work:
         check(f"{name}: chi-square", relatively_near(float(chi), float(study["chiSquare"])))
         check(f"{name}: p-value", relatively_near(upper_tail(float(chi)), float(study["pValue"])))
         check(f"{name}: degrees of freedom", study["degreesOfFreedom"] == "10")
+        check_rows_against(name, rows, study, 1)
+
+    # Two studies in one run: numbered, each with its own rows.
+    folder = os.path.join(work, "two")
+    done = subprocess.run([headless, "--ticks", "4242", "--keys", "1000{Enter}s36{Enter}n", "--snapshots", folder,
+                           "--counts", "-"], check=True, timeout=300, capture_output=True, text=True)
+    rows = csv_rows(done.stdout)
+    # A key is typed at each wait: 1, 0, 0, 0, Enter, then s at the sixth.
+    check("two studies: 22 rows", len(rows) == 22)
+    check_rows_against("two studies, the first", rows[:11], study_of(os.path.join(folder, "006.json")), 1)
+    check_rows_against("two studies, the second", rows[11:], study_of(os.path.join(folder, "end.json")), 2)
+
+    # A study stopped in its throws by SIGTERM: its rows at the end, not
+    # complete, with the throws made so far; a finished study before it keeps
+    # its rows.
+    folder = os.path.join(work, "stopped")
+    path = os.path.join(work, "stopped.csv")
+    process = subprocess.Popen([headless, "--ticks", "0", "--keys", "36{Enter}s100000000{Enter}n", "--snapshots",
+                                folder, "--snapshot-at", "end", "--counts", path], stderr=subprocess.DEVNULL)
+    deadline = time.monotonic() + 60
+    def lines():
+        with open(path) as f:
+            return f.read().count("\n")
+    # The first study's rows are flushed while the second runs.
+    while time.monotonic() < deadline and (not os.path.exists(path) or lines() < 12):
+        time.sleep(0.02)
+    check("stopped: the finished study's rows are written at once", lines() == 12)
+    time.sleep(0.2)
+    process.send_signal(signal.SIGTERM)
+    code = process.wait(timeout=60)
+    check("stopped: exit status 143", code == 143)
+    with open(path) as f:
+        rows = csv_rows(f.read())
+    study = study_of(os.path.join(folder, "end.json"))
+    check("stopped: 22 rows", len(rows) == 22)
+    check("stopped: the end snapshot has the throws made", study is not None and study["complete"] is False
+          and 0 < int(study["throws"]) < 100000000)
+    if study is not None and len(rows) == 22:
+        check_rows_against("stopped", rows[11:], study, 2)
+        check("stopped: counts sum to the throws made", sum(int(r["count"]) for r in rows[11:]) == int(study["throws"]))
+
+    # SIGKILL leaves what was flushed: the header and each finished study.
+    path = os.path.join(work, "killed.csv")
+    process = subprocess.Popen([headless, "--ticks", "0", "--keys", "36{Enter}s100000000{Enter}n", "--counts", path],
+                               stderr=subprocess.DEVNULL)
+    deadline = time.monotonic() + 60
+    while time.monotonic() < deadline and (not os.path.exists(path) or lines() < 12):
+        time.sleep(0.02)
+    process.kill()
+    process.wait(timeout=60)
+    with open(path) as f:
+        text = f.read()
+    check("killed: the header and the finished study", text.count("\n") == 12 and len(csv_rows(text)) == 11)
 
 print(f"{failures} failures")
 sys.exit(1 if failures else 0)

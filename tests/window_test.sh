@@ -63,6 +63,9 @@ done <<CASES
 --version|0|^dicestudy ${version//./\\.}$|^$|0
 --bogus|2|^$|^dicestudy: unknown argument '--bogus'|1
 --help extra|2|^$|^dicestudy: unknown argument 'extra'|1
+--counts|2|^$|^dicestudy: --counts needs a file \(- for standard output\)$|1
+--counts=/dev/full|2|^$|^dicestudy: --counts: cannot write /dev/full: No space left on device$|1
+--counts /nonexistent/counts.csv|2|^$|^dicestudy: --counts: cannot write /nonexistent/counts.csv: No such file or directory$|1
 CASES
 # --help and --version to a standard output that cannot take them.
 for flag in --help --version; do
@@ -248,7 +251,7 @@ idle_check() {
 
 # --- Run the window.
 mkdir -p "$work/run"
-(cd "$work/run" && exec "$window" >"$work/window.out" 2>"$work/window.err") &
+(cd "$work/run" && exec "$window" --counts "$work/window.csv" >"$work/window.out" 2>"$work/window.err") &
 app_pid=$!
 wid=$(timeout 10 xdotool search --sync --name '^dicestudy' 2>/dev/null | head -1)
 if [ -z "$wid" ]; then
@@ -395,6 +398,16 @@ else
   fail "magenta beside only $beside of $bars cyan bars"
 fi
 
+# --- The counts of the study on the real clock: the headless runner at the
+# tick it was seeded from writes the same bytes.
+seed_ticks=$(sed -n '2s/^1,\([0-9]*\),36,true,2,.*/\1/p' "$work/window.csv" 2>/dev/null)
+if [ -n "$seed_ticks" ] && [ "$(wc -l <"$work/window.csv")" -eq 12 ] &&
+  "$headless" --ticks "$seed_ticks" --keys '36{Enter}n' --counts - | cmp -s - "$work/window.csv"; then
+  pass "--counts wrote the study's 11 rows at its end, as the headless runner at tick $seed_ticks writes them"
+else
+  fail "--counts wrote '$(head -c 300 "$work/window.csv" 2>/dev/null)', not the headless rows at tick '$seed_ticks'"
+fi
+
 # --- PrintScreen saves the display as the headless snapshots draw it.
 xdotool key Print
 saved=
@@ -453,7 +466,7 @@ fi
 
 # --- SIGTERM closes the window as the close button does: at once, the
 # orderly way, with the signal's status.
-(cd "$work/run" && exec "$window" >"$work/close.out" 2>"$work/close.err") &
+(cd "$work/run" && exec "$window" --counts=- >"$work/close.out" 2>"$work/close.err") &
 app_pid=$!
 wid=$(timeout 10 xdotool search --sync --pid "$app_pid" --name '^dicestudy' 2>/dev/null | head -1)
 if [ -n "$wid" ]; then
@@ -475,6 +488,15 @@ if [ -n "$wid" ]; then
   if ended_within_a_second; then
     if [ "$status" -eq 143 ] && ! sanitizer_faults "$work/close.err"; then
       pass "SIGTERM ended the program within a second, status 143"
+      # The study stopped in its throws still has its rows, not complete.
+      if [ "$(wc -l <"$work/close.out")" -eq 12 ] &&
+        [ "$(cut -d, -f3,4 "$work/close.out" | sed 1d | sort -u | wc -l)" -eq 1 ] &&
+        sed 1d "$work/close.out" | cut -d, -f3,4 | sort -u | grep -qx '[0-9]*,false' &&
+        [ "$(awk -F, 'NR > 1 { s += $6 } END { print s }' "$work/close.out")" = "$(sed -n '2p' "$work/close.out" | cut -d, -f3)" ]; then
+        pass "the stopped study's counts on standard output: $(sed -n '2p' "$work/close.out" | cut -d, -f3) throws, not complete"
+      else
+        fail "the stopped study's counts: '$(head -c 300 "$work/close.out")'"
+      fi
     else
       fail "SIGTERM ended the program with status $status (or with sanitizer reports)"
       grep -v '^ALSA' "$work/close.err"

@@ -37,8 +37,8 @@ std::optional<std::vector<ScriptedKey>> readKeysFile(const std::string& path, st
 bool isFlag(const std::string& name) { return name == "--help" || name == "-h" || name == "--version"; }
 
 bool knownOption(const std::string& name) {
-  static const char* const names[] = {"--keys", "--keys-file", "--ticks",     "--mode",       "--adapter",
-                                      "--dos",  "--memory",    "--snapshots", "--snapshot-at"};
+  static const char* const names[] = {"--keys", "--keys-file", "--ticks",     "--mode",        "--adapter",
+                                      "--dos",  "--memory",    "--snapshots", "--snapshot-at", "--counts"};
   for (const char* known : names)
     if (name == known) return true;
   return false;
@@ -137,6 +137,12 @@ std::optional<HeadlessOptions> parseHeadlessOptions(int argc, const char* const*
         return std::nullopt;
       }
       options.snapshots = value;
+    } else if (option == "--counts") {
+      if (value.empty()) {
+        error = "--counts needs a file (- for standard output)";
+        return std::nullopt;
+      }
+      options.counts = value;
     } else if (option == "--snapshot-at") {
       if (value == "waits") {
         options.snapshotAt = SnapshotAt::waits;
@@ -175,6 +181,9 @@ clock if asked, and the screen saved as files.
                        first
   --snapshot-at WHEN   waits (default): at each key wait and the end; end: the
                        end only
+  --counts FILE        write each study's counts, expected counts and
+                       chi-square to FILE as CSV (- for standard output) when
+                       its throws end
   -h, --help           show this text and exit
   --version            show the name and version and exit
 Options take --name value or --name=value; -- ends the options.
@@ -186,10 +195,10 @@ SIGINT (Ctrl+C), SIGTERM and SIGHUP end a run the same way, at the next
 counter print or key read, with the end snapshot written; a second one of
 the same kind ends it at once, once the snapshot being written is whole.
 
-Exit status: 0 the program's own end; 1 a snapshot could not be written, or
---help or --version could not be written; 2 a bad option or an unusable
-snapshot folder; 130 ended by SIGINT; 143 ended by SIGTERM; 129 ended by
-SIGHUP.
+Exit status: 0 the program's own end; 1 a snapshot or the counts could not
+be written, or --help or --version could not be written; 2 a bad option, an
+unusable snapshot folder or counts file; 130 ended by SIGINT; 143 ended by
+SIGTERM; 129 ended by SIGHUP.
 )";
 }
 

@@ -23,6 +23,8 @@ struct HeadlessOptions {
   uint32_t memoryKiB = 640;
   std::optional<std::string> snapshots;
   SnapshotAt snapshotAt = SnapshotAt::waits;
+  // --counts: the CSV of each study's numbers ("-": standard output).
+  std::optional<std::string> counts;
   std::vector<std::string> environment;
   // Keep every snapshot's picture in memory too (for tests).
   bool keepPictures = false;

@@ -39,6 +39,22 @@ void HeadlessRun::snapshot(const std::string& name) {
   }
 }
 
+bool HeadlessRun::openCounts(std::string& error) {
+  return !options_.counts || counts_.open(*options_.counts, error);
+}
+
+void HeadlessRun::countsWritten(bool written, const std::string& error) {
+  if (written) return;
+  // As for a snapshot: the run ends as a closed window does.
+  errors_.push_back(error);
+  pc_.requestClose();
+}
+
+void HeadlessRun::throwsEnded() {
+  std::string error;
+  countsWritten(counts_.throwsEnded(error), error);
+}
+
 void HeadlessRun::programWaits(bool /*blocking*/) {
   ++waits_;
   char name[16];
@@ -59,4 +75,6 @@ void HeadlessRun::programEnding(EndReason reason) {
   endReason = reason;
   if (options_.keepPictures) endPicture = pc_.display.picture;
   snapshot("end");
+  std::string error;
+  countsWritten(counts_.programEnding(error), error);
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/CountsFile.h"
 #include "frontend/HeadlessOptions.h"
 #include "frontend/KeyScript.h"
 #include "pc/VirtualPc.h"
@@ -26,16 +27,21 @@ class HeadlessRun : public KeySource, public PcObserver {
   // The program waited for a key after the last scripted one and was closed.
   [[nodiscard]] bool keysRanOut() const { return keysRanOut_; }
   [[nodiscard]] const std::vector<std::string>& snapshotErrors() const { return errors_; }
+  // Opens the --counts file, when one is given; on a fault says why.
+  bool openCounts(std::string& error);
 
   void programWaits(bool blocking) override;
   void programEnding(EndReason reason) override;
+  void throwsEnded() override;
 
  private:
   void snapshot(const std::string& name);
+  void countsWritten(bool written, const std::string& error);
   HeadlessOptions options_;
   VirtualPc pc_;
   size_t next_ = 0;
   int waits_ = 0;
   bool keysRanOut_ = false;
   std::vector<std::string> errors_;
+  CountsFile counts_;
 };

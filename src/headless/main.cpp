@@ -70,6 +70,10 @@ int main(int argc, char** argv) {
       report(error);
       return 2;
     }
+    if (!run.openCounts(error)) {
+      report(error);
+      return 2;
+    }
     status = run.run();
     signal = stop.received();
   }

@@ -19,6 +19,8 @@ class PcObserver {
   // The program is about to give the display back (before the start-up mode
   // returns), or a start-up check has just shown its message.
   virtual void programEnding(EndReason reason) = 0;
+  // A study's throws have run to the count asked for; its numbers are final.
+  virtual void throwsEnded() {}
 };
 
 // The whole machine the program runs on: every platform effect goes through

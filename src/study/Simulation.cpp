@@ -1,5 +1,6 @@
 #include "study/Simulation.h"
 
+#include "runtime/Machine.h"
 #include "runtime/Numeric.h"
 #include "runtime/ProgramState.h"
 #include "screen/GraphicsScreen.h"
@@ -84,4 +85,5 @@ void runSimulation() {
     for (size_t k = 0; k < 13; ++k) study.sumCounts[k] = study.wideSumCounts[k];
   }
   study.throwsEnded = true;
+  if (VirtualPc& pc = machine(); pc.observer != nullptr) pc.observer->throwsEnded();
 }

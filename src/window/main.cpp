@@ -5,9 +5,11 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "Version.h"
+#include "frontend/CountsFile.h"
 #include "pc/VirtualPc.h"
 #include "window/Beeper.h"
 #include "window/ProgramRunner.h"
@@ -38,14 +40,16 @@ static void preparePc(VirtualPc& pc) {
 }
 
 static const char* const usage =
-    "Usage: dicestudy [--help | --version]\n"
+    "Usage: dicestudy [--counts FILE] | --help | --version\n"
     "\n"
     "The dice study in a window: a virtual PC with a VGA adapter, DOS 5.0 and\n"
     "640 KiB runs the program on the real clock.\n"
     "\n"
     "Options:\n"
-    "  -h, --help  show this help and exit\n"
-    "  --version   show the name and version and exit\n"
+    "  --counts FILE  write each study's counts, expected counts and chi-square\n"
+    "                 to FILE as CSV (- for standard output) when its throws end\n"
+    "  -h, --help     show this help and exit\n"
+    "  --version      show the name and version and exit\n"
     "\n"
     "Keys of the window: Alt+Enter full screen on and off, Ctrl+F11 slower,\n"
     "Ctrl+F12 faster, PrintScreen saves the screen as a PNG in the current\n"
@@ -70,12 +74,21 @@ static int answer(const std::string& text) {
 }
 
 // Returns the exit status when the arguments ask for something other than
-// the study, or -1 to run it.
-static int answerArguments(int argc, char** argv) {
+// the study, or -1 to run it; opens the --counts file.
+static int answerArguments(int argc, char** argv, CountsFile& counts) {
   bool help = false;
   bool version = false;
+  std::optional<std::string> countsPath;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+    if (std::strcmp(argv[i], "--counts") == 0) {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "dicestudy: --counts needs a file (- for standard output)\n");
+        return 2;
+      }
+      countsPath = argv[++i];
+    } else if (std::strncmp(argv[i], "--counts=", 9) == 0) {
+      countsPath = argv[i] + 9;
+    } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
       help = true;
     } else if (std::strcmp(argv[i], "--version") == 0) {
       version = true;
@@ -86,6 +99,11 @@ static int answerArguments(int argc, char** argv) {
   }
   if (help) return answer(usage);
   if (version) return answer(std::string(DICESTUDY_NAME) + " " + DICESTUDY_VERSION + "\n");
+  std::string error;
+  if (countsPath && !counts.open(*countsPath, error)) {
+    std::fprintf(stderr, "dicestudy: %s\n", error.c_str());
+    return 2;
+  }
   return -1;
 }
 
@@ -96,7 +114,8 @@ int main(int argc, char** argv) {
   // The program's own handlers end it in order (WindowSignals); SDL's would
   // take SIGINT and SIGTERM for a plain quit.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (int answered = answerArguments(argc, argv); answered >= 0) return answered;
+  CountsFile counts;
+  if (int answered = answerArguments(argc, argv, counts); answered >= 0) return answered;
   std::string reason;
   if (!startVideo(reason)) return cannotOpenWindow(reason);
   // On X11 the window's surface goes straight to the server as shared
@@ -123,6 +142,7 @@ int main(int argc, char** argv) {
     WindowWake wake;
     pc.display.setFrameListener([&wake] { wake.wake(); });
     ProgramRunner runner(pc);
+    if (counts.isOpen()) runner.writeCountsTo(counts);
     // The loop takes its first picture before the program owns the display.
     WindowLoop loop(window, pc, runner, beeper, wake);
     // A stop signal is the close button: a quit event, which the loop
