@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -253,4 +254,34 @@ TEST(ShortestDouble, WritesWhatToCharsWrites) {
     if (actual != expected && ++differing <= 10) ADD_FAILURE() << expected << " written as " << actual;
   }
   EXPECT_EQ(differing, 0);
+}
+
+// Stopped before its first throw, a study has counts (all 0) but nothing to
+// compare them with: no frequency, chi-square or p-value, in the JSON as
+// null and in the CSV as empty fields.
+TEST(StudyReport, NoStatisticsBeforeTheFirstThrow) {
+  StudyNumbers numbers;
+  numbers.seedTicks = 1573039;
+  numbers.seed = 0x4368FE73;
+  const StudyReport report = reportOf(numbers);
+  EXPECT_FALSE(report.chiSquare.has_value());
+  EXPECT_FALSE(report.pValue.has_value());
+  const std::string json = studyJson(report);
+  EXPECT_NE(json.find("\"throws\": 0,"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"complete\": false,"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"seed\": \"4368FE73\","), std::string::npos) << json;
+  EXPECT_NE(json.find("\"chiSquare\": null,"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"pValue\": null\n"), std::string::npos) << json;
+  const std::string rows = countsCsvRows(3, report);
+  EXPECT_EQ(rows.substr(0, rows.find('\n') + 1), "3,1573039,0,false,2,0,,0.027777777777777776,0,0,,\n");
+  EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 11);
+}
+
+// The statistic where it is far out in the tail: the p-value stays a
+// relative match of the closed form instead of rounding to 0 or 1 early.
+TEST(StudyReport, PValuesAcrossTheTail) {
+  for (double x : {0.0, 1e-9, 0.5, 10.0, 18.307038053275146, 100.0, 700.0}) {
+    SCOPED_TRACE(x);
+    expectRelativelyNear(upperTail(x), chiSquareUpperTail(x), "p-value");
+  }
 }
