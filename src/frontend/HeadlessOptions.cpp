@@ -197,8 +197,8 @@ the same kind ends it at once, once the snapshot being written is whole.
 
 Exit status: 0 the program's own end; 1 a snapshot or the counts could not
 be written, or --help or --version could not be written; 2 a bad option, an
-unusable snapshot folder or counts file; 130 ended by SIGINT; 143 ended by
-SIGTERM; 129 ended by SIGHUP.
+unusable snapshot folder or counts file; 130 ended by SIGINT;
+143 ended by SIGTERM; 129 ended by SIGHUP.
 )";
 }
 
