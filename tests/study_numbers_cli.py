@@ -164,7 +164,7 @@ with tempfile.TemporaryDirectory() as work:
     # its rows.
     folder = os.path.join(work, "stopped")
     path = os.path.join(work, "stopped.csv")
-    process = subprocess.Popen([headless, "--ticks", "0", "--keys", "36{Enter}s100000000{Enter}n", "--snapshots",
+    process = subprocess.Popen([headless, "--ticks", "0", "--keys", "36{Enter}s1000000000000{Enter}n", "--snapshots",
                                 folder, "--snapshot-at", "end", "--counts", path], stderr=subprocess.DEVNULL)
     deadline = time.monotonic() + 60
     def lines():
@@ -183,14 +183,14 @@ with tempfile.TemporaryDirectory() as work:
     study = study_of(os.path.join(folder, "end.json"))
     check("stopped: 22 rows", len(rows) == 22)
     check("stopped: the end snapshot has the throws made", study is not None and study["complete"] is False
-          and 0 < int(study["throws"]) < 100000000)
+          and 0 < int(study["throws"]) < 1000000000000)
     if study is not None and len(rows) == 22:
         check_rows_against("stopped", rows[11:], study, 2)
         check("stopped: counts sum to the throws made", sum(int(r["count"]) for r in rows[11:]) == int(study["throws"]))
 
     # SIGKILL leaves what was flushed: the header and each finished study.
     path = os.path.join(work, "killed.csv")
-    process = subprocess.Popen([headless, "--ticks", "0", "--keys", "36{Enter}s100000000{Enter}n", "--counts", path],
+    process = subprocess.Popen([headless, "--ticks", "0", "--keys", "36{Enter}s1000000000000{Enter}n", "--counts", path],
                                stderr=subprocess.DEVNULL)
     deadline = time.monotonic() + 60
     while time.monotonic() < deadline and (not os.path.exists(path) or lines() < 12):
