@@ -43,12 +43,12 @@ if ! grep -qs '^DICESTUDY_FUZZ:BOOL=ON' "$build/CMakeCache.txt"; then
   CC=$cc CXX=$cxx cmake -S "$source_dir" -B "$build" "${generator[@]}" \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDICESTUDY_FUZZ=ON > "$build/configure.log"
 fi
-fuzzers=(parse_number_fuzzer line_editor_fuzzer format_roundtrip_fuzzer)
+fuzzers=(parse_number_fuzzer line_editor_fuzzer format_roundtrip_fuzzer key_script_fuzzer)
 echo "== building"
 cmake --build "$build" --target "${fuzzers[@]}" format_roundtrip_all > "$build/build-fuzz.log" ||
   { tail -40 "$build/build-fuzz.log" >&2; exit 1; }
 
-declare -A max_len=([parse_number_fuzzer]=256 [line_editor_fuzzer]=1200 [format_roundtrip_fuzzer]=4)
+declare -A max_len=([parse_number_fuzzer]=256 [line_editor_fuzzer]=1200 [format_roundtrip_fuzzer]=4 [key_script_fuzzer]=512)
 export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 failed=()
@@ -68,7 +68,7 @@ for name in "${fuzzers[@]}"; do
   else
     failed+=("$name")
     echo "!! $name failed; log $log" >&2
-    grep -E '^(line editor|parse|round trip|the reference)|ERROR:|SUMMARY|Test unit written' "$log" | head -20 >&2 || true
+    grep -E '^(line editor|key script|parse|round trip|the reference)|ERROR:|SUMMARY|Test unit written' "$log" | head -20 >&2 || true
   fi
   if [ "${FUZZ_UPDATE_CORPUS:-0}" = 1 ]; then
     merged=$(mktemp -d)

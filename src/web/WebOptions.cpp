@@ -2,12 +2,39 @@
 
 #include "frontend/MachineOptions.h"
 
+namespace {
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+}  // namespace
+
+std::string percentDecoded(std::string_view text) {
+  std::string bytes;
+  bytes.reserve(text.size());
+  for (size_t at = 0; at < text.size(); ++at) {
+    if (text[at] == '%' && at + 2 < text.size()) {
+      int high = hexDigit(text[at + 1]);
+      int low = hexDigit(text[at + 2]);
+      if (high >= 0 && low >= 0) {
+        bytes += static_cast<char>(high * 16 + low);
+        at += 2;
+        continue;
+      }
+    }
+    bytes += text[at];
+  }
+  return bytes;
+}
+
 std::optional<WebOptions> parseWebOptions(int argc, const char* const* argv, std::string& error) {
   WebOptions options;
   bool modeGiven = false;
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string option = argv[i];
-    std::string value = argv[i + 1];
+    std::string value = percentDecoded(argv[i + 1]);
     // The address names them without dashes: ?ticks=, ?adapter=, ?mode=.
     const std::string name = option.substr(2);
     if (option == "--ticks") {

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "pc/Display.h"
 
@@ -13,6 +14,12 @@ struct WebOptions {
   int mode = 3;
 };
 
-// Parses "--ticks N --adapter A --mode M" as the page passes them; on a
-// fault returns nothing and says why.
+// Parses "--ticks N --adapter A --mode M" as the page passes them, each
+// value percent-encoded and each option as often as the address gives it
+// (every value is checked, the last wins); on a fault returns nothing and
+// says why.
 std::optional<WebOptions> parseWebOptions(int argc, const char* const* argv, std::string& error);
+
+// Text with each %XX as the byte it stands for; a % not followed by two hex
+// digits stays as it is.
+std::string percentDecoded(std::string_view text);

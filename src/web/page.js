@@ -232,13 +232,18 @@ window.dicestudyPage = (() => {
   };
 })();
 
-// The address's ?ticks=, ?adapter= and ?mode= are the headless program's options.
+// The address's ?ticks=, ?adapter= and ?mode= are the headless program's
+// options, every one in the order given (the last wins, each is checked).
+// Their values go percent-encoded, so a NUL reaches the checks whole instead
+// of ending the value.
 var Module = {
   arguments: (() => {
     const query = new URLSearchParams(location.search);
+    const encode = (value) =>
+      Array.from(new TextEncoder().encode(value), (byte) => `%${byte.toString(16).padStart(2, '0')}`).join('');
     const list = [];
-    for (const name of ['ticks', 'adapter', 'mode'])
-      if (query.has(name)) list.push(`--${name}`, query.get(name));
+    for (const [name, value] of query)
+      if (['ticks', 'adapter', 'mode'].includes(name)) list.push(`--${name}`, encode(value));
     return list;
   })(),
   printErr: (text) => console.error(text),

@@ -397,6 +397,9 @@ async function main() {
       await (await scriptCase('cga4', '?ticks=3&adapter=cga', ['--adapter', 'cga', '--ticks', '3'], [...'100', 'Enter', 'n'])).page.close();
       await (await scriptCase('mda', '?ticks=3&adapter=mda', ['--adapter', 'mda', '--ticks', '3'], [...'100', 'Enter', 'n'])).page.close();
       await (await scriptCase('mode6', '?ticks=3&mode=6', ['--mode', '6', '--ticks', '3'], [...'100', 'Enter', 'n'])).page.close();
+      // Given twice, the last one wins, as on the headless command line (the
+      // throws follow the clock, so the first one would draw another chart).
+      await (await scriptCase('lastwins', '?ticks=9&adapter=mda&ticks=3&adapter=cga', ['--adapter', 'cga', '--ticks', '3'], [...'100', 'Enter', 'n'])).page.close();
     });
 
     await test('1E39 gives the error report, on the screen and on the console', async () => {
@@ -461,17 +464,43 @@ async function main() {
       await page.waitForFunction(() => document.fullscreenElement === null, { timeout: 5000 });
       await page.close();
       // The address takes what the headless options take: a day's ticks at
-      // most, adapter names in any case; a fault is said on the page and the console.
+      // most, adapter names in any case, every value checked (a NUL too, and
+      // each of a repeated parameter); a fault is said on the page, within
+      // it, and on the console, as one printable line.
+      const ticksFault = "dicestudy: ticks takes a whole number of ticks from 0 to 1573039, not";
       const faults = [
-        ['?ticks=soon', "dicestudy: ticks takes a whole number of ticks from 0 to 1573039, not 'soon'"],
-        ['?ticks=1573040', "dicestudy: ticks takes a whole number of ticks from 0 to 1573039, not '1573040'"],
+        ['?ticks=soon', `${ticksFault} 'soon'`],
+        ['?ticks=1573040', `${ticksFault} '1573040'`],
         ['?ticks=0&adapter=EGA&mode=7', 'dicestudy: mode 7 cannot be shown on the ega adapter (modes 0 to 6)'],
+        ['?ticks=5%00abc', `${ticksFault} '5\\x00abc'`],
+        ['?mode=3%00xyz', "dicestudy: mode takes a video mode from 0 to 7, not '3\\x00xyz'"],
+        ['?adapter=cga%00', "dicestudy: adapter takes cga, ega, vga or mda, not 'cga\\x00'"],
+        ['?ticks=2&ticks=abc', `${ticksFault} 'abc'`],
+        ['?ticks=abc&ticks=2', `${ticksFault} 'abc'`],
+        ['?adapter=%1B%5B31m%0A', "dicestudy: adapter takes cga, ega, vga or mda, not '\\x1b[31m\\n'"],
+        [`?adapter=${'x'.repeat(5000)}`, `dicestudy: adapter takes cga, ega, vga or mda, not '${'x'.repeat(40)}…'`],
       ];
       for (const [query, message] of faults) {
         const bad = await openPage(query);
         await waitState(bad.page, 'ended');
-        assert.equal(await bad.page.$eval('#again', (e) => (e.hidden ? '' : e.textContent)), message, query);
-        assert.ok(bad.log.console.some((m) => m.type === 'error' && m.text === message), `${query}: on the console`);
+        const shown = await bad.page.$eval('#again', (e) => {
+          const box = e.getBoundingClientRect();
+          return { text: e.hidden ? '' : e.textContent, inside: box.left >= 0 && box.right <= window.innerWidth };
+        });
+        const label = query.slice(0, 60);
+        assert.equal(shown.text, message, label);
+        assert.ok(shown.inside, `${label}: the message stays within the page`);
+        // On a phone's width the longest message wraps and still fits.
+        if (query.length > 1000) {
+          await bad.page.setViewport({ width: 360, height: 640 });
+          const narrow = await bad.page.$eval('#again', (e) => {
+            const box = e.getBoundingClientRect();
+            const line = parseFloat(getComputedStyle(e).lineHeight) || 20;
+            return { inside: box.left >= 0 && box.right <= window.innerWidth, lines: Math.round((box.height - 10) / line) };
+          });
+          assert.ok(narrow.inside && narrow.lines >= 2, `${label}: on a narrow page it wraps within it (${JSON.stringify(narrow)})`);
+        }
+        assert.ok(bad.log.console.some((m) => m.type === 'error' && m.text === message), `${label}: on the console`);
         await bad.page.close();
       }
     });
