@@ -3,8 +3,8 @@
 # headless runner's cells (24-bit and 16 colours), a study of 36 throws to
 # its end, the chart's bars in block characters, the CPU use at each
 # prompt, and the terminal given back as it was after every way out (the
-# end, Break, Ctrl+\, an error report, SIGINT, SIGTERM, SIGHUP, a terminal
-# that can no longer be written). Also, not in a terminal: one line.
+# end, Break, Ctrl+\, an error report, SIGINT, SIGTERM, SIGHUP, a crash, a
+# terminal that can no longer be written). Also, not in a terminal: one line.
 # Usage: term_test.sh path/to/dicestudy-term path/to/dicestudy-headless
 set -u
 term=$(readlink -f "$1")
@@ -90,6 +90,7 @@ fi
 cat >"$work/run.sh" <<'EOF'
 name=$1
 shift
+ulimit -c 0
 stty -g >"$WORK/$name.before"
 "$@"
 status=$?
@@ -327,6 +328,7 @@ the error report of 1E39|1 e 3 9 Enter||0|^Error 6  at pgm-ctr: [0-9]+ ?$
 SIGINT||INT|130|
 SIGTERM during a long study|1 0 0 0 0 0 0 0 Enter|TERM|143|
 SIGHUP||HUP|129|
+a crash (SIGSEGV)||SEGV|139|
 CASES
 
 # --- A terminal that can no longer be written: the output goes to a
