@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (clang, libFuzzer, ASan and UBSan) in BUILD_DIR when
-# needed, runs each for SECONDS on its corpus, then prints and reads back a
-# wide sample of binary32 patterns. Exits 1 if anything failed.
+# needed, runs each for SECONDS on its corpus (0: each kept input once, as
+# the test command does), then prints and reads back a wide sample of
+# binary32 patterns. Exits 1 if anything failed.
 #   fuzz/run-fuzzers.sh BUILD_DIR [SECONDS]
 # FUZZ_CXX picks the compiler; FUZZ_UPDATE_CORPUS=1 merges what the runs
 # found into fuzz/corpus/ (otherwise the source tree is left alone).
@@ -41,7 +42,7 @@ if ! grep -qs '^DICESTUDY_FUZZ:BOOL=ON' "$build/CMakeCache.txt"; then
   command -v ninja > /dev/null && generator=(-G Ninja)
   echo "== configuring $build with $cxx"
   CC=$cc CXX=$cxx cmake -S "$source_dir" -B "$build" "${generator[@]}" \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDICESTUDY_FUZZ=ON > "$build/configure.log"
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDICESTUDY_FUZZ=ON -DDICESTUDY_WERROR=ON > "$build/configure.log"
 fi
 fuzzers=(parse_number_fuzzer line_editor_fuzzer format_roundtrip_fuzzer key_script_fuzzer)
 echo "== building"
@@ -58,12 +59,21 @@ for name in "${fuzzers[@]}"; do
   artifacts="$build/fuzz-artifacts"
   log="$build/fuzz-logs/$name.log"
   mkdir -p "$kept" "$work" "$artifacts" "$(dirname "$log")"
-  options=(-max_total_time="$seconds" -max_len="${max_len[$name]}" -timeout=20 -rss_limit_mb=4096
+  options=(-max_len="${max_len[$name]}" -timeout=20 -rss_limit_mb=4096
            -print_final_stats=1 -artifact_prefix="$artifacts/$name-")
   [ -f "$here/$name.dict" ] && options+=(-dict="$here/$name.dict")
-  echo "== $name for ${seconds}s"
-  # New inputs go to the work directory, the first one named.
-  if "$build/fuzz/$name" "${options[@]}" "$work" "$kept" > "$log" 2>&1; then
+  if [ "$seconds" = 0 ]; then
+    # Only the kept inputs, each once: the faults they once found stay found.
+    echo "== $name on its $(find "$kept" -type f | wc -l) kept inputs"
+    options+=(-runs=0)
+    corpora=("$kept")
+  else
+    echo "== $name for ${seconds}s"
+    options+=(-max_total_time="$seconds")
+    # New inputs go to the work directory, the first one named.
+    corpora=("$work" "$kept")
+  fi
+  if "$build/fuzz/$name" "${options[@]}" "${corpora[@]}" > "$log" 2>&1; then
     grep -E '^(stat::number_of_executed_units|stat::new_units_added)|^#[0-9]+[[:space:]]+DONE' "$log" || true
   else
     failed+=("$name")

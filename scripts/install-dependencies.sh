@@ -1,31 +1,64 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing dicestudy need (Debian 12).
-# Works as root and, through sudo, for an ordinary user.
+# Installs what dicestudy needs on Debian 12, by profile:
+#   run    the libraries the built programs use
+#   build  run, and what builds the window and the headless runner
+#   web    build, and what builds and serves the web page
+#   test   everything the test command uses (the default)
+#   scripts/install-dependencies.sh [run|build|web|test]...
+# Works as root and, through sudo, for an ordinary user; does nothing when
+# every package is there.
 set -euo pipefail
-packages=(
-  build-essential cmake ninja-build pkg-config clang clang-tidy clang-format libclang-rt-14-dev
-  libgtest-dev libbenchmark-dev libpng-dev libsdl2-dev libchafa-dev zlib1g-dev libboost-math-dev
-  tmux xterm chafa
+run_packages=(libpng16-16 libsdl2-2.0-0)
+build_packages=(build-essential cmake ninja-build pkg-config libpng-dev libsdl2-dev libchafa-dev zlib1g-dev)
+web_packages=(emscripten python3)
+# The test command: lint, sanitizers and fuzzers, the unit tests and
+# benchmarks, the window under a virtual X server, the package and its
+# validators, the web page in chromium.
+test_packages=(
+  clang clang-tidy clang-format libclang-rt-14-dev
+  libgtest-dev libbenchmark-dev
   xvfb xdotool imagemagick x11-utils
+  tmux xterm chafa
   dpkg-dev file desktop-file-utils appstream man-db groff-base
-  emscripten chromium python3
+  chromium
 )
-# The web page's test drives chromium with node; a node from elsewhere
-# (with its own npm) serves as well as Debian's.
-command -v node >/dev/null 2>&1 || packages+=(nodejs)
-command -v npm >/dev/null 2>&1 || packages+=(npm)
+
+packages=()
+[ $# -gt 0 ] || set -- test
+for profile in "$@"; do
+  case $profile in
+    run) packages+=("${run_packages[@]}") ;;
+    build) packages+=("${run_packages[@]}" "${build_packages[@]}") ;;
+    web) packages+=("${run_packages[@]}" "${build_packages[@]}" "${web_packages[@]}") ;;
+    test) packages+=("${run_packages[@]}" "${build_packages[@]}" "${web_packages[@]}" "${test_packages[@]}") ;;
+    *)
+      echo "install-dependencies: unknown profile '$profile' (run, build, web or test)" >&2
+      exit 2
+      ;;
+  esac
+  # emscripten's optimiser and the web page's test run on node; a node from
+  # elsewhere (with its own npm) serves as well as Debian's.
+  if [ "$profile" = web ] || [ "$profile" = test ]; then
+    command -v node >/dev/null 2>&1 || packages+=(nodejs)
+  fi
+  if [ "$profile" = test ]; then
+    command -v npm >/dev/null 2>&1 || packages+=(npm)
+  fi
+done
+
 if [ "$(id -u)" -eq 0 ]; then
   as_root=()
 else
   as_root=(sudo)
 fi
 missing=()
-for package in "${packages[@]}"; do
+for package in $(printf '%s\n' "${packages[@]}" | sort -u); do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
 done
 if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi
+echo "install-dependencies: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 "${as_root[@]}" apt-get update
 "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"

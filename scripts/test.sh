@@ -1,46 +1,54 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test:
-#  - the ASan/UBSan build runs the whole suite;
-#  - the optimised build runs it too, with the studies of millions of throws,
-#    and its Debian package is built, unpacked, run and validated;
-#  - the ThreadSanitizer build runs what crosses threads (the window, the
-#    program on its own thread, the headless study);
-#  - the web page is built with emscripten and driven in chromium, against
-#    the optimised build's headless snapshots;
-#  - no layer includes a header of a layer above it, and the program's
-#    layers keep their state in the one program state record;
-#  - clang-format and clang-tidy find nothing;
-#  - the fuzzers run for about 30 seconds each on their kept corpora.
+# Sets up, builds and runs the tests, in one of three tiers:
+#   scripts/test.sh          everything CI needs
+#   scripts/test.sh --quick  the format and layer checks and the optimised
+#                            build's quick tests: the edit-build-test loop
+#   scripts/test.sh --long   the long tier: the wide count throw by throw on
+#                            both arithmetics, the web page's long study,
+#                            minutes of fuzzing
+# Independent stages run at once, each into build/test-logs/NAME.log; the
+# results come in the order listed below, and a failed stage shows its log.
+# docs/DEVELOPING.md says what each stage checks.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-dependencies.sh
-echo "== layers"
-scripts/check-layers.sh
-scripts/check-globals.sh
-for preset in asan release; do
-  echo "== $preset build"
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset"
-  ctest --preset "$preset"
-done
-echo "== web page"
-tests/web/web-test.sh build/release/dicestudy-headless
-echo "== package"
-tests/package_test.sh build/release
-echo "== tsan build"
-cmake --preset tsan >/dev/null
-cmake --build --preset tsan
-ctest --preset tsan -R 'Threads|window|headless_cli|Study|Again|BreakKey|TitleScreen|ThrowCount'
-echo "== lint"
-sources=$(git ls-files '*.cpp' '*.h')
-# shellcheck disable=SC2086
-clang-format --dry-run --Werror $sources
-# clang does not know GCC's -fno-tree-loop-distribute-patterns; it only
-# matters for code generation, so the lint build leaves it out.
-mkdir -p build/tidy
-sed 's/ -fno-tree-loop-distribute-patterns//g' build/release/compile_commands.json > build/tidy/compile_commands.json
-run-clang-tidy -p build/tidy -quiet -j "$(nproc)" 'src/|tests/|bench/' > build/clang-tidy.log 2>&1 ||
-  { grep -E 'warning:|error:' build/clang-tidy.log | head -40; exit 1; }
-echo "clang-format and clang-tidy: clean"
-echo "== fuzzers"
-fuzz/run-fuzzers.sh build/fuzz 30
+tier=default
+case "${1:-}" in
+  "") ;;
+  --quick) tier=quick ;;
+  --long) tier=long ;;
+  -h | --help)
+    sed -n '2,10s/^# \{0,1\}//p' "$0"
+    exit 0
+    ;;
+  *)
+    echo "test.sh: unknown argument '$1' (see scripts/test.sh --help)" >&2
+    exit 2
+    ;;
+esac
+[ $# -le 1 ] || { echo "test.sh: one tier at most (see scripts/test.sh --help)" >&2; exit 2; }
+source scripts/stages.sh
+source scripts/test-steps.sh
+
+scripts/install-dependencies.sh test
+
+# stage NAME TIERS [after STAGE...] -- COMMAND...
+stage format        quick,default                  -- check_format
+stage layers        quick,default                  -- scripts/check-layers.sh
+stage globals       quick,default                  -- scripts/check-globals.sh
+stage release-build quick,default,long             -- build dev release
+stage quick-tests   quick       after release-build -- run_ctest release quick
+stage release-tests default     after release-build -- run_ctest release release
+stage long-tests    long        after release-build -- run_ctest release long
+stage package       default     after release-build -- tests/package_test.sh build/release
+stage asan-build    default                        -- build asan asan
+stage asan-tests    default     after asan-build    -- run_ctest asan asan
+stage tsan-build    default                        -- build tsan tsan
+stage tsan-tests    default     after tsan-build    -- run_ctest tsan tsan
+stage web-build     default,long                   -- build web-dev web
+stage web-tests     default     after web-build release-build -- tests/web/web-test.sh build/release/dicestudy-headless
+stage web-long      long        after web-build release-build -- env DICESTUDY_WEB_LONG=1 tests/web/web-test.sh build/release/dicestudy-headless
+stage tidy          default                        -- check_tidy
+stage fuzz-replay   default                        -- fuzz/run-fuzzers.sh build/fuzz 0
+stage fuzzing       long                           -- fuzz/run-fuzzers.sh build/fuzz 300
+
+run_stages "$tier"

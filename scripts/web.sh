@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 port=${1:-8080}
-scripts/install-dependencies.sh
+scripts/install-dependencies.sh web
 cmake --preset web >/dev/null
 cmake --build --preset web
 echo "dicestudy: http://127.0.0.1:$port/  (Ctrl+C stops the server)"

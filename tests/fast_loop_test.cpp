@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "pc/IdleHost.h"
@@ -105,6 +107,9 @@ struct Case {
   Watch watch = Watch::everyThrow;
   // The longest batch, for Watch::everyBatch and Watch::end; 0 as users run it.
   uint64_t batchThrows = 0;
+  // Above 0: the count from which the study counts in the working format,
+  // instead of its own 16777216.
+  float wideFrom = 0;
 };
 
 std::string describe(const Case& c) {
@@ -118,6 +123,7 @@ std::string describe(const Case& c) {
     text += (c.watch == Watch::everyBatch ? ", compared after every batch of "
                                           : ", compared at the end, batches of ") +
             (c.batchThrows == 0 ? std::string("the usual size") : std::to_string(c.batchThrows));
+  if (c.wideFrom > 0) text += ", wide from " + std::to_string(c.wideFrom);
   return text;
 }
 
@@ -154,6 +160,16 @@ struct Outcome {
 Outcome* recording = nullptr;
 const Case* running = nullptr;
 
+// Which throws are digested whole: every `every`th, and all from `from` to
+// `to`; the others record their display-write count alone. Studies of
+// millions of throws digest at checkpoints and narrow a mismatch down.
+struct Digested {
+  uint64_t every = 1;
+  uint64_t from = 0;
+  uint64_t to = 0;
+};
+Digested digested;
+
 // Stands in for a front end that runs the program on its own thread: it
 // sees every display write, and the holds of the slowed speed steps.
 class PacingHost : public IdleHost {
@@ -182,7 +198,10 @@ void interrupt() {
 
 void recordThrow() {
   Digest digest;
-  const uint64_t state = stateNow(machine().display.picture);
+  const uint64_t throwNumber = recording->afterEachThrow.size() + 1;
+  uint64_t state = 0;
+  if (throwNumber % digested.every == 0 || (digested.from <= throwNumber && throwNumber <= digested.to))
+    state = stateNow(machine().display.picture);
   digest.addValue(state);
   digest.addValue(pacing->writes);
   recording->afterEachThrow.push_back(digest.value());
@@ -206,6 +225,7 @@ Outcome runCase(const Case& c, bool fast, uint64_t handOver = 0) {
   throwLoop.fast = fast;
   throwLoop.afterThrow = recordThrow;
   if (handOver != 0) throwLoop.handOverAt = handOver;
+  if (c.wideFrom > 0) throwLoop.wideFrom = c.wideFrom;
   if (fast && c.watch != Watch::everyThrow) {
     throwLoop.afterThrow = nullptr;
     if (c.watch == Watch::everyBatch) throwLoop.afterBatch = recordBatch;
@@ -378,8 +398,75 @@ TEST(FastLoop, DrawsWhatTheStatementLoopDrawsAfterEveryThrow) {
   for (const Case& c : casesFor(pairs)) expectSameStudy(c);
 }
 
-// From 16777216 throws on the study counts in the working format.
-TEST(FastLoop, DrawsWhatTheStatementLoopDrawsForAWideCount) {
+// From 16777216 throws on the study counts in the working format. The same
+// path from a lowered threshold, through it and well past it: counts below
+// it, at it, and across the counter's move to row 8, on both arithmetics,
+// throw by throw and batch by batch.
+TEST(FastLoop, DrawsWhatTheStatementLoopDrawsWhereCountsTurnWide) {
+  std::vector<Case> cases;
+  for (bool coprocessor : {true, false}) {
+    for (const auto& [ticks, count, wideFrom] : std::vector<std::tuple<uint32_t, std::string, float>>{
+             {4, "999", 1000}, {4, "1000", 1000}, {9, "1001", 1000}, {0, "10001", 1000}, {3, "1", 1}})
+      cases.push_back({.ticks = ticks, .count = count, .coprocessor = coprocessor, .wideFrom = wideFrom});
+    for (const auto& [count, batchThrows] :
+         std::vector<std::pair<std::string, uint64_t>>{{"1000", 7}, {"10001", 333}, {"20000", 4096}})
+      cases.push_back({.ticks = 6,
+                       .count = count,
+                       .coprocessor = coprocessor,
+                       .writesPerFrame = 0,
+                       .watch = Watch::everyBatch,
+                       .batchThrows = batchThrows,
+                       .wideFrom = 1000});
+    cases.push_back(
+        {.ticks = 8, .count = "30000", .coprocessor = coprocessor, .watch = Watch::end, .wideFrom = 1000});
+  }
+  for (const Case& c : cases)
+    expectSameStudy(
+        c, c.watch == Watch::everyThrow ? std::vector<uint64_t>{0, 2, 9999} : std::vector<uint64_t>{0});
+}
+
+// The true wide count, on the host's x87 unit: the whole state compared at
+// checkpoints, the display writes at every throw; a mismatch is narrowed
+// down to its throw. The long tier compares it throw by throw on both.
+TEST(FastLoopSlow, DrawsWhatTheStatementLoopDrawsForAWideCountAtCheckpoints) {
+  if (!optimisedBuild()) GTEST_SKIP() << "studies of 16777216 throws run only in the optimised build";
+  Case c{.ticks = 4, .count = "16777216", .coprocessor = true, .writesPerFrame = 0};
+  constexpr uint64_t every = 4096;
+  digested = {.every = every};
+  const Outcome reference = runCase(c, false);
+  for (uint64_t handOver : {uint64_t{0}, uint64_t{16777210}}) {
+    SCOPED_TRACE(describe(c) + ", handing over at throw " + std::to_string(handOver));
+    digested = {.every = every};
+    const Outcome fast = runCase(c, true, handOver);
+    ASSERT_EQ(fast.afterEachThrow.size(), reference.afterEachThrow.size());
+    const auto differs = std::mismatch(reference.afterEachThrow.begin(), reference.afterEachThrow.end(),
+                                       fast.afterEachThrow.begin())
+                             .first;
+    if (differs != reference.afterEachThrow.end()) {
+      // Every throw since the last checkpoint, whole.
+      const auto first = static_cast<uint64_t>(differs - reference.afterEachThrow.begin()) + 1;
+      const uint64_t from = first - (first - 1) % every;
+      digested = {.every = every, .from = from, .to = first};
+      const Outcome narrowedReference = runCase(c, false);
+      const Outcome narrowedFast = runCase(c, true, handOver);
+      digested = {};
+      for (uint64_t n = from; n <= first; ++n)
+        ASSERT_EQ(narrowedFast.afterEachThrow[n - 1], narrowedReference.afterEachThrow[n - 1])
+            << "after throw " << n;
+    }
+    digested = {};
+    expectSameOutcome(c, reference, fast, handOver);
+  }
+  // As users run it: batches, no hook, the same end.
+  Case asUsers = c;
+  asUsers.watch = Watch::end;
+  SCOPED_TRACE(describe(asUsers));
+  const Outcome batched = runCase(asUsers, true);
+  expectSameBatches(asUsers, reference, batched, 0);
+}
+
+// The long tier: the wide count throw by throw, on both arithmetics.
+TEST(FastLoopLong, DrawsWhatTheStatementLoopDrawsForAWideCount) {
   if (!optimisedBuild()) GTEST_SKIP() << "studies of 16777216 throws run only in the optimised build";
   for (Case c : casesFor({{4, "16777216"}})) {
     c.writesPerFrame = 0;

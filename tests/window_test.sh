@@ -198,20 +198,18 @@ fi
 # leak reports are read below instead, for leaks from this program's code.
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}exitcode=0"
 sources=$(readlink -f "$(dirname "$0")/../src")
-# The idle limit (hundredths of a percent of a core) is the product's;
-# instrumented builds run several times slower, so there it only catches a
-# loop that spins.
+# The idle limit (hundredths of a percent of a core) is the product's.
 # The slowest speed step does about one small redraw a frame.
 limit=50
 slowed_limit=1000
-if grep -qa __tsan_init "$window"; then
-  limit=2500
-  slowed_limit=40000
-  echo "NOTE: ThreadSanitizer build: idle CPU limit 25% instead of 0.5%, at the slowest speed 400% instead of 10%"
-elif grep -qa __asan_init "$window"; then
-  limit=500
-  slowed_limit=30000
-  echo "NOTE: AddressSanitizer build: idle CPU limit 5% instead of 0.5%, at the slowest speed 300% instead of 10%"
+# Instrumented builds run several times slower and say nothing of the CPU
+# the program uses: there the behaviour is checked, not the CPU.
+cpu_checks=1
+sanitized=0
+if grep -qa -e __tsan_init -e __asan_init "$window"; then
+  cpu_checks=0
+  sanitized=1
+  echo "SKIPPED: the CPU checks (a sanitizer build; the optimised build's window test makes them)"
 fi
 
 # Whether a run's standard error holds a sanitizer report about this
@@ -225,23 +223,25 @@ sanitizer_faults() {
     END { exit !found }' "$1"
 }
 
-# The CPU time of the whole process (all threads, user and system) over
-# $2 seconds, in hundredths of a percent of a core, into $share, with the
-# text "X.XX% of a core (T ticks in M ms)" into $share_text.
-cpu_ticks() { awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$app_pid/stat"; }
-hz=$(getconf CLK_TCK)
+# The CPU time of the whole process over $1 seconds, in hundredths of a
+# percent of a core, into $share, with the text "X.XX% of a core (C ms of
+# CPU in M ms)" into $share_text. The scheduler counts each thread's time on
+# a CPU in nanoseconds, so two seconds resolve far finer than 0.5%.
+cpu_ns() { cat "/proc/$app_pid"/task/*/schedstat 2>/dev/null | awk '{ sum += $1 } END { printf "%d\n", sum }'; }
 measure_cpu() {
   local before after start elapsed
-  before=$(cpu_ticks)
+  before=$(cpu_ns)
   start=$(date +%s%N)
   sleep "$1"
-  after=$(cpu_ticks)
-  elapsed=$((($(date +%s%N) - start) / 1000000))
-  share=$(((after - before) * 100 * 100 * 1000 / hz / elapsed))
-  share_text="$((share / 100)).$(printf '%02d' $((share % 100)))% of a core ($((after - before)) ticks in $elapsed ms)"
+  after=$(cpu_ns)
+  elapsed=$(($(date +%s%N) - start))
+  share=$(((after - before) * 100 * 100 / elapsed))
+  share_text="$((share / 100)).$(printf '%02d' $((share % 100)))% of a core ($(((after - before) / 1000000)) ms of CPU in $((elapsed / 1000000)) ms)"
 }
-# Checks the idle share just measured against the limit.
+# Measures the idle share for two seconds and checks it against the limit.
 idle_check() {
+  [ "$cpu_checks" = 1 ] || return 0
+  measure_cpu 2
   if [ "$share" -lt "$limit" ]; then
     pass "CPU use $1: $share_text"
   else
@@ -302,14 +302,13 @@ fi
 # meanwhile show it both ways) and the process sleeps between blinks.
 (
   for i in $(seq 12); do
-    sleep 0.5
+    sleep 0.35
     timeout 5 import -window "$wid" "$work/blink-$i.png" 2>/dev/null
   done
 ) &
 shots_pid=$!
-measure_cpu 8
-wait "$shots_pid"
 idle_check "at \"Quanti lanci?\", the cursor blinking"
+wait "$shots_pid"
 looks=$(for shot in "$work"/blink-*.png; do
   convert "$shot" -depth 8 rgb:- | md5sum
 done | sort -u | wc -l)
@@ -425,7 +424,6 @@ fi
 
 # --- Idle at the again prompt, where the program polls for a key.
 sleep 1
-measure_cpu 8
 idle_check "at the again prompt"
 
 # --- "n" ends the program the orderly way within a second.
@@ -477,12 +475,16 @@ if [ -n "$wid" ]; then
   xdotool key --delay 60 ctrl+F11 ctrl+F11 ctrl+F11 ctrl+F11 ctrl+F11 ctrl+F11 ctrl+F11
   xdotool key --delay 120 5 0 0 Return
   sleep 1
-  measure_cpu 3
   slowed=$(xdotool getwindowname "$wid")
-  if [[ "$slowed" == *"slowed 7/7"* ]] && [ "$share" -lt "$slowed_limit" ]; then
-    pass "CPU use at '$slowed' while the bars grow: $share_text"
-  else
-    fail "CPU use at '$slowed' while the bars grow: $share_text, limit $((slowed_limit / 100))%"
+  if [[ "$slowed" != *"slowed 7/7"* ]]; then
+    fail "seven times Ctrl+F11: title '$slowed'"
+  elif [ "$cpu_checks" = 1 ]; then
+    measure_cpu 2
+    if [ "$share" -lt "$slowed_limit" ]; then
+      pass "CPU use at '$slowed' while the bars grow: $share_text"
+    else
+      fail "CPU use at '$slowed' while the bars grow: $share_text, limit $((slowed_limit / 100))%"
+    fi
   fi
   kill -TERM "$app_pid"
   if ended_within_a_second; then
@@ -525,7 +527,6 @@ if [ -n "$wid" ] && [ -f "$work/error/end.png" ]; then
     [[ "$title" == *"press a key"* ]] && break
   done
   sleep 1
-  measure_cpu 8
   idle_check "on the kept error screen"
   import -window "$wid" "$work/error-window.png"
   sampled "$work/error-window.png" "$(identify -format '%w' "$work/error/end.png")" >/dev/null
@@ -608,7 +609,7 @@ fi
 # are looked for.
 cat "$work/window.err" "$work/close.err" "$work/error.err" "$work/signal.err" 2>/dev/null | grep -v '^Error *6 *at pgm-ctr:' >"$work/stderr.txt"
 sound=$([ -e /dev/snd ] && echo "sound devices present" || echo "no sound device")
-if [ "$limit" -eq 50 ] && [ -s "$work/stderr.txt" ]; then
+if [ "$sanitized" = 0 ] && [ -s "$work/stderr.txt" ]; then
   fail "the runs wrote more than the error report to standard error ($sound):"
   head -20 "$work/stderr.txt"
 elif grep -q '^ALSA lib' "$work/stderr.txt"; then

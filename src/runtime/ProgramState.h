@@ -100,6 +100,9 @@ struct ThrowLoopSettings {
   // loop; it never goes past 2^49, below which a throw number prints as its
   // digits alone.
   uint64_t handOverAt = uint64_t{1} << 49;
+  // The count from which the study counts in the working format; the tests
+  // lower it to try the wide counts' path on short studies.
+  float wideFrom = 16777216.0F;
   // The throws the fast loop made in the latest study.
   uint64_t fastThrowsMade = 0;
   // Without afterThrow or a slowed display the fast loop makes its throws

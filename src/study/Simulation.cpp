@@ -74,7 +74,7 @@ void runSimulation() {
   statementEnd(At::seedStored);
   study.seedTicks = ticks;
   study.seed = randomSeed;
-  bool exact = study.throwCount < Working(16777216);
+  bool exact = study.throwCount < Working(throwLoopSettings.wideFrom);
   statementEnd(At::exactCountTest);
   study.wideCounters = !exact;
   study.throwsBegun = true;

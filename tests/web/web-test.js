@@ -528,9 +528,12 @@ async function main() {
       await page.close();
     });
 
-    // A million throws, the study timed beside the native program's; and a
-    // hundred times as many, long enough to watch the bars through many frames.
-    for (const [count, runs] of [['1000000', 3], ['100000000', 1]]) {
+    // A million throws, the study timed beside the native program's; and ten
+    // times as many, long enough to watch the bars through many frames. The
+    // long tier (DICESTUDY_WEB_LONG=1) watches a hundred million as well.
+    const studies = [['1000000', 3], ['10000000', 1]];
+    if (process.env.DICESTUDY_WEB_LONG === '1') studies.push(['100000000', 1]);
+    for (const [count, runs] of studies) {
       await test(`a study of ${count} throws keeps the page responsive and the bars grow`, async () => {
         const { page } = await openPage('?ticks=0');
         const browserTimes = [];

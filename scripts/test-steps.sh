@@ -1,0 +1,38 @@
+# The steps of scripts/test.sh's stages that take more than one command
+# (sourced; exported, since each stage runs in a shell of its own).
+
+# Every C++ file as clang-format leaves it.
+check_format() {
+  git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+  echo "clang-format: $(git ls-files '*.cpp' '*.h' | wc -l) files as formatted"
+}
+
+# build CONFIGURE_PRESET BUILD_PRESET
+build() {
+  cmake --preset "$1" >/dev/null
+  cmake --build --preset "$2"
+}
+
+# run_ctest BUILD_PRESET TEST_PRESET: the tests, then each skip's reason.
+run_ctest() {
+  local status=0
+  ctest --preset "$2" || status=$?
+  scripts/ctest-skips.sh "build/$1"
+  return "$status"
+}
+
+# clang-tidy over the sources, in a tree of its own that is configured but
+# never built, so it runs beside the builds.
+check_tidy() {
+  cmake -S . -B build/tidy -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+  # clang does not know GCC's -fno-tree-loop-distribute-patterns; it only
+  # matters for code generation, so the lint leaves it out.
+  sed -i 's/ -fno-tree-loop-distribute-patterns//g' build/tidy/compile_commands.json
+  if ! run-clang-tidy -p build/tidy -quiet -j "$(nproc)" 'src/|tests/|bench/' >build/tidy/clang-tidy.log 2>&1; then
+    grep -E 'warning:|error:' build/tidy/clang-tidy.log | head -40
+    return 1
+  fi
+  echo "clang-tidy: clean ($(grep -c '"file"' build/tidy/compile_commands.json) translation units)"
+}
+
+export -f check_format build run_ctest check_tidy
