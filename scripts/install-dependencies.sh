@@ -3,24 +3,27 @@
 #   run    the libraries the built programs use
 #   build  run, and what builds the window and the headless runner
 #   web    build, and what builds and serves the web page
-#   test   everything the test command uses (the default)
-#   scripts/install-dependencies.sh [run|build|web|test]...
+#   bench  build, and the tools that time and profile it
+#   test   everything: what the test command uses, and bench (the default)
+#   scripts/install-dependencies.sh [run|build|web|bench|test]...
 # Works as root and, through sudo, for an ordinary user; does nothing when
 # every package is there.
 set -euo pipefail
-run_packages=(libpng16-16 libsdl2-2.0-0)
-build_packages=(build-essential cmake ninja-build pkg-config libpng-dev libsdl2-dev libchafa-dev zlib1g-dev)
+run_packages=(libpng16-16 libsdl2-2.0-0 libchafa0 zlib1g)
+# Boost.Math is header-only: the programs need it to build, not to run.
+build_packages=(build-essential cmake ninja-build pkg-config libpng-dev libsdl2-dev libchafa-dev zlib1g-dev libboost-math-dev)
 web_packages=(emscripten python3)
-# The test command: lint, sanitizers and fuzzers, the unit tests and
-# benchmarks, the window under a virtual X server, the package and its
-# validators, the web page in chromium.
+bench_packages=(libbenchmark-dev hyperfine valgrind linux-perf)
+# The test command: lint, sanitizers and fuzzers, the unit tests, the
+# window under a virtual X server, the terminal in tmux and xterm, the
+# package and its validators, the web page in chromium and firefox.
 test_packages=(
   clang clang-tidy clang-format libclang-rt-14-dev
-  libgtest-dev libbenchmark-dev
+  libgtest-dev
   xvfb xdotool imagemagick x11-utils
   tmux xterm chafa
   dpkg-dev file desktop-file-utils appstream man-db groff-base
-  chromium
+  chromium firefox-esr
 )
 
 packages=()
@@ -30,9 +33,13 @@ for profile in "$@"; do
     run) packages+=("${run_packages[@]}") ;;
     build) packages+=("${run_packages[@]}" "${build_packages[@]}") ;;
     web) packages+=("${run_packages[@]}" "${build_packages[@]}" "${web_packages[@]}") ;;
-    test) packages+=("${run_packages[@]}" "${build_packages[@]}" "${web_packages[@]}" "${test_packages[@]}") ;;
+    bench) packages+=("${run_packages[@]}" "${build_packages[@]}" "${bench_packages[@]}") ;;
+    test)
+      packages+=("${run_packages[@]}" "${build_packages[@]}" "${web_packages[@]}" "${bench_packages[@]}"
+        "${test_packages[@]}")
+      ;;
     *)
-      echo "install-dependencies: unknown profile '$profile' (run, build, web or test)" >&2
+      echo "install-dependencies: unknown profile '$profile' (run, build, web, bench or test)" >&2
       exit 2
       ;;
   esac
