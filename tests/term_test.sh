@@ -153,18 +153,23 @@ restored() {
 }
 
 # The CPU time of all the process's threads (nanoseconds, from
-# schedstat) over $2 seconds, in hundredths of a percent of a core.
+# schedstat) over two seconds, in hundredths of a percent of a core: the
+# scheduler's nanoseconds resolve far finer than 0.5% in that time.
 cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ sum += $1 } END { print sum + 0 }'; }
 limit=50
+# Instrumented builds run several times slower and say nothing of the CPU
+# the program uses: there the behaviour is checked, not the CPU.
+cpu_checks=1
 if grep -qa -e __asan_init -e __tsan_init "$term"; then
-  limit=500
-  echo "NOTE: sanitizer build: idle CPU limit 5% instead of 0.5%"
+  cpu_checks=0
+  echo "SKIPPED: the CPU checks (a sanitizer build; the optimised build's terminal test makes them)"
 fi
 idle_check() {
   local pid=$1 what=$2 before after start elapsed share
+  [ "$cpu_checks" = 1 ] || return 0
   before=$(cpu_ns "$pid")
   start=$(date +%s%N)
-  sleep 4
+  sleep 2
   after=$(cpu_ns "$pid")
   elapsed=$(($(date +%s%N) - start))
   share=$(((after - before) * 10000 / elapsed))
