@@ -7,10 +7,19 @@ check_format() {
   echo "clang-format: $(git ls-files '*.cpp' '*.h' | wc -l) files as formatted"
 }
 
-# build CONFIGURE_PRESET BUILD_PRESET
+# build CONFIGURE_PRESET BUILD_PRESET. -Werror covers the compilers; a
+# warning of another tool (emscripten's linker, say) fails the stage too.
 build() {
+  local log
+  log=$(mktemp)
   cmake --preset "$1" >/dev/null
-  cmake --build --preset "$2"
+  cmake --build --preset "$2" 2>&1 | tee "$log"
+  if grep -i 'warning:' "$log"; then
+    rm -f "$log"
+    echo "build $2: the warnings above"
+    return 1
+  fi
+  rm -f "$log"
 }
 
 # run_ctest BUILD_PRESET TEST_PRESET: the tests, then each skip's reason.
