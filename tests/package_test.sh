@@ -132,6 +132,14 @@ for page in "${pages[@]}"; do
   check "groff -ww $page.6 says nothing" empty "$work/$page.groff.err"
   cat "$work/$page.man.err" "$work/$page.groff.err"
   check "$page.6 carries version $version" grep -q "dicestudy $version" "$work/$page.txt"
+  # At any terminal width the Italian texts stay whole and no line ends in a
+  # hyphen right after an opening quote or parenthesis.
+  for width in 60 70 80 90 100 110 120; do
+    LC_ALL=C.UTF-8 MANWIDTH=$width timeout 30 man -l "$file" 2>/dev/null >"$work/$page.$width.txt"
+    check "$page.6 at $width columns: no stray hyphen, “Quanti and “ancora whole" bash -c "
+      ! grep -qE '[“‘(\"][-‐]\$' '$work/$page.$width.txt' &&
+        grep -q '“Quanti' '$work/$page.$width.txt' && grep -q '“ancora' '$work/$page.$width.txt'"
+  done
 done
 # Each page and its program's usage name the same options: the lines that
 # start with one in the usage, the tags of the page's OPTIONS section.
