@@ -44,4 +44,11 @@ check_tidy() {
   echo "clang-tidy: clean ($(grep -c '"file"' build/tidy/compile_commands.json) translation units)"
 }
 
-export -f check_format build run_ctest check_tidy
+# The web test's locked npm packages, once for every browser's stage;
+# puppeteer-core never downloads a browser.
+web_packages() {
+  cd tests/web
+  timeout 600 npm ci --no-audit --no-fund --loglevel=error
+}
+
+export -f check_format build run_ctest check_tidy web_packages

@@ -45,8 +45,10 @@ stage asan-tests    default     after asan-build    -- run_ctest asan asan
 stage tsan-build    default                        -- build tsan tsan
 stage tsan-tests    default     after tsan-build    -- run_ctest tsan tsan
 stage web-build     default,long                   -- build web-dev web
-stage web-tests     default     after web-build release-build -- tests/web/web-test.sh build/release/dicestudy-headless
-stage web-long      long        after web-build release-build -- env DICESTUDY_WEB_LONG=1 tests/web/web-test.sh build/release/dicestudy-headless
+stage web-packages  default,long                   -- web_packages
+stage web-chromium  default     after web-build web-packages release-build -- env WEB_TEST_PREPARED=1 tests/web/web-test.sh build/release/dicestudy-headless chromium
+stage web-firefox   default     after web-build web-packages release-build -- env WEB_TEST_PREPARED=1 tests/web/web-test.sh build/release/dicestudy-headless firefox
+stage web-long      long        after web-build web-packages release-build -- env WEB_TEST_PREPARED=1 DICESTUDY_WEB_LONG=1 tests/web/web-test.sh build/release/dicestudy-headless chromium
 stage tidy          default                        -- check_tidy
 stage fuzz-replay   default                        -- fuzz/run-fuzzers.sh build/fuzz 0
 stage fuzzing       long                           -- fuzz/run-fuzzers.sh build/fuzz 300
