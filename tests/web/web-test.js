@@ -250,6 +250,12 @@ async function openPage(query, { touch = false, instrument = true, within = brow
     }, true);
     new MutationObserver(() => window.stateTimes.push({ state: document.body.dataset.state, at: performance.now() }))
       .observe(document, { subtree: true, attributes: true, attributeFilter: ['data-state'] });
+    // A study short enough to run within one turn of the page never shows
+    // 'running': its end is when the chart's label says it finished.
+    new MutationObserver((records) => {
+      if (records.some((r) => r.target.id === 'screen' && (r.target.getAttribute('aria-label') || '').includes(', finished:')))
+        window.stateTimes.push({ state: 'finished', at: performance.now() });
+    }).observe(document, { subtree: true, attributes: true, attributeFilter: ['aria-label'] });
   });
   await page.goto(at + query, { waitUntil: 'load', timeout: 20000 });
   return { page, log };
@@ -528,11 +534,11 @@ async function main() {
       await page.close();
     });
 
-    // A million throws, the study timed beside the native program's; and ten
-    // times as many, long enough to watch the bars through many frames. The
-    // long tier (DICESTUDY_WEB_LONG=1) watches a hundred million as well.
-    const studies = [['1000000', 3], ['10000000', 1]];
-    if (process.env.DICESTUDY_WEB_LONG === '1') studies.push(['100000000', 1]);
+    // A million throws, the study timed beside the native program's; and a
+    // hundred times as many, long enough to watch the bars through many
+    // frames. The long tier (DICESTUDY_WEB_LONG=1) watches 10^9 as well.
+    const studies = [['1000000', 3], ['100000000', 1]];
+    if (process.env.DICESTUDY_WEB_LONG === '1') studies.push(['1000000000', 1]);
     for (const [count, runs] of studies) {
       await test(`a study of ${count} throws keeps the page responsive and the bars grow`, async () => {
         const { page } = await openPage('?ticks=0');
@@ -569,14 +575,13 @@ async function main() {
             requestAnimationFrame(sample);
           });
           await page.keyboard.press('Enter');
-          await page.waitForFunction(() => window.stateTimes.some((t) => t.state === 'running'), { timeout: 20000, polling: 5 });
+          await page.waitForFunction(() => window.stateTimes.some((t) => t.state === 'finished'), { timeout: 300000, polling: 5 });
           await waitState(page, 'waiting', 300000);
           const study = await page.evaluate(() => {
             window.stopSampling = true;
-            const times = window.stateTimes;
-            const end = times.slice(times.findIndex((t) => t.state === 'running')).find((t) => t.state === 'waiting');
+            const end = window.stateTimes.find((t) => t.state === 'finished');
             return {
-              // From the Enter key to the program's wait at the again prompt.
+              // From the Enter key to the chart's label saying it finished.
               ms: end.at - window.enterAt,
               barPixels: window.barPixels,
               longTasks: window.longTasks.filter((task) => task.start >= window.longTasksSince),
