@@ -70,7 +70,10 @@ done <<'CASES'
 --bogus|unknown option '--bogus' (see --help)
 --bogus=1|unknown option '--bogus' (see --help)
 -x|unknown option '-x' (see --help)
-stray|unexpected argument 'stray'
+stray|unexpected argument 'stray' (see --help)
+--arithmetic|--arithmetic needs a value
+--arithmetic x86|--arithmetic takes x87, software or detect, not 'x86'
+--arithmetic=|--arithmetic takes x87, software or detect, not ''
 --ticks|--ticks needs a value
 --help=yes|--help takes no value
 --ticks 1573040|--ticks takes a whole number of ticks from 0 to 1573039, not '1573040'
@@ -102,8 +105,8 @@ stray|unexpected argument 'stray'
 $'--\e]0;title\a'|unknown option '--\x1b]0;title\x07' (see --help)
 --snapshots "$work/a-file/new"$'\n'"line"|--snapshots: cannot make the directory $work/a-file/new\nline: Not a directory
 --snapshots "$work/dangling"|--snapshots: $work/dangling is a symbolic link to a missing folder, $work/nowhere
--- stray|unexpected argument 'stray'
---ticks 0 -- --ticks 1|unexpected argument '--ticks'
+-- stray|unexpected argument 'stray' (see --help)
+--ticks 0 -- --ticks 1|unexpected argument '--ticks' (see --help)
 --counts=|--counts needs a file (- for standard output)
 --counts "$work/missing/counts.csv"|--counts: cannot write $work/missing/counts.csv: No such file or directory
 --counts "$work"|--counts: cannot write $work: Is a directory

@@ -2,7 +2,10 @@
 
 #include <cfloat>
 #include <string>
+#include <vector>
 
+#include "frontend/HeadlessOptions.h"
+#include "frontend/MachineOptions.h"
 #include "runtime/Machine.h"
 #include "runtime/Working.h"
 #include "screen/TextScreen.h"
@@ -48,6 +51,68 @@ TEST(StartUp, TheEnvironmentChoosesRetraceWaitAndTheArithmetic) {
     const ExtendedArithmetic* expected =
         c.coprocessor && coprocessorArithmetic != nullptr ? coprocessorArithmetic : &softwareArithmetic;
     EXPECT_EQ(chosen, expected) << name << (chosen == &softwareArithmetic ? ": software" : ": the unit");
+  }
+}
+
+// --arithmetic, in any case and either form, wins over the variable 87,
+// however often the environment names it; without it 87 decides as always.
+TEST(StartUp, TheArithmeticOptionWinsOverTheVariable) {
+  struct Case {
+    std::vector<std::string> environment;
+    std::vector<const char*> arguments;
+    bool coprocessor;
+  };
+  const Case cases[] = {
+      {{"87=T"}, {"--arithmetic", "software"}, false},
+      {{"87=F"}, {"--arithmetic", "x87"}, true},
+      {{"87=F"}, {"--arithmetic=detect"}, true},
+      {{"87=F", "87=F"}, {"--arithmetic=X87"}, true},
+      {{"PATH=/bin", "87=Y"}, {"--arithmetic", "Software"}, false},
+      {{}, {"--arithmetic", "software"}, false},
+      {{"87=F"}, {}, false},
+      {{"87=T"}, {}, true},
+  };
+  for (const auto& c : cases) {
+    std::vector<const char*> argv{"dicestudy-headless"};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    std::string error;
+    auto parsed = parseHeadlessOptions(static_cast<int>(argv.size()), argv.data(), error);
+    std::string name = (c.environment.empty() ? std::string("no variables") : c.environment.back()) + ",";
+    for (const char* argument : c.arguments) name += std::string(" ") + argument;
+    ASSERT_TRUE(parsed) << name << ": " << error;
+    HeadlessOptions options = testOptions();
+    options.arithmetic = parsed->arithmetic;
+    options.environment = c.environment;
+    const ExtendedArithmetic* chosen = nullptr;
+    runBody([&] { chosen = arithmetic; }, options);
+    const ExtendedArithmetic* expected =
+        c.coprocessor && coprocessorArithmetic != nullptr ? coprocessorArithmetic : &softwareArithmetic;
+    EXPECT_EQ(chosen, expected) << name << (chosen == &softwareArithmetic ? ": software" : ": the unit");
+  }
+}
+
+// The web page has no x87 unit to offer: there x87 is refused by name.
+TEST(StartUp, TheArithmeticOptionsValues) {
+  struct Case {
+    std::string value;
+    bool x87Possible;
+    std::string error;  // empty: taken
+  };
+  const Case cases[] = {
+      {"x87", true, ""},
+      {"SOFTWARE", false, ""},
+      {"detect", false, ""},
+      {"x87", false, "arithmetic takes software or detect, not 'x87'"},
+      {"x86", true, "arithmetic takes x87, software or detect, not 'x86'"},
+      {"", true, "arithmetic takes x87, software or detect, not ''"},
+      {"soft ware", true, "arithmetic takes x87, software or detect, not 'soft ware'"},
+  };
+  for (const auto& c : cases) {
+    ArithmeticChoice choice{};
+    std::string error;
+    const bool taken = parseArithmeticOption("arithmetic", c.value, c.x87Possible, choice, error);
+    EXPECT_EQ(taken, c.error.empty()) << c.value;
+    EXPECT_EQ(error, c.error) << c.value;
   }
 }
 

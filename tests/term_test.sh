@@ -67,6 +67,8 @@ done <<CASES
 --version|0|^dicestudy-term \(dicestudy\) ${version//./\\.}$|^$
 --graphics=pixels|2|^$|^dicestudy-term: --graphics takes auto, sixel, kitty, symbols or text, not 'pixels'$
 --arithmetic|2|^$|^dicestudy-term: --arithmetic needs a value$
+--arithmetic soft|2|^$|^dicestudy-term: --arithmetic takes x87, software or detect, not 'soft'$
+stray|2|^$|^dicestudy-term: unexpected argument 'stray' \\(see --help\\)$
 --ticks 1573040|2|^$|^dicestudy-term: --ticks takes
 --adapter mda --mode 3|2|^$|^dicestudy-term: --mode
 --bogus|2|^$|^dicestudy-term: unknown option '--bogus'

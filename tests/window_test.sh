@@ -63,6 +63,9 @@ done <<CASES
 --version|0|^dicestudy ${version//./\\.}$|^$|0
 --bogus|2|^$|^dicestudy: unknown argument '--bogus'|1
 --help extra|2|^$|^dicestudy: unknown argument 'extra'|1
+--arithmetic|2|^$|^dicestudy: --arithmetic needs a value|1
+--arithmetic soft|2|^$|^dicestudy: --arithmetic takes x87, software or detect, not 'soft'|1
+--arithmetic=x87 --bogus|2|^$|^dicestudy: unknown argument '--bogus'|1
 --counts|2|^$|^dicestudy: --counts needs a file \(- for standard output\)$|1
 --counts=/dev/full|2|^$|^dicestudy: --counts: cannot write /dev/full: No space left on device$|1
 --counts /nonexistent/counts.csv|2|^$|^dicestudy: --counts: cannot write /nonexistent/counts.csv: No such file or directory$|1
@@ -511,9 +514,10 @@ else
 fi
 
 # --- A run-time error: the report stays on the screen, as the headless
-# runner saw it at the end, until a key is pressed; the status is 0.
+# runner saw it at the end, until a key is pressed; the status is 0. This
+# run takes the software arithmetic by option, over the environment's 87.
 "$headless" --keys '1e39{Enter}' --snapshots "$work/error" >/dev/null 2>&1
-(cd "$work/run" && exec "$window" >"$work/error.out" 2>"$work/error.err") &
+(cd "$work/run" && exec env 87=T "$window" --arithmetic software >"$work/error.out" 2>"$work/error.err") &
 app_pid=$!
 wid=$(timeout 10 xdotool search --sync --pid "$app_pid" --name '^dicestudy' 2>/dev/null | head -1)
 if [ -n "$wid" ] && [ -f "$work/error/end.png" ]; then

@@ -37,8 +37,9 @@ std::optional<std::vector<ScriptedKey>> readKeysFile(const std::string& path, st
 bool isFlag(const std::string& name) { return name == "--help" || name == "-h" || name == "--version"; }
 
 bool knownOption(const std::string& name) {
-  static const char* const names[] = {"--keys", "--keys-file", "--ticks",     "--mode",        "--adapter",
-                                      "--dos",  "--memory",    "--snapshots", "--snapshot-at", "--counts"};
+  static const char* const names[] = {"--keys",      "--keys-file",   "--ticks", "--mode",
+                                      "--adapter",   "--arithmetic",  "--dos",   "--memory",
+                                      "--snapshots", "--snapshot-at", "--counts"};
   for (const char* known : names)
     if (name == known) return true;
   return false;
@@ -59,7 +60,7 @@ std::optional<HeadlessOptions> parseHeadlessOptions(int argc, const char* const*
       continue;
     }
     if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
-      error = "unexpected argument '" + shownValue(argument) + "'";
+      error = "unexpected argument '" + shownValue(argument) + "' (see --help)";
       return std::nullopt;
     }
     // --name=value or --name value; a lone dash or -x is never a value form.
@@ -114,6 +115,10 @@ std::optional<HeadlessOptions> parseHeadlessOptions(int argc, const char* const*
       modeGiven = true;
     } else if (option == "--adapter") {
       if (!parseAdapterOption(option, value, options.adapter, error)) return std::nullopt;
+    } else if (option == "--arithmetic") {
+      ArithmeticChoice choice{};
+      if (!parseArithmeticOption(option, value, true, choice, error)) return std::nullopt;
+      options.arithmetic = choice;
     } else if (option == "--dos") {
       size_t dot = value.find('.');
       uint64_t major = 0;
@@ -173,6 +178,10 @@ clock if asked, and the screen saved as files.
                        (0 to 1573039; by default it follows the real clock)
   --mode N             the video mode found at start-up (default 3, 7 on mda)
   --adapter NAME       cga, ega, vga or mda (default vga)
+  --arithmetic KIND    x87 (the host's unit), software, or detect (the x87
+                       unit where the host has one); wins over the
+                       environment's 87, which is read as the program always
+                       did when the option is not given
   --dos MAJOR.MINOR    the DOS version (default 5.0)
   --memory KIB         the free memory in KiB (default 640)
   --snapshots DIR      save the screen as DIR/001.png, .json, .txt, .attr at

@@ -26,6 +26,8 @@ struct HeadlessOptions {
   // --counts: the CSV of each study's numbers ("-": standard output).
   std::optional<std::string> counts;
   std::vector<std::string> environment;
+  // --arithmetic, which wins over the environment's 87.
+  std::optional<ArithmeticChoice> arithmetic;
   // Keep every snapshot's picture in memory too (for tests).
   bool keepPictures = false;
   // --help or --version: print and leave instead of running.

@@ -18,6 +18,7 @@ HeadlessRun::HeadlessRun(HeadlessOptions given) : options_(std::move(given)) {
   pc_.dos.minorVersion = options.dosMinor;
   pc_.dos.freeMemoryKiB = options.memoryKiB;
   pc_.dos.environment = options.environment;
+  if (options.arithmetic) applyArithmetic(pc_.dos.environment, *options.arithmetic);
   pc_.keyboard.setSource(this);
   pc_.observer = this;
 }

@@ -1,5 +1,6 @@
 #include "frontend/MachineOptions.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "frontend/Printable.h"
@@ -74,4 +75,27 @@ bool checkModeOnAdapter(const std::string& modeName, AdapterKind adapter, int mo
   error = modeName + " " + std::to_string(mode) + " cannot be shown on the " + adapterName(adapter) +
           " adapter (" + (adapter == AdapterKind::mda ? "mode 7 only" : "modes 0 to 6") + ")";
   return false;
+}
+
+bool parseArithmeticOption(const std::string& name, const std::string& value, bool x87Possible,
+                           ArithmeticChoice& choice, std::string& error) {
+  const std::string kind = lowerCase(value);
+  if (kind == "x87" && x87Possible) {
+    choice = ArithmeticChoice::x87;
+  } else if (kind == "software") {
+    choice = ArithmeticChoice::software;
+  } else if (kind == "detect") {
+    choice = ArithmeticChoice::detect;
+  } else {
+    error = name + " takes " + (x87Possible ? "x87, software or detect" : "software or detect") + ", not '" +
+            shownValue(value) + "'";
+    return false;
+  }
+  return true;
+}
+
+void applyArithmetic(std::vector<std::string>& environment, ArithmeticChoice choice) {
+  std::erase_if(environment, [](const std::string& entry) { return entry.rfind("87=", 0) == 0; });
+  if (choice == ArithmeticChoice::x87) environment.emplace_back("87=T");
+  if (choice == ArithmeticChoice::software) environment.emplace_back("87=F");
 }

@@ -1,11 +1,12 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "pc/Display.h"
 
-// The machine options the headless runner and the web page share (--ticks,
-// --adapter, --mode), read by one set of rules so both take the same values.
+// The machine options the front ends share (--ticks, --adapter, --mode,
+// --arithmetic), read by one set of rules so all take the same values.
 
 // A day of 1193180/65536-Hz ticks is 1573040 of them, counted from 0.
 constexpr uint32_t lastTickOfDay = 1573039;
@@ -24,3 +25,16 @@ bool parseModeOption(const std::string& name, const std::string& value, int& mod
 int defaultModeOf(AdapterKind adapter);
 // Whether the adapter can show the mode; if not, says so, naming both.
 bool checkModeOnAdapter(const std::string& modeName, AdapterKind adapter, int mode, std::string& error);
+
+// The arithmetic the program uses: the host's x87 unit, the software one, or
+// the x87 unit where the host has one, as the program finds by itself.
+enum class ArithmeticChoice { x87, software, detect };
+
+// x87, software or detect, in any case; where the host has no x87 unit (the web page),
+// `x87Possible` is false and x87 is refused.
+bool parseArithmeticOption(const std::string& name, const std::string& value, bool x87Possible,
+                           ArithmeticChoice& choice, std::string& error);
+// The program reads its arithmetic from the variable 87 (T or Y the x87
+// unit, F software, anything else or none: detect), so the choice replaces
+// whatever 87 the environment held: the option wins over the variable.
+void applyArithmetic(std::vector<std::string>& environment, ArithmeticChoice choice);

@@ -57,12 +57,9 @@ TermApp::TermApp(const TermOptions& options, Terminal& terminal, TermSignals& si
       signals_(signals),
       chart_(options.graphics == GraphicsChoice::text ? SymbolStyle::blocks : SymbolStyle::symbols) {
   // The process's environment, as the headless runner gives it; the
-  // program takes the first 87, so --arithmetic's stands in for its own.
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    std::string variable = *entry;
-    if (!options.arithmetic || variable.rfind("87=", 0) != 0) pc_.dos.environment.push_back(variable);
-  }
-  if (options.arithmetic) pc_.dos.environment.push_back(*options.arithmetic);
+  // choice of --arithmetic replaces its 87.
+  for (char** entry = environ; *entry != nullptr; ++entry) pc_.dos.environment.emplace_back(*entry);
+  if (options.arithmetic) applyArithmetic(pc_.dos.environment, *options.arithmetic);
   pc_.display.picture.adapter = options.adapter;
   pc_.display.setMode(static_cast<uint8_t>(options.mode));
   pc_.display.picture.egaPaletteStandard = true;

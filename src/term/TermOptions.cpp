@@ -36,7 +36,7 @@ std::optional<TermOptions> parseTermOptions(int argc, const char* const* argv, s
   for (int i = 1; i < argc; ++i) {
     std::string argument = argv[i];
     if (argument.size() < 2 || argument[0] != '-') {
-      error = "unexpected argument '" + argument + "'";
+      error = "unexpected argument '" + argument + "' (see --help)";
       return std::nullopt;
     }
     // --name=value or --name value, as the headless runner takes them.
@@ -81,14 +81,9 @@ std::optional<TermOptions> parseTermOptions(int argc, const char* const* argv, s
     } else if (option == "--adapter") {
       if (!parseAdapterOption(option, value, options.adapter, error)) return std::nullopt;
     } else if (option == "--arithmetic") {
-      if (value == "x87") {
-        options.arithmetic = "87=T";
-      } else if (value == "software") {
-        options.arithmetic = "87=F";
-      } else {
-        error = "--arithmetic takes x87 or software, not '" + value + "'";
-        return std::nullopt;
-      }
+      ArithmeticChoice choice{};
+      if (!parseArithmeticOption(option, value, true, choice, error)) return std::nullopt;
+      options.arithmetic = choice;
     } else if (!parseGraphics(value, options.graphics)) {
       error = "--graphics takes auto, sixel, kitty, symbols or text, not '" + value + "'";
       return std::nullopt;
@@ -109,8 +104,9 @@ graphics, else in block characters.
                        (0 to 1573039; by default it follows the real clock)
   --mode N             the video mode found at start-up (default 3, 7 on mda)
   --adapter NAME       cga, ega, vga or mda (default vga)
-  --arithmetic KIND    x87 (the host's unit) or software; by default the
-                       variable 87 of the environment decides
+  --arithmetic KIND    x87 (the host's unit), software, or detect (the x87
+                       unit where the host has one); wins over the variable
+                       87 of the environment, which decides by default
   --graphics HOW       auto (default), sixel, kitty, symbols or text
   -h, --help           show this text and exit
   --version            show the name and version and exit

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "frontend/MachineOptions.h"
 #include "pc/Display.h"
 
 // How the chart is drawn: the exact picture where the terminal can show
@@ -13,8 +14,8 @@ struct TermOptions {
   std::optional<uint32_t> ticks;
   int mode = -1;  // -1: the adapter's usual text mode
   AdapterKind adapter = AdapterKind::vga;
-  // "87=T" or "87=F" added to the program's environment, if asked for.
-  std::optional<std::string> arithmetic;
+  // --arithmetic, which wins over the environment's 87.
+  std::optional<ArithmeticChoice> arithmetic;
   GraphicsChoice graphics = GraphicsChoice::automatic;
   bool showHelp = false;
   bool showVersion = false;

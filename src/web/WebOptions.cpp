@@ -35,7 +35,8 @@ std::optional<WebOptions> parseWebOptions(int argc, const char* const* argv, std
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string option = argv[i];
     std::string value = percentDecoded(argv[i + 1]);
-    // The address names them without dashes: ?ticks=, ?adapter=, ?mode=.
+    // The address names them without dashes: ?ticks=, ?adapter=, ?mode=,
+    // ?arithmetic=.
     const std::string name = option.substr(2);
     if (option == "--ticks") {
       uint32_t ticks = 0;
@@ -46,6 +47,10 @@ std::optional<WebOptions> parseWebOptions(int argc, const char* const* argv, std
     } else if (option == "--mode") {
       if (!parseModeOption(name, value, options.mode, error)) return std::nullopt;
       modeGiven = true;
+    } else if (option == "--arithmetic") {
+      ArithmeticChoice choice{};
+      if (!parseArithmeticOption(name, value, false, choice, error)) return std::nullopt;
+      options.arithmetic = choice;
     } else {
       error = "unknown option " + option;
       return std::nullopt;

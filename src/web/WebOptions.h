@@ -4,17 +4,20 @@
 #include <string>
 #include <string_view>
 
+#include "frontend/MachineOptions.h"
 #include "pc/Display.h"
 
 // What the page's address chooses, as dicestudy-headless's options of the
-// same names: ?ticks=N (the clock stands still), ?adapter=, ?mode=.
+// same names: ?ticks=N (the clock stands still), ?adapter=, ?mode=,
+// ?arithmetic= (software or detect: the browser has no x87 unit).
 struct WebOptions {
   std::optional<uint32_t> ticks;
   AdapterKind adapter = AdapterKind::vga;
   int mode = 3;
+  std::optional<ArithmeticChoice> arithmetic;
 };
 
-// Parses "--ticks N --adapter A --mode M" as the page passes them, each
+// Parses "--ticks N --adapter A --mode M --arithmetic K" as the page passes them, each
 // value percent-encoded and each option as often as the address gives it
 // (every value is checked, the last wins); on a fault returns nothing and
 // says why.

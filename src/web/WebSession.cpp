@@ -43,6 +43,7 @@ WebSession::WebSession(const WebOptions& options, SpeedControl& speed) : speed_(
   pc_.display.setMode(static_cast<uint8_t>(options.mode));
   pc_.display.picture.egaPaletteStandard = true;
   if (options.ticks) pc_.clock.standStill(*options.ticks);
+  if (options.arithmetic) applyArithmetic(pc_.dos.environment, *options.arithmetic);
   pc_.display.setThrottle(speed_.writesPerFrame());
   pc_.display.setIdleHost(this);
   pc_.keyboard.setSource(this);

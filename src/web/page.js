@@ -232,8 +232,8 @@ window.dicestudyPage = (() => {
   };
 })();
 
-// The address's ?ticks=, ?adapter= and ?mode= are the headless program's
-// options, every one in the order given (the last wins, each is checked).
+// The address's ?ticks=, ?adapter=, ?mode= and ?arithmetic= are the
+// headless program's options, every one in the order given (the last wins, each is checked).
 // Their values go percent-encoded, so a NUL reaches the checks whole instead
 // of ending the value.
 var Module = {
@@ -243,7 +243,7 @@ var Module = {
       Array.from(new TextEncoder().encode(value), (byte) => `%${byte.toString(16).padStart(2, '0')}`).join('');
     const list = [];
     for (const [name, value] of query)
-      if (['ticks', 'adapter', 'mode'].includes(name)) list.push(`--${name}`, encode(value));
+      if (['ticks', 'adapter', 'mode', 'arithmetic'].includes(name)) list.push(`--${name}`, encode(value));
     return list;
   })(),
   printErr: (text) => console.error(text),

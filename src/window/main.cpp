@@ -10,6 +10,7 @@
 
 #include "Version.h"
 #include "frontend/CountsFile.h"
+#include "frontend/MachineOptions.h"
 #include "pc/VirtualPc.h"
 #include "window/Beeper.h"
 #include "window/ProgramRunner.h"
@@ -28,8 +29,9 @@ static int cannotOpenWindow(const std::string& reason) {
 }
 
 // The PC as it stands when the program is started from the DOS prompt.
-static void preparePc(VirtualPc& pc) {
+static void preparePc(VirtualPc& pc, const std::optional<ArithmeticChoice>& arithmetic) {
   for (char** entry = environ; *entry != nullptr; ++entry) pc.dos.environment.emplace_back(*entry);
+  if (arithmetic) applyArithmetic(pc.dos.environment, *arithmetic);
   pc.display.picture.adapter = AdapterKind::vga;
   pc.display.setMode(3);
   pc.display.picture.egaPaletteStandard = true;
@@ -40,16 +42,20 @@ static void preparePc(VirtualPc& pc) {
 }
 
 static const char* const usage =
-    "Usage: dicestudy [--counts FILE] | --help | --version\n"
+    "Usage: dicestudy [--counts FILE] [--arithmetic x87|software|detect]\n"
+    "       dicestudy --help | -h | --version\n"
     "\n"
     "The dice study in a window: a virtual PC with a VGA adapter, DOS 5.0 and\n"
     "640 KiB runs the program on the real clock.\n"
     "\n"
     "Options:\n"
-    "  --counts FILE  write each study's counts, expected counts and chi-square\n"
-    "                 to FILE as CSV (- for standard output) when its throws end\n"
-    "  -h, --help     show this help and exit\n"
-    "  --version      show the name and version and exit\n"
+    "  --counts FILE      write each study's counts, expected counts and\n"
+    "                     chi-square to FILE as CSV (- for standard output)\n"
+    "                     when its throws end\n"
+    "  --arithmetic KIND  x87 (the host's unit), software, or detect (the x87\n"
+    "                     unit where the host has one); wins over 87 below\n"
+    "  -h, --help         show this help and exit\n"
+    "  --version          show the name and version and exit\n"
     "\n"
     "Keys of the window: Alt+Enter full screen on and off, Ctrl+F11 slower,\n"
     "Ctrl+F12 faster, PrintScreen saves the screen as a PNG in the current\n"
@@ -74,8 +80,10 @@ static int answer(const std::string& text) {
 }
 
 // Returns the exit status when the arguments ask for something other than
-// the study, or -1 to run it; opens the --counts file.
-static int answerArguments(int argc, char** argv, CountsFile& counts) {
+// the study or are wrong, or -1 to run it with `arithmetic` as they chose;
+// opens the --counts file.
+static int answerArguments(int argc, char** argv, CountsFile& counts,
+                           std::optional<ArithmeticChoice>& arithmetic) {
   bool help = false;
   bool version = false;
   std::optional<std::string> countsPath;
@@ -88,6 +96,23 @@ static int answerArguments(int argc, char** argv, CountsFile& counts) {
       countsPath = argv[++i];
     } else if (std::strncmp(argv[i], "--counts=", 9) == 0) {
       countsPath = argv[i] + 9;
+    } else if (std::strcmp(argv[i], "--arithmetic") == 0 || std::strncmp(argv[i], "--arithmetic=", 13) == 0) {
+      std::string value;
+      if (argv[i][12] == '=') {
+        value = argv[i] + 13;
+      } else if (i + 1 < argc) {
+        value = argv[++i];
+      } else {
+        std::fprintf(stderr, "dicestudy: --arithmetic needs a value (see dicestudy --help)\n");
+        return 2;
+      }
+      ArithmeticChoice choice{};
+      std::string error;
+      if (!parseArithmeticOption("--arithmetic", value, true, choice, error)) {
+        std::fprintf(stderr, "dicestudy: %s (see dicestudy --help)\n", error.c_str());
+        return 2;
+      }
+      arithmetic = choice;
     } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
       help = true;
     } else if (std::strcmp(argv[i], "--version") == 0) {
@@ -115,7 +140,8 @@ int main(int argc, char** argv) {
   // take SIGINT and SIGTERM for a plain quit.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   CountsFile counts;
-  if (int answered = answerArguments(argc, argv, counts); answered >= 0) return answered;
+  std::optional<ArithmeticChoice> arithmetic;
+  if (int answered = answerArguments(argc, argv, counts, arithmetic); answered >= 0) return answered;
   std::string reason;
   if (!startVideo(reason)) return cannotOpenWindow(reason);
   // On X11 the window's surface goes straight to the server as shared
@@ -136,7 +162,7 @@ int main(int argc, char** argv) {
   int status = 0;
   {
     VirtualPc pc;
-    preparePc(pc);
+    preparePc(pc, arithmetic);
     Beeper beeper;
     pc.speaker.setPlayed(true);
     WindowWake wake;

@@ -399,13 +399,16 @@ async function main() {
       await (await scriptCase('edit', '?ticks=9', ['--ticks', '9'], keys)).page.close();
     });
 
-    await test('?adapter= and ?mode= as the headless options', async () => {
+    await test('?adapter=, ?mode= and ?arithmetic= as the headless options', async () => {
       await (await scriptCase('cga4', '?ticks=3&adapter=cga', ['--adapter', 'cga', '--ticks', '3'], [...'100', 'Enter', 'n'])).page.close();
       await (await scriptCase('mda', '?ticks=3&adapter=mda', ['--adapter', 'mda', '--ticks', '3'], [...'100', 'Enter', 'n'])).page.close();
       await (await scriptCase('mode6', '?ticks=3&mode=6', ['--mode', '6', '--ticks', '3'], [...'100', 'Enter', 'n'])).page.close();
       // Given twice, the last one wins, as on the headless command line (the
       // throws follow the clock, so the first one would draw another chart).
       await (await scriptCase('lastwins', '?ticks=9&adapter=mda&ticks=3&adapter=cga', ['--adapter', 'cga', '--ticks', '3'], [...'100', 'Enter', 'n'])).page.close();
+      // The page has software arithmetic alone; detect finds no x87 unit there.
+      await (await scriptCase('software', '?ticks=5&arithmetic=software', ['--arithmetic', 'software', '--ticks', '5'], [...'1E39', 'Enter'])).page.close();
+      await (await scriptCase('detect', '?ticks=5&arithmetic=Detect', ['--arithmetic', 'software', '--ticks', '5'], [...'250', 'Enter', 'n'])).page.close();
     });
 
     await test('1E39 gives the error report, on the screen and on the console', async () => {
@@ -485,6 +488,7 @@ async function main() {
         ['?ticks=abc&ticks=2', `${ticksFault} 'abc'`],
         ['?adapter=%1B%5B31m%0A', "dicestudy: adapter takes cga, ega, vga or mda, not '\\x1b[31m\\n'"],
         [`?adapter=${'x'.repeat(5000)}`, `dicestudy: adapter takes cga, ega, vga or mda, not '${'x'.repeat(40)}…'`],
+        ['?arithmetic=x87', "dicestudy: arithmetic takes software or detect, not 'x87'"],
       ];
       for (const [query, message] of faults) {
         const bad = await openPage(query);
