@@ -377,9 +377,10 @@ check "a closed pipe: the end snapshot" test -s "$work/pp/end.json"
 check "a closed pipe: --help exits 1" test $? -eq 1
 exec 4>&-
 
-# A long key script takes memory in proportion to its size: a few bytes a
-# key, the text once, nothing copied again for the run. A sanitizer build's
-# memory says nothing of the program's: there the script only has to run.
+# A long key script takes the room of its text: its keys are made one at a
+# time as they are typed, not kept beside it (5 bytes a key would be six
+# times the text). A sanitizer build's memory says nothing of the
+# program's: there the script only has to run.
 sanitized=0
 grep -qa -e __tsan_init -e __asan_init "$headless" && sanitized=1
 {
@@ -390,7 +391,7 @@ peak=$(python3 -c 'import resource, subprocess, sys
 subprocess.run(sys.argv[1:], stderr=subprocess.DEVNULL, check=True)
 print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)' "$headless" --ticks 0 --keys-file "$work/keys-long.txt")
 if [ "$sanitized" = 0 ]; then
-  check "a 20 MB key script peaks under 6 times its size and 64 MiB (${peak} KiB)" test "${peak:-999999999}" -lt $((6 * 20000000 / 1024 + 65536))
+  check "a 20 MB key script peaks under twice its size and 32 MiB (${peak} KiB)" test "${peak:-999999999}" -lt $((2 * 20000000 / 1024 + 32768))
 else
   check "a 20 MB key script runs (a sanitizer build: ${peak} KiB)" test -n "$peak"
   echo "SKIPPED: the memory bound of a long key script (a sanitizer build; the optimised build's test checks it)"

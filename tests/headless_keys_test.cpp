@@ -154,6 +154,21 @@ TEST(ScriptedKeys, PiecesReadAsTheWhole) {
   for (const auto& [text, kind] : scripts) {
     std::string wholeError;
     auto whole = parseKeyScript(text, wholeError, kind);
+    // Kept as text, the script types the same keys one by one, then none.
+    std::string checkedError;
+    auto checked = checkKeyScript(std::string(text), checkedError, kind);
+    ASSERT_EQ(checked.has_value(), whole.has_value()) << printable(text);
+    EXPECT_EQ(checkedError, wholeError);
+    if (checked) {
+      EXPECT_EQ(checked->size(), whole->size());
+      for (const auto& key : *whole) {
+        auto typed = checked->next();
+        ASSERT_TRUE(typed) << printable(text);
+        EXPECT_EQ(typed->key, key.key) << printable(text);
+        EXPECT_EQ(typed->shift.alt, key.shift.alt) << printable(text);
+      }
+      EXPECT_FALSE(checked->next()) << printable(text);
+    }
     for (size_t piece = 1; piece <= 3; ++piece) {
       for (size_t cut = 0; cut <= text.size(); ++cut) {
         std::vector<ScriptedKey> keys;

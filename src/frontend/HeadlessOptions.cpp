@@ -15,7 +15,7 @@ namespace {
 // The keys of --keys-file, read with the system's calls so a file that
 // cannot be read (a closed standard input, a folder, a device's fault) says
 // why instead of reading as empty.
-std::optional<std::vector<ScriptedKey>> readKeysFile(const std::string& path, std::string& error) {
+std::optional<CheckedKeyScript> readKeysFile(const std::string& path, std::string& error) {
   bool standardInput = path == "-";
   int fd = standardInput ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
@@ -102,9 +102,9 @@ std::optional<HeadlessOptions> parseHeadlessOptions(int argc, const char* const*
         return std::nullopt;
       }
       keysOption = option;
-      auto keys = option == "--keys-file" ? readKeysFile(value, error) : parseKeyScript(value, error);
+      auto keys = option == "--keys-file" ? readKeysFile(value, error) : checkKeyScript(value, error);
       if (!keys) return std::nullopt;
-      options.keys = std::move(*keys);
+      options.script = std::move(*keys);
       options.keysGiven = true;
     } else if (option == "--ticks") {
       uint32_t ticks = 0;

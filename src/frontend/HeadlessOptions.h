@@ -12,7 +12,9 @@
 enum class SnapshotAt { waits, end };
 
 struct HeadlessOptions {
+  // The keys typed: these, then the script's (--keys or --keys-file).
   std::vector<ScriptedKey> keys;
+  CheckedKeyScript script;
   // --keys or --keys-file was given (an empty script too).
   bool keysGiven = false;
   std::optional<uint32_t> ticks;

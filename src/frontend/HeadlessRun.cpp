@@ -63,12 +63,17 @@ void HeadlessRun::programWaits(bool /*blocking*/) {
   if (options_.snapshotAt == SnapshotAt::waits) snapshot(name);
   if (options_.keepPictures) waitPictures.push_back(pc_.display.picture);
   if (!errors_.empty()) return;
-  if (next_ >= options_.keys.size()) {
+  std::optional<ScriptedKey> next;
+  if (next_ < options_.keys.size())
+    next = options_.keys[next_++];
+  else
+    next = options_.script.next();
+  if (!next) {
     keysRanOut_ = true;
     pc_.requestClose();
     return;
   }
-  const ScriptedKey& key = options_.keys[next_++];
+  const ScriptedKey& key = *next;
   pc_.keyboard.press(key.key, key.shift);
 }
 

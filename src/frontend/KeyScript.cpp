@@ -3,6 +3,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "frontend/Cp437.h"
 #include "frontend/Printable.h"
@@ -276,18 +277,6 @@ bool KeyScriptReader::finish() {
   return true;
 }
 
-namespace {
-// Checking first gives the count, so the keys take exactly their room.
-std::optional<std::vector<ScriptedKey>> keysOf(std::string_view text, KeyScriptKind kind, size_t count,
-                                               size_t limit) {
-  std::vector<ScriptedKey> keys;
-  keys.reserve(count);
-  KeyScriptReader reader(kind, &keys, limit);
-  if (!reader.read(text) || !reader.finish()) return std::nullopt;
-  return keys;
-}
-}  // namespace
-
 std::optional<std::vector<ScriptedKey>> parseKeyScript(std::string_view text, std::string& error,
                                                        KeyScriptKind kind) {
   KeyScriptReader checker(kind);
@@ -295,11 +284,41 @@ std::optional<std::vector<ScriptedKey>> parseKeyScript(std::string_view text, st
     error = checker.error();
     return std::nullopt;
   }
-  return keysOf(text, kind, checker.count(), keyScriptLimit);
+  // Checking first gives the count, so the keys take exactly their room.
+  std::vector<ScriptedKey> keys;
+  keys.reserve(checker.count());
+  KeyScriptReader reader(kind, &keys);
+  reader.read(text);
+  reader.finish();
+  return keys;
 }
 
-std::optional<std::vector<ScriptedKey>> readKeyScript(const KeyScriptSource& source, const std::string& name,
-                                                      std::string& error, size_t limit, size_t sizeHint) {
+std::optional<CheckedKeyScript> checkKeyScript(std::string text, std::string& error, KeyScriptKind kind) {
+  KeyScriptReader checker(kind);
+  if (!checker.read(text) || !checker.finish()) {
+    error = checker.error();
+    return std::nullopt;
+  }
+  return CheckedKeyScript(std::move(text), kind, checker.count());
+}
+
+CheckedKeyScript::CheckedKeyScript(std::string text, KeyScriptKind kind, size_t count)
+    : text_(std::move(text)), count_(count), reader_(kind) {}
+
+std::optional<ScriptedKey> CheckedKeyScript::next() {
+  // A byte at a time until the reader makes a key: the text was checked,
+  // so it makes one for each key counted.
+  reader_.sendKeysTo(&pending_);
+  while (pending_.empty() && at_ < text_.size())
+    if (!reader_.read(std::string_view(text_).substr(at_++, 1))) return std::nullopt;
+  if (pending_.empty()) return std::nullopt;
+  ScriptedKey key = pending_.front();
+  pending_.erase(pending_.begin());
+  return key;
+}
+
+std::optional<CheckedKeyScript> readKeyScript(const KeyScriptSource& source, const std::string& name,
+                                              std::string& error, size_t limit, size_t sizeHint) {
   std::string text;
   if (sizeHint > 0 && sizeHint <= limit) text.reserve(sizeHint);
   KeyScriptReader checker(KeyScriptKind::file, nullptr, limit);
@@ -323,5 +342,5 @@ std::optional<std::vector<ScriptedKey>> readKeyScript(const KeyScriptSource& sou
     error = checker.error();
     return std::nullopt;
   }
-  return keysOf(text, KeyScriptKind::file, checker.count(), limit);
+  return CheckedKeyScript(std::move(text), KeyScriptKind::file, checker.count());
 }

@@ -42,6 +42,8 @@ class KeyScriptReader {
   // The end of the script; false if it ends inside a character or a key name.
   bool finish();
   [[nodiscard]] size_t count() const { return count_; }
+  // Where the keys go from now on (none: only counted).
+  void sendKeysTo(std::vector<ScriptedKey>* keys) { keys_ = keys; }
   [[nodiscard]] const std::string& error() const { return error_; }
 
  private:
@@ -78,6 +80,30 @@ class KeyScriptReader {
 std::optional<std::vector<ScriptedKey>> parseKeyScript(std::string_view text, std::string& error,
                                                        KeyScriptKind kind = KeyScriptKind::argument);
 
+// A checked key script kept as its text, its keys made one at a time as
+// they are typed: a long script takes the room of its text and no more.
+class CheckedKeyScript {
+ public:
+  CheckedKeyScript() = default;
+  CheckedKeyScript(std::string text, KeyScriptKind kind, size_t count);
+  // How many keys it holds.
+  [[nodiscard]] size_t size() const { return count_; }
+  // The next key; none once all are typed.
+  std::optional<ScriptedKey> next();
+
+ private:
+  std::string text_;
+  size_t at_ = 0;
+  size_t count_ = 0;
+  KeyScriptReader reader_{KeyScriptKind::argument};
+  std::vector<ScriptedKey> pending_;  // made and not yet typed (one at most)
+};
+
+// Checks a whole script (the text of --keys); on a fault returns nothing
+// and says why.
+std::optional<CheckedKeyScript> checkKeyScript(std::string text, std::string& error,
+                                               KeyScriptKind kind = KeyScriptKind::argument);
+
 // Gives the next bytes of a key script: how many it put in the buffer, 0 at
 // the end, or -1 with errno set.
 using KeyScriptSource = std::function<long(char* buffer, size_t size)>;
@@ -85,6 +111,6 @@ using KeyScriptSource = std::function<long(char* buffer, size_t size)>;
 // Reads a whole key script file from `source` (named `name` in messages),
 // stopping at the first fault or once it is longer than `limit`. `sizeHint`,
 // when known, saves growing the buffer.
-std::optional<std::vector<ScriptedKey>> readKeyScript(const KeyScriptSource& source, const std::string& name,
-                                                      std::string& error, size_t limit = keyScriptLimit,
-                                                      size_t sizeHint = 0);
+std::optional<CheckedKeyScript> readKeyScript(const KeyScriptSource& source, const std::string& name,
+                                              std::string& error, size_t limit = keyScriptLimit,
+                                              size_t sizeHint = 0);
