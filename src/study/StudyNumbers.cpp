@@ -16,11 +16,12 @@ uint64_t wholeOf(const Working& w) {
 }
 
 template <typename Counter>
-void readCounters(const Counter& next, const std::array<Counter, 13>& counts, StudyNumbers& numbers) {
-  // The throw loop's counter stands at the throw about to be made.
-  const uint64_t throwNumber = wholeOf(next);
-  numbers.throws = throwNumber > 0 ? throwNumber - 1 : 0;
-  for (size_t k = 2; k <= 12; ++k) numbers.counts[k] = wholeOf(counts[k]);
+void readCounters(const std::array<Counter, 13>& counts, StudyNumbers& numbers) {
+  numbers.throws = 0;
+  for (size_t k = 2; k <= 12; ++k) {
+    numbers.counts[k] = wholeOf(counts[k]);
+    numbers.throws += numbers.counts[k];
+  }
 }
 }  // namespace
 
@@ -30,9 +31,10 @@ std::optional<StudyNumbers> studyNumbers() {
   numbers.seedTicks = study.seedTicks;
   numbers.seed = study.seed;
   numbers.complete = study.throwsEnded;
+  numbers.throwCount = study.throwCount.value;
   if (study.wideCounters)
-    readCounters(study.wideThrowNumber, study.wideSumCounts, numbers);
+    readCounters(study.wideSumCounts, numbers);
   else
-    readCounters(study.throwNumber, study.sumCounts, numbers);
+    readCounters(study.sumCounts, numbers);
   return numbers;
 }

@@ -14,8 +14,12 @@ struct StudyNumbers {
   uint32_t seed = 0;
   // The throws ran to the count asked for (not stopped by Break or close).
   bool complete = false;
+  // The count asked for, as the study holds it (a single).
+  float throwCount = 0;
+  bool operator==(const StudyNumbers&) const = default;
 };
 
 // From the moment a study's throws begin until the next reset; nothing
-// before. Exact between statements (as at every key wait and at the end).
+// before. The throws are those the counts hold, so a reading between the
+// statements of a throw (as a page's, while the throws run) adds up too.
 std::optional<StudyNumbers> studyNumbers();

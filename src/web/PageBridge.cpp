@@ -24,6 +24,8 @@ EM_JS(void, page_show_text, (int textMode, const char* text), {
 EM_JS(void, page_save_png, (const uint8_t* rgba, int width, int height), {
   dicestudyPage.savePng(HEAPU8.slice(rgba, rgba + width * height * 4), width, height);
 });
+EM_JS(void, page_show_numbers, (const char* json), { dicestudyPage.showNumbers(UTF8ToString(json)); });
+EM_JS(void, page_save_csv, (const char* text), { dicestudyPage.saveCsv(UTF8ToString(text)); });
 EM_JS(void, page_beep, (int frequency, int milliseconds), { dicestudyPage.beep(frequency, milliseconds); });
 EM_JS(void, page_console_error, (const char* line), { console.error(UTF8ToString(line)); });
 EM_JS(void, page_show_speed, (const char* text), { dicestudyPage.showSpeed(UTF8ToString(text)); });
@@ -88,6 +90,8 @@ void draw(const RgbImage& image, Rgb border, bool blinkVisible) {
 
 void showText(bool textMode, const std::string& text) { page_show_text(textMode ? 1 : 0, text.c_str()); }
 void savePng(const RgbImage& image) { page_save_png(toRgba(image), image.width, image.height); }
+void showNumbers(const std::string& json) { page_show_numbers(json.c_str()); }
+void saveCsv(const std::string& text) { page_save_csv(text.c_str()); }
 void beep(uint32_t frequency, uint32_t milliseconds) {
   page_beep(static_cast<int>(frequency), static_cast<int>(milliseconds));
 }

@@ -11,7 +11,7 @@ namespace page {
 
 enum class State { running, waiting, ended };
 
-enum class EventKind { key = 1, breakKey = 2, slower = 3, faster = 4, savePng = 5, restart = 6 };
+enum class EventKind { key = 1, breakKey = 2, slower = 3, faster = 4, savePng = 5, restart = 6, saveCsv = 7 };
 
 struct Event {
   EventKind kind = EventKind::key;
@@ -30,6 +30,10 @@ void draw(const RgbImage& image, Rgb border, bool blinkVisible);
 void showText(bool textMode, const std::string& text);
 // Offers the picture as a PNG file to save.
 void savePng(const RgbImage& image);
+// The numbers panel's study as JSON ("null": none yet), and the CSV of the
+// run's studies offered as a file to save.
+void showNumbers(const std::string& json);
+void saveCsv(const std::string& text);
 void beep(uint32_t frequency, uint32_t milliseconds);
 void consoleError(const std::string& line);
 void showSpeed(const std::string& text);

@@ -1,5 +1,7 @@
 #include "web/WebOptions.h"
 
+#include <utility>
+
 #include "frontend/MachineOptions.h"
 
 namespace {
@@ -51,6 +53,14 @@ std::optional<WebOptions> parseWebOptions(int argc, const char* const* argv, std
       ArithmeticChoice choice{};
       if (!parseArithmeticOption(name, value, false, choice, error)) return std::nullopt;
       options.arithmetic = choice;
+    } else if (option == "--keys") {
+      auto keys = checkKeyScript(value, error);
+      if (!keys) {
+        // The runner's own message, named as the address names it.
+        if (error.rfind("--", 0) == 0) error.erase(0, 2);
+        return std::nullopt;
+      }
+      options.keys = std::move(*keys);
     } else {
       error = "unknown option " + option;
       return std::nullopt;

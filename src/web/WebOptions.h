@@ -3,23 +3,28 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "frontend/KeyScript.h"
 #include "frontend/MachineOptions.h"
 #include "pc/Display.h"
 
 // What the page's address chooses, as dicestudy-headless's options of the
 // same names: ?ticks=N (the clock stands still), ?adapter=, ?mode=,
-// ?arithmetic= (software or detect: the browser has no x87 unit).
+// ?arithmetic= (software or detect: the browser has no x87 unit), and
+// ?keys= (a key script typed before the user's keys).
 struct WebOptions {
   std::optional<uint32_t> ticks;
   AdapterKind adapter = AdapterKind::vga;
   int mode = 3;
   std::optional<ArithmeticChoice> arithmetic;
+  CheckedKeyScript keys;
 };
 
-// Parses "--ticks N --adapter A --mode M --arithmetic K" as the page passes them, each
-// value percent-encoded and each option as often as the address gives it
-// (every value is checked, the last wins); on a fault returns nothing and
+// Parses "--ticks N --adapter A --mode M --arithmetic K --keys S" as the
+// page passes them, each value percent-encoded and each option as often as
+// the address gives it (every value is checked, the last wins); on a fault
+// returns nothing and
 // says why.
 std::optional<WebOptions> parseWebOptions(int argc, const char* const* argv, std::string& error);
 

@@ -1,11 +1,13 @@
 #include "web/WebSession.h"
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "frontend/ScreenText.h"
+#include "frontend/StudyReport.h"
 #include "study/Driver.h"
 #include "study/Lifecycle.h"
 #include "web/WebKeys.h"
@@ -32,13 +34,31 @@ std::string joined(const std::vector<std::string>& lines) {
   return text;
 }
 
+// The count as the program reads it back: a whole number in its digits,
+// anything else in the nine digits that give the same single.
+std::string countText(float count) {
+  char text[48];
+  const double value = count;
+  if (std::floor(value) == value && std::fabs(value) < 9007199254740992.0)
+    std::snprintf(text, sizeof text, "%.0f", value);
+  else
+    std::snprintf(text, sizeof text, "%.9g", value);
+  return text;
+}
+
+std::string numbersJson(const StudyNumbers& numbers) {
+  return "{\n" + studyJson(reportOf(numbers)) + ",\n  \"count\": \"" + countText(numbers.throwCount) +
+         "\"\n}\n";
+}
+
 bool loneModifier(const std::string& key) {
   return key == "Control" || key == "Shift" || key == "Alt" || key == "AltGraph" || key == "Meta" ||
          key == "CapsLock" || key == "NumLock" || key == "OS";
 }
 }  // namespace
 
-WebSession::WebSession(const WebOptions& options, SpeedControl& speed) : speed_(speed) {
+WebSession::WebSession(const WebOptions& options, SpeedControl& speed)
+    : speed_(speed), keys_(options.keys), nextKey_(keys_.next()) {
   pc_.display.picture.adapter = options.adapter;
   pc_.display.setMode(static_cast<uint8_t>(options.mode));
   pc_.display.picture.egaPaletteStandard = true;
@@ -67,6 +87,14 @@ void WebSession::holdUntilRestart() {
 }
 
 void WebSession::programWaits(bool blocking) {
+  if (scripting()) {
+    takeEvents();
+    if (!pc_.keyboard.hasKey() && !pc_.closeRequested.load()) {
+      pc_.keyboard.press(nextKey_->key, nextKey_->shift);
+      nextKey_ = keys_.next();
+    }
+    return;
+  }
   uint64_t seen = presses_;
   for (;;) {
     takeEvents();
@@ -82,9 +110,12 @@ void WebSession::programWaits(bool blocking) {
 }
 
 void WebSession::programEnding(EndReason /*reason*/) {
+  csv_ += counts_.programEnding();
   held_ = pc_.display.picture;
-  show();
+  present();
 }
+
+void WebSession::throwsEnded() { csv_ += counts_.throwsEnded(); }
 
 uint32_t WebSession::programRuns() {
   double now = page::now();
@@ -108,7 +139,7 @@ void WebSession::holdUntilFrame() {
 }
 
 void WebSession::sleep(page::State state) {
-  show();
+  present();
   if (!drawnBlinks_) {
     const DisplayPicture& picture = *drawn_;
     drawnBlinks_ = renderPicture(picture, true, true).pixels != renderPicture(picture, false, true).pixels;
@@ -129,7 +160,7 @@ void WebSession::sleep(page::State state) {
 
 void WebSession::giveBack(page::State state, bool untilFrame) {
   // A frame shows only the last picture drawn before it.
-  if (untilFrame || page::frameDue()) show();
+  if (untilFrame || page::frameDue()) present();
   double ran = page::now() - lastYield_;
   if (ran > longestRun_) {
     longestRun_ = ran;
@@ -151,6 +182,8 @@ bool WebSession::takeEvents() {
       case page::EventKind::key:
         if (held_) {
           restart = restart || (!event->repeat && !loneModifier(event->key));
+        } else if (scripting()) {
+          // The address's keys are typed first, and alone.
         } else if (auto press = pcKeyForWebKey(event->key, event->modifiers)) {
           pc_.keyboard.press(press->key, press->shift);
           ++presses_;
@@ -175,6 +208,9 @@ bool WebSession::takeEvents() {
         // The same picture as a snapshot of the headless program: no cursor,
         // blinking characters shown.
         page::savePng(renderPicture(held_ ? *held_ : pc_.display.picture, true));
+        break;
+      case page::EventKind::saveCsv:
+        page::saveCsv(csv_);
         break;
       case page::EventKind::restart:
         restart = restart || held_.has_value();
@@ -201,4 +237,18 @@ void WebSession::show() {
     drawnBlinks_.reset();
   }
   drawnBlink_ = blinkVisible;
+}
+
+void WebSession::present() {
+  show();
+  showNumbers();
+}
+
+void WebSession::showNumbers() {
+  // Read between the program's statements, as everything here is.
+  const std::optional<StudyNumbers> numbers = studyNumbers();
+  if (numbersSent_ && numbers == numbersShown_) return;
+  page::showNumbers(numbers ? numbersJson(*numbers) : "null");
+  numbersSent_ = true;
+  numbersShown_ = numbers;
 }

@@ -19,6 +19,8 @@ int main(int argc, char** argv) {
   SpeedControl speed;
   for (;;) {
     WebSession session(*options, speed);
+    // The address's keys start the first run only; a restart is the user's.
+    options->keys = CheckedKeyScript();
     session.run();
     session.holdUntilRestart();
   }

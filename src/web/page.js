@@ -9,7 +9,7 @@ window.dicestudyPage = (() => {
   const events = [];
   const stats = { longestRunMs: 0, beeps: 0, beepsPlayed: 0, frames: 0, lastPngUrl: null };
   const states = ['running', 'waiting', 'ended'];
-  const kinds = { key: 1, breakKey: 2, slower: 3, faster: 4, savePng: 5, restart: 6 };
+  const kinds = { key: 1, breakKey: 2, slower: 3, faster: 4, savePng: 5, restart: 6, saveCsv: 7 };
   let image = null;
   // Set at each animation frame while the program runs and asks for them:
   // it draws once for each. A waiting program asks for none.
@@ -128,6 +128,15 @@ window.dicestudyPage = (() => {
       }
       return due;
     },
+    // The study's numbers (JSON, or "null") for the numbers panel
+    // (numbers.js), and the CSV of the run's studies it asked for.
+    showNumbers(json) {
+      document.dispatchEvent(new CustomEvent('dicestudy:numbers', { detail: { numbers: JSON.parse(json) } }));
+    },
+    requestCsv: () => push(kinds.saveCsv),
+    saveCsv(text) {
+      document.dispatchEvent(new CustomEvent('dicestudy:csv', { detail: { text } }));
+    },
     // What the screen says, for the page's text alternatives (a11y.js).
     showText(textMode, text) {
       document.dispatchEvent(new CustomEvent('dicestudy:text', { detail: { textMode, lines: text.split('\n') } }));
@@ -232,10 +241,10 @@ window.dicestudyPage = (() => {
   };
 })();
 
-// The address's ?ticks=, ?adapter=, ?mode= and ?arithmetic= are the
-// headless program's options, every one in the order given (the last wins, each is checked).
-// Their values go percent-encoded, so a NUL reaches the checks whole instead
-// of ending the value.
+// The address's ?ticks=, ?adapter=, ?mode=, ?arithmetic= and ?keys= are the
+// headless program's options, every one in the order given (the last wins,
+// each is checked). Their values go percent-encoded, so a NUL reaches the
+// checks whole instead of ending the value.
 var Module = {
   arguments: (() => {
     const query = new URLSearchParams(location.search);
@@ -243,7 +252,7 @@ var Module = {
       Array.from(new TextEncoder().encode(value), (byte) => `%${byte.toString(16).padStart(2, '0')}`).join('');
     const list = [];
     for (const [name, value] of query)
-      if (['ticks', 'adapter', 'mode', 'arithmetic'].includes(name)) list.push(`--${name}`, encode(value));
+      if (['ticks', 'adapter', 'mode', 'arithmetic', 'keys'].includes(name)) list.push(`--${name}`, encode(value));
     return list;
   })(),
   printErr: (text) => console.error(text),

@@ -190,7 +190,7 @@ async function launch() {
         'browser.download.dir': firefoxDownloads,
         'browser.download.useDownloadDir': true,
         'browser.download.always_ask_before_handling_new_types': false,
-        'browser.helperApps.neverAsk.saveToDisk': 'image/png',
+        'browser.helperApps.neverAsk.saveToDisk': 'image/png,text/csv',
       },
     });
   }
@@ -489,6 +489,8 @@ async function main() {
         ['?adapter=%1B%5B31m%0A', "dicestudy: adapter takes cga, ega, vga or mda, not '\\x1b[31m\\n'"],
         [`?adapter=${'x'.repeat(5000)}`, `dicestudy: adapter takes cga, ega, vga or mda, not '${'x'.repeat(40)}…'`],
         ['?arithmetic=x87', "dicestudy: arithmetic takes software or detect, not 'x87'"],
+        // A key script with the fault dicestudy-headless --keys names.
+        ['?ticks=0&keys=1%7BNope%7D', 'dicestudy: keys: unknown key {Nope} at position 2'],
       ];
       for (const [query, message] of faults) {
         const bad = await openPage(query);
@@ -535,6 +537,103 @@ async function main() {
       const snapshot = decodePng(path.join(work, 'title36', '004.png'));
       assert.equal(difference(saved, snapshot).count, 0, 'the saved PNG is the snapshot');
       results.push(`PNG button: dicestudy.png ${saved.width}x${saved.height}, identical to the headless snapshot 004.png`);
+      await page.close();
+    });
+
+    await test('the numbers panel, Download CSV, and Copy link opened in a fresh page', async () => {
+      // On the real clock: the link must carry the tick the study was seeded at.
+      if (!firefox) await browser.defaultBrowserContext().overridePermissions(site.url, ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+      const { page, log } = await openPage('');
+      const downloads = firefox ? firefoxDownloads : fs.mkdtempSync(path.join(work, 'downloads-'));
+      if (!firefox) {
+        const session = await page.createCDPSession();
+        await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+      }
+      await waitState(page, 'waiting');
+      await page.click('#numbers-button');
+      const panelText = () => page.evaluate(() => ({
+        summary: document.getElementById('numbers-summary').textContent,
+        rows: [...document.querySelectorAll('#numbers-rows tr')].map((tr) => [...tr.children].map((c) => c.textContent)),
+        statistic: document.getElementById('numbers-statistic').textContent,
+        meaning: document.getElementById('numbers-meaning').textContent,
+      }));
+      assert.match((await panelText()).summary, /^No study yet/);
+      // The panel lies outside the screen's box: below it or beside it.
+      const boxes = await page.evaluate(() => [document.getElementById('screen'), document.getElementById('numbers')]
+        .map((e) => { const r = e.getBoundingClientRect(); return { left: r.left, top: r.top, right: r.right, bottom: r.bottom }; }));
+      assert.ok(boxes[1].top >= boxes[0].bottom || boxes[1].left >= boxes[0].right, `the panel is off the screen: ${JSON.stringify(boxes)}`);
+      for (const key of [...'1000', 'Enter']) {
+        await waitState(page, 'waiting');
+        await page.keyboard.press(key);
+      }
+      await waitState(page, 'waiting', 30000);
+      await page.waitForFunction(() => /finished/.test(document.getElementById('numbers-summary').textContent), { timeout: 5000 });
+      const shown = await panelText();
+      const ticks = Number(/seeded at tick (\d+)/.exec(shown.summary)[1]);
+      assert.equal(shown.rows.length, 11, 'a row for each sum');
+      assert.deepEqual(shown.rows.map((r) => r[0]), ['2', '3', '4', '5', '6', '7', '8', '9', '10', '11', '12']);
+
+      // The headless runner at that tick: the same counts, chi-square and CSV.
+      const reference = spawnSync(headless, ['--ticks', String(ticks), '--keys', '1000{Enter}', '--counts', '-',
+        '--snapshots', path.join(work, 'numbers')], { env: { PATH: process.env.PATH, 87: 'F' }, timeout: 60000 });
+      assert.equal(reference.status, 0, String(reference.stderr));
+      const waits = fs.readdirSync(path.join(work, 'numbers')).filter((f) => /^\d{3}\.json$/.test(f)).sort();
+      const study = JSON.parse(fs.readFileSync(path.join(work, 'numbers', waits[waits.length - 1]))).study;
+      assert.deepEqual(shown.rows.map((r) => Number(r[1])), Object.values(study.counts), 'the counts of the headless study');
+      assert.ok(shown.statistic.includes(`Chi-square ${study.chiSquare.toFixed(3)} `) && shown.statistic.includes(`p-value ${study.pValue.toPrecision(3)}`),
+        `${shown.statistic} says the headless chi-square ${study.chiSquare} and p-value ${study.pValue}`);
+      assert.match(shown.meaning, /^Fair dice would stray this far .*\.$/);
+
+      await page.click('#numbers-csv');
+      const file = path.join(downloads, 'dicestudy.csv');
+      for (let i = 0; i < 100 && !fs.existsSync(file); i++) await sleep(100);
+      assert.ok(fs.existsSync(file), 'the CSV file was saved');
+      assert.equal(fs.readFileSync(file, 'latin1'), reference.stdout.toString('latin1'), 'the CSV is the headless --counts - output');
+
+      await page.click('#numbers-copy');
+      const expectedLink = `${site.url}?ticks=${ticks}&keys=1000%7BEnter%7D`;
+      await page.waitForFunction((l) => document.getElementById('numbers-link').value === l, { timeout: 5000 }, expectedLink);
+      let copied = 'not read (no clipboard permission in this browser)';
+      if (!firefox) {
+        copied = await page.evaluate(() => navigator.clipboard.readText());
+        assert.equal(copied, expectedLink, 'the clipboard holds the link');
+      }
+      assert.deepEqual(log.errors, []);
+
+      // The link in a fresh page: the same canvas, the headless snapshot's.
+      const before = await canvasPixels(page, 'off');
+      const fresh = await browser.createBrowserContext();
+      const linked = await openPage(expectedLink.slice(site.url.length), { within: fresh });
+      await waitState(linked.page, 'waiting', 30000);
+      assert.equal(difference(await canvasPixels(linked.page, 'off'), before).count, 0, 'the linked page shows the same canvas');
+      await expectSnapshot(linked.page, path.join(work, 'numbers', waits[waits.length - 1].replace('.json', '.png')), 'the linked study');
+
+      // While a study runs the panel follows it, frame by frame, to its end.
+      await linked.page.click('#numbers-button');
+      await linked.page.evaluate(() => {
+        window.summaries = [];
+        const sample = () => {
+          const text = document.getElementById('numbers-summary').textContent;
+          if (window.summaries[window.summaries.length - 1] !== text) window.summaries.push(text);
+          if (!/finished/.test(text) || window.summaries.length < 2) requestAnimationFrame(sample);
+        };
+        requestAnimationFrame(sample);
+      });
+      await linked.page.keyboard.press('s');
+      for (const key of [...'300000000', 'Enter']) {
+        await waitState(linked.page, 'waiting');
+        await linked.page.keyboard.press(key);
+      }
+      await waitState(linked.page, 'waiting', 120000);
+      await linked.page.waitForFunction(() => /^300000000 throws, finished/.test(document.getElementById('numbers-summary').textContent), { timeout: 5000 });
+      const summaries = await linked.page.evaluate(() => window.summaries);
+      const running = summaries.filter((t) => / under way;/.test(t)).map((t) => Number(t.split(' ')[0]));
+      assert.ok(running.length >= 2 && running.every((n, i) => i === 0 || n > running[i - 1]) && running[running.length - 1] < 300000000,
+        `the panel grew with the study: ${summaries.join(' | ')}`);
+      assert.deepEqual(linked.log.errors, []);
+      results.push(`numbers: a study of 1000 on the real clock (tick ${ticks}): the panel's counts and chi-square are the headless ones, dicestudy.csv is the headless --counts - output byte for byte, Copy link gave ${expectedLink.slice(site.url.length)} (clipboard: ${copied === expectedLink ? 'the same' : copied}), and the fresh page it opens shows the same canvas as the first and as the headless snapshot; while 300000000 throws ran the panel showed ${running.length} counts on the way`);
+      await linked.page.close();
+      await fresh.close();
       await page.close();
     });
 
