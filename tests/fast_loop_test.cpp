@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <iostream>
 #include <random>
 #include <string>
 #include <tuple>
@@ -17,6 +18,7 @@
 #include "study/FastSimulation.h"
 #include "study/Lifecycle.h"
 #include "study/Simulation.h"
+#include "study/ThrowCounts.h"
 #include "support/ProgramFixture.h"
 
 // The fast throw loop against the statement-by-statement one: the same
@@ -110,6 +112,8 @@ struct Case {
   // Above 0: the count from which the study counts in the working format,
   // instead of its own 16777216.
   float wideFrom = 0;
+  // The widest vectors the batches may count in, as the fast loop's setting.
+  int vectorBytes = 64;
 };
 
 std::string describe(const Case& c) {
@@ -124,6 +128,7 @@ std::string describe(const Case& c) {
                                           : ", compared at the end, batches of ") +
             (c.batchThrows == 0 ? std::string("the usual size") : std::to_string(c.batchThrows));
   if (c.wideFrom > 0) text += ", wide from " + std::to_string(c.wideFrom);
+  if (c.vectorBytes != 64) text += ", vectors of " + std::to_string(c.vectorBytes) + " bytes at most";
   return text;
 }
 
@@ -226,6 +231,7 @@ Outcome runCase(const Case& c, bool fast, uint64_t handOver = 0) {
   throwLoop.afterThrow = recordThrow;
   if (handOver != 0) throwLoop.handOverAt = handOver;
   if (c.wideFrom > 0) throwLoop.wideFrom = c.wideFrom;
+  throwLoop.vectorBytesAtMost = c.vectorBytes;
   if (fast && c.watch != Watch::everyThrow) {
     throwLoop.afterThrow = nullptr;
     if (c.watch == Watch::everyBatch) throwLoop.afterBatch = recordBatch;
@@ -574,4 +580,26 @@ TEST(FastLoop, BatchesAsUsersRunThemEndTheSame) {
       c.watch = Watch::end;
       expectSameStudy(c);
     }
+}
+
+// Each width of lanes the processor runs, the plain ones too, chosen as the
+// fast loop chooses them: the same screens at every batch end.
+TEST(FastLoop, EveryWidthOfLanesEndsItsBatchesTheSame) {
+  std::vector<std::pair<std::string, uint64_t>> table = {{"3000", 1000}, {"20000", 4096}};
+  if (optimisedBuild()) table.emplace_back("200000", 65536);
+  for (int bytes : {0, 32, 64}) {
+    if (widestLanes(bytes) != (bytes == 64 ? Lanes::avx512 : bytes == 32 ? Lanes::avx2 : Lanes::scalar)) {
+      std::cout << "vectors of " << bytes << " bytes: not on this processor\n";
+      continue;
+    }
+    for (bool coprocessor : {true, false})
+      for (const auto& [count, size] : table) {
+        Case c{7, count, coprocessor};
+        c.writesPerFrame = 0;
+        c.watch = Watch::everyBatch;
+        c.batchThrows = size;
+        c.vectorBytes = bytes;
+        expectSameStudy(c);
+      }
+  }
 }

@@ -49,3 +49,15 @@ TEST(ThrowCounts, SeedStepsComposeLikeSteps) {
   // The period is 2^32: that many steps are none.
   EXPECT_EQ(seedSteps(uint64_t{1} << 32)(777), 777U);
 }
+
+// The fast loop's choice: never wider than asked, and the widest that runs.
+TEST(ThrowCounts, WidestLanesStayWithinTheWidthAsked) {
+  const Lanes wide = lanesRun(Lanes::avx2) ? Lanes::avx2 : Lanes::scalar;
+  const Lanes widest = lanesRun(Lanes::avx512) ? Lanes::avx512 : wide;
+  EXPECT_EQ(widestLanes(0), Lanes::scalar);
+  EXPECT_EQ(widestLanes(16), Lanes::scalar);
+  EXPECT_EQ(widestLanes(32), wide);
+  EXPECT_EQ(widestLanes(48), wide);
+  EXPECT_EQ(widestLanes(64), widest);
+  EXPECT_EQ(widestLanes(1024), widest);
+}

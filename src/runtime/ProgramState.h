@@ -112,6 +112,9 @@ struct ThrowLoopSettings {
   // Called after every batch with its last throw, the screen and the
   // study's variables as the statement-by-statement loop leaves them there.
   void (*afterBatch)(uint64_t lastThrow) = nullptr;
+  // The widest vectors, in bytes, a batch may count in (0: plain
+  // registers): the fast loop takes the widest the processor has up to this.
+  int vectorBytesAtMost = 64;
 };
 
 struct ProgramState {

@@ -253,14 +253,25 @@ void drawGlyph(int row, int column, uint8_t code) {
     return;
   }
   // All 64 pixels of the cell are written.
-  const uint8_t* colourTable = expandedGlyphDots[graphicsScreen.textColour & 3].data();
+  const GlyphCellBytes cell = glyphCellBytes(code, graphicsScreen.textColour);
   int firstRow = 8 * (row - 1);
   int byte = 2 * (column - 1);
   for (int y = 0; y < 8; ++y) {
     uint8_t* line = pixelRow(firstRow + y);
-    line[byte] = colourTable[glyph[y] >> 4];
-    line[byte + 1] = colourTable[glyph[y] & 15];
+    line[byte] = cell.rows[y][0];
+    line[byte + 1] = cell.rows[y][1];
   }
+}
+
+GlyphCellBytes glyphCellBytes(uint8_t code, int colour) {
+  const uint8_t* glyph = cp437Font[code];
+  const uint8_t* colourTable = expandedGlyphDots[static_cast<size_t>(colour & 3)].data();
+  GlyphCellBytes cell{};
+  for (int y = 0; y < 8; ++y) {
+    cell.rows[y][0] = colourTable[glyph[y] >> 4];
+    cell.rows[y][1] = colourTable[glyph[y] & 15];
+  }
+  return cell;
 }
 
 void scrollGraphicsScreen() {

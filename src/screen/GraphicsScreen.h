@@ -22,6 +22,12 @@ void drawLine(const Working& x1, const Working& y1, const Working& x2, const Wor
 void fillBox(const Working& x1, const Working& y1, const Working& x2, const Working& y2, int colour,
              Site where = {});
 void drawGlyph(int row, int column, uint8_t code);
+// The two bytes each of a glyph's eight pixel rows fills in the four-colour
+// mode, in `colour`: what drawGlyph writes there.
+struct GlyphCellBytes {
+  uint8_t rows[8][2];
+};
+GlyphCellBytes glyphCellBytes(uint8_t code, int colour);
 void scrollGraphicsScreen();
 void clearGraphicsScreen();
 void clearGraphicsRow(int row);

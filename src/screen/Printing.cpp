@@ -29,8 +29,7 @@ void scrollTextWindow() {
 }
 
 void fitItem(size_t length) {
-  if (static_cast<size_t>(textScreen.cursorColumn - 1) + length > static_cast<size_t>(textScreen.columns))
-    newLine();
+  if (!itemFits(textScreen.cursorColumn, length, textScreen.columns)) newLine();
 }
 }  // namespace
 

@@ -1,43 +1,28 @@
 #include "study/FastSimulation.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstdint>
 
-#include "pc/Font.h"
 #include "runtime/Machine.h"
 #include "runtime/Numeric.h"
 #include "runtime/ProgramState.h"
 #include "runtime/RunTimeError.h"
 #include "screen/GraphicsScreen.h"
+#include "screen/Printing.h"
 #include "screen/TextScreen.h"
+#include "study/BarSchedule.h"
 #include "study/Dice.h"
 #include "study/ThrowCounts.h"
 
-// Why the fast loop draws what the statement-by-statement loop draws:
-//  - The dice: r = k * 2^-31 exactly (k the seed's upper 31 bits), so r * 6 =
-//    6k * 2^-31 is exact in the working format (6k < 2^34), its floor is
-//    (6k) >> 31 and 1 plus that, and the sum of two, are small integers that
-//    every arithmetic and every Real holds exactly.
-//  - The scan over the sums matches exactly the one sum thrown; its bar is
-//    the only thing painted, from its top row down to the row of height 0.
-//  - The top row depends on the count alone, and never moves down as the
-//    count grows: the product, both roundings of the height, the mapping to
-//    a row (a positive scale) and the rounding to a pixel are all monotone.
-//    So it is worked out, with the study's own arithmetic, only at the
-//    counts where it changes, and only the rows a bar grew by are painted,
-//    with the rows under counter cells printed over it since its last paint.
-//  - A counter cell is drawn again only when its character changed or a bar
-//    was painted over it: drawing the same glyph gives the same 64 pixels.
-//  - No operation of the loop can fault: the counts stay below 2^49, every
-//    height lies between those of count 1 and of the last throw (both tried
-//    before the loop starts, see below) and no other arithmetic is done.
-//    So the statement-end checks have nothing to report and are left out.
+// The throws of a study as the statement-by-statement loop makes them, with
+// the screen, the study's variables and the display writes it leaves after
+// each throw; each reason why they are the same stands beside its code.
 namespace {
 // Below 2^49 a throw number is a whole number of at most 15 digits, which
 // the formatter prints as those digits alone.
 constexpr uint64_t fastThrowLimit = uint64_t{1} << 49;
-constexpr uint64_t never = UINT64_MAX;
 constexpr int barColour = 2;
 constexpr int8_t unknownGlyph = -1;
 
@@ -57,20 +42,24 @@ struct Cell {
 };
 
 struct Bar {
-  Working rightEdge;  // the sum plus 0.5, as the box is given
-  int left = 0;
-  int right = 0;
-  int base = 0;  // the row of height 0
-  // Rows paintedTop..base hold the bar, but for counter cells printed over
-  // it since, which reach down to damageBottom at most.
-  int paintedTop = 0;
-  int damageBottom = -1;
-  // The count from which the top row is higher than paintedTop.
-  uint64_t nextChange = 0;
-  uint64_t gap = 1;
-  Cell cells[8]{};
+  BarSchedule schedule;
+  Cell cells[8]{};  // the counter cells over it
   int cellCount = 0;
 };
+
+// Where the counter's print " N " of `length` characters stands: from
+// column 35 of row 7 while it fits the 40 columns, else the print starts a
+// new line, at column 1 of row 8.
+struct CounterPlace {
+  int rowIndex;  // 0: row 7, 1: row 8
+  int column;
+};
+constexpr CounterPlace counterPlace(int length) {
+  return itemFits(35, static_cast<size_t>(length), 40) ? CounterPlace{0, 35} : CounterPlace{1, 1};
+}
+static_assert(counterPlace(6).rowIndex == 0 && counterPlace(7).rowIndex == 1);
+// The last throw whose counter stands on row 7: its print stays there.
+constexpr uint64_t lastOnRow7 = 9999;
 
 class FastLoop {
  public:
@@ -80,8 +69,6 @@ class FastLoop {
  private:
   bool suitable() const;
   bool setUp(uint64_t last);
-  int topOf(const Bar& bar, uint64_t count) const;
-  uint64_t nextChange(Bar& bar, uint64_t count, int top) const;
   void drawCell(int rowIndex, int column, int8_t glyph);
   void paintBar(Bar& bar, int top);
   template <typename Counter>
@@ -95,12 +82,10 @@ class FastLoop {
   int8_t shown_[2][41]{};       // the glyph a cell shows, or unknown
   // A cell of the counter may show something else than its text.
   bool counterStale_ = true;
-  // The two bytes of each pixel row of the blank and the digits, as the
-  // screen layer draws them in the text colour.
-  uint8_t glyphBytes_[128][8][2]{};
+  // The blank and the digits in the text colour, as the screen layer draws them.
+  GlyphCellBytes glyphs_[128]{};
   uint8_t* memory_ = nullptr;
   uint64_t counts_[13]{};
-  uint64_t last_ = 0;
   uint64_t done_ = 0;  // throws this loop has made
   uint32_t seed_ = 0;
   int firstDie_ = 0;
@@ -119,81 +104,18 @@ bool FastLoop::suitable() const {
          std::isfinite(study.barScale.value);
 }
 
-int FastLoop::topOf(const Bar& bar, uint64_t count) const {
-  Real height;
-  height = study.barScale * workingOf(count);
-  return std::max<int>(worldToPixel(bar.rightEdge, height).row, 0);
-}
-
-// The least count above `count` whose top row is above `top`. The rows of a
-// bar change at nearly even steps, so the search starts one last gap on,
-// widens by doubling until the change is between two tried counts, then
-// halves; mostly two tries.
-uint64_t FastLoop::nextChange(Bar& bar, uint64_t count, int top) const {
-  if (top == 0 || count >= last_) return never;
-  // Tried counts: topOf(low) == top (count itself is known), topOf(high) < top.
-  uint64_t low = count;
-  uint64_t high = last_ - count > bar.gap ? count + bar.gap : last_;
-  uint64_t step = 1;
-  if (topOf(bar, high) < top) {
-    while (high - low > 1) {
-      const uint64_t below = high - low > step ? high - step : low + 1;
-      if (topOf(bar, below) == top) {
-        low = below;
-        break;
-      }
-      high = below;
-      step *= 2;
-    }
-  } else {
-    low = high;
-    for (;;) {
-      if (low == last_) return never;
-      high = last_ - low > step ? low + step : last_;
-      if (topOf(bar, high) < top) break;
-      low = high;
-      step *= 2;
-    }
-  }
-  while (high - low > 1) {
-    const uint64_t middle = low + (high - low) / 2;
-    if (topOf(bar, middle) < top)
-      high = middle;
-    else
-      low = middle;
-  }
-  bar.gap = high - count;
-  return high;
-}
-
+// No operation of the loop can fault: the counts stay below 2^49, every
+// height lies between those of count 1 and of the last throw (both tried
+// here, before the loop starts) and no other arithmetic is done. So the
+// statement-end checks have nothing to report and are left out.
 bool FastLoop::setUp(uint64_t last) {
-  last_ = last;
   for (int sum = 2; sum <= 12; ++sum) {
     Bar& bar = bars_[sum];
-    Real index = static_cast<float>(sum);
-    bar.rightEdge = index + Working(0.5);
-    PixelPoint bottomLeft = worldToPixel(index, Working(0));
-    PixelPoint topRight = worldToPixel(bar.rightEdge, Working(0));
-    int left = std::min(bottomLeft.column, topRight.column);
-    int right = std::max(bottomLeft.column, topRight.column);
-    if (right < 0 || left > 319 || bottomLeft.row < 0 || bottomLeft.row > 199) return false;
-    bar.left = std::max(left, 0);
-    bar.right = std::min(right, 319);
-    bar.base = bottomLeft.row;
-    // Heights from count 1 to the last throw's lie between these two, so if
-    // neither faults none does, and the bar grows upwards from its base.
-    Real height;
-    height = study.barScale * Working(1);
-    if (worldToPixel(bar.rightEdge, height).row > bar.base) return false;
-    (void)topOf(bar, std::max<uint64_t>(last, 1));
-    bar.paintedTop = bar.base + 1;
-    bar.damageBottom = -1;
-    bar.nextChange = counts_[sum] + 1;
-    bar.gap = 1;
+    if (!bar.schedule.setUp(sum, counts_[sum], last)) return false;
     bar.cellCount = 0;
     for (int rowIndex = 0; rowIndex < 2; ++rowIndex)
       for (int column = 1; column <= 40; ++column) {
-        if (8 * column - 1 < bar.left || 8 * (column - 1) > bar.right) continue;
+        if (8 * column - 1 < bar.schedule.left || 8 * (column - 1) > bar.schedule.right) continue;
         if (bar.cellCount == 8) return false;
         bar.cells[bar.cellCount++] = {static_cast<int8_t>(rowIndex), static_cast<int8_t>(column)};
         cellBars_[rowIndex][column] = static_cast<uint16_t>(cellBars_[rowIndex][column] | 1U << sum);
@@ -208,55 +130,49 @@ bool FastLoop::setUp(uint64_t last) {
   for (auto& row : shown_)
     for (auto& glyph : row) glyph = unknownGlyph;
   counterStale_ = true;
-  const unsigned colour = graphicsScreen.textColour & 3U;
   for (unsigned code : {unsigned{' '}, 48U, 49U, 50U, 51U, 52U, 53U, 54U, 55U, 56U, 57U})
-    for (int y = 0; y < 8; ++y)
-      for (int half = 0; half < 2; ++half) {
-        const unsigned nibble = half == 0 ? cp437Font[code][y] >> 4 : cp437Font[code][y] & 15U;
-        unsigned byte = 0;
-        for (int bit = 0; bit < 4; ++bit)
-          if ((nibble & (8U >> bit)) != 0) byte |= colour << (6 - 2 * bit);
-        glyphBytes_[code][y][half] = static_cast<uint8_t>(byte);
-      }
+    glyphs_[code] = glyphCellBytes(static_cast<uint8_t>(code), graphicsScreen.textColour);
   memory_ = machine().display.picture.memory.data();
   return true;
 }
 
+// A counter cell is drawn again only where its glyph changed or a bar was
+// painted over it: drawing the same glyph gives the same 64 pixels. Bars
+// under it lose the rows it covers until their next paint.
 void FastLoop::drawCell(int rowIndex, int column, int8_t glyph) {
+  assert(glyph == ' ' || (glyph >= '0' && glyph <= '9'));
   const int row = 7 + rowIndex;
   uint8_t* at = memory_ + 8 * (row - 1) * 80 + 2 * (column - 1);
+  const GlyphCellBytes& cell = glyphs_[glyph];
   for (int y = 0; y < 8; ++y, at += 80) {
-    at[0] = glyphBytes_[glyph][y][0];
-    at[1] = glyphBytes_[glyph][y][1];
+    at[0] = cell.rows[y][0];
+    at[1] = cell.rows[y][1];
   }
   shown_[rowIndex][column] = glyph;
-  const int cellBottom = 8 * row - 1;
-  for (unsigned sums = cellBars_[rowIndex][column]; sums != 0; sums &= sums - 1) {
-    Bar& bar = bars_[__builtin_ctz(sums)];
-    if (cellBottom >= bar.paintedTop)
-      bar.damageBottom = std::max(bar.damageBottom, std::min(cellBottom, bar.base));
-  }
+  for (unsigned sums = cellBars_[rowIndex][column]; sums != 0; sums &= sums - 1)
+    bars_[__builtin_ctz(sums)].schedule.printedOver(8 * row - 1);
 }
 
+// The bar brought to its top row `top`, as a paint of the whole bar leaves
+// it; the counter cells it covers then show something else than a glyph.
 void FastLoop::paintBar(Bar& bar, int top) {
-  const int bottom = std::max(bar.paintedTop - 1, bar.damageBottom);
-  if (top <= bottom) {
-    fillPixelRows(bar.left, top, bar.right, bottom, barColour);
-    for (int i = 0; i < bar.cellCount; ++i) {
-      const Cell& cell = bar.cells[i];
-      const int cellTop = 8 * (6 + cell.rowIndex);
-      if (cellTop <= bottom && cellTop + 7 >= top) {
-        shown_[cell.rowIndex][cell.column] = unknownGlyph;
-        counterStale_ = true;
-      }
+  const BarSchedule::Rows rows = bar.schedule.paint(top);
+  if (rows.top > rows.bottom) return;
+  fillPixelRows(bar.schedule.left, rows.top, bar.schedule.right, rows.bottom, barColour);
+  for (int i = 0; i < bar.cellCount; ++i) {
+    const Cell& cell = bar.cells[i];
+    const int cellTop = 8 * (6 + cell.rowIndex);
+    if (cellTop <= rows.bottom && cellTop + 7 >= rows.top) {
+      shown_[cell.rowIndex][cell.column] = unknownGlyph;
+      counterStale_ = true;
     }
   }
-  bar.paintedTop = top;
-  bar.damageBottom = -1;
 }
 
 // The study's variables as the statement-by-statement loop leaves them with
-// `next` the throw about to be made.
+// `next` the throw about to be made. The dice are small whole numbers (see
+// dieLessOne), and so are their sum and every count below 2^49: every
+// arithmetic and every Real holds them exactly.
 template <typename Counter>
 void FastLoop::sync(Counter& throwNumber, std::array<Counter, 13>& sumCounts, uint64_t next) const {
   store(throwNumber, next);
@@ -281,25 +197,23 @@ void FastLoop::setDigits(uint64_t value) {
   for (int i = 0; i < digitCount_; ++i) digits_[i] = reversed[digitCount_ - 1 - i];
 }
 
-// Throws whose screen no one sees: their counts and the generator, then
-// each bar brought to its new height. What they printed is all overwritten
-// by the next throw's counter, which is made in full.
+// Throws whose screens no one sees: their counts and the generator, then
+// each bar brought to its new height. Everything they printed lies in the
+// cells of the next throw's counter print, which is made in full after
+// them on the same row (a batch never runs across the move to row 8), so
+// their prints need not be made; nor do their cursor moves, which the next
+// print's own replace.
 void FastLoop::countAlone(uint64_t throws) {
   uint64_t before[13];
   std::copy(std::begin(counts_), std::end(counts_), before);
   seed_ = countThrows(lanes_, seed_, throws, counts_);
   done_ += throws;
   for (int sum = 2; sum <= 12; ++sum) {
-    const uint64_t count = counts_[sum];
-    if (count == before[sum]) continue;
+    if (counts_[sum] == before[sum]) continue;
     Bar& bar = bars_[sum];
-    int top = bar.paintedTop;
-    if (count >= bar.nextChange) {
-      top = topOf(bar, count);
-      bar.nextChange = nextChange(bar, count, top);
-    }
-    paintBar(bar, top);
+    paintBar(bar, bar.schedule.topAt(counts_[sum]));
   }
+  // The bars painted over the counter in any order: each cell is drawn again.
   counterStale_ = true;
   // The print, its two cursor moves and the bar of each throw.
   machine().display.skipWrites(3 * throws);
@@ -308,11 +222,8 @@ void FastLoop::countAlone(uint64_t throws) {
 // One throw as the statement-by-statement loop draws it: the counter
 // print with its cursor moves, the dice, the bar of their sum.
 void FastLoop::throwInFull() {
-  // " 9999 " still fits at column 35 of 40; a longer text starts a new line.
   const int length = digitCount_ + 2;
-  const bool high = length <= 6;
-  const int rowIndex = high ? 0 : 1;
-  const int column = high ? 35 : 1;
+  const auto [rowIndex, column] = counterPlace(length);
   if (counterStale_) {
     const int8_t* shown = shown_[rowIndex] + column;
     if (shown[0] != ' ') drawCell(rowIndex, column, ' ');
@@ -325,6 +236,10 @@ void FastLoop::throwInFull() {
     for (int i = firstChanged_; i < digitCount_; ++i)
       drawCell(rowIndex, column + 1 + i, static_cast<int8_t>(digits_[i]));
   }
+#ifndef NDEBUG
+  for (int i = 0; i < length; ++i)
+    assert(shown_[rowIndex][column + i] == (i == 0 || i == length - 1 ? ' ' : digits_[i - 1]));
+#endif
   Display& display = machine().display;
   int row = 7 + rowIndex;
   int after = column + length;
@@ -354,16 +269,13 @@ void FastLoop::throwInFull() {
   seed_ = seedStep(firstSeed);
   firstDie_ = 1 + dieLessOne(firstSeed);
   secondDie_ = 1 + dieLessOne(seed_);
+  // The scan over the sums matches exactly the one sum thrown, and its bar
+  // is the only thing painted, from its top row down to the row of height 0.
   const int sum = firstDie_ + secondDie_;
   const uint64_t count = ++counts_[sum];
   ++done_;
   Bar& bar = bars_[sum];
-  int top = bar.paintedTop;
-  if (count >= bar.nextChange) {
-    top = topOf(bar, count);
-    bar.nextChange = nextChange(bar, count, top);
-  }
-  paintBar(bar, top);
+  paintBar(bar, bar.schedule.topAt(count));
   display.wrote();
 }
 
@@ -380,10 +292,8 @@ void FastLoop::run(Counter& throwNumber, std::array<Counter, 13>& sumCounts) {
   for (size_t k = 0; k < 13; ++k) counts_[k] = wholeOf(sumCounts[k]);
   if (!setUp(last)) return;
   seed_ = randomSeed;
-  lanes_ = widestLanes();
+  lanes_ = widestLanes(throwLoopSettings.vectorBytesAtMost);
   setDigits(first);
-  // The last throw whose counter stands on row 7: its print stays there.
-  constexpr uint64_t lastOnRow7 = 9999;
   const uint64_t batch = std::max<uint64_t>(throwLoopSettings.batchThrows, 1);
 
   VirtualPc& pc = machine();
@@ -398,7 +308,8 @@ void FastLoop::run(Counter& throwNumber, std::array<Counter, 13>& sumCounts) {
       showScreenState();
       honourBreak();
     }
-    // Throws n to end - 1 counted alone, where nothing needs their screens.
+    // Throws n to end - 1 counted alone where nothing looks at their
+    // screens: no per-throw hook, no slowed window counting their writes.
     uint64_t end = n;
     if (throwLoopSettings.afterThrow == nullptr && !pc.display.slowed()) {
       end = n + std::min(last - n, batch - 1);

@@ -58,11 +58,13 @@ bool lanesRun(Lanes lanes) {
   return false;
 }
 
-Lanes widestLanes() {
-  static const Lanes widest = lanesRun(Lanes::avx512) ? Lanes::avx512
-                              : lanesRun(Lanes::avx2) ? Lanes::avx2
-                                                      : Lanes::scalar;
-  return widest;
+Lanes widestLanes(int vectorBytes) {
+  // The processor's answers do not change: asked once.
+  static const bool avx512 = lanesRun(Lanes::avx512);
+  static const bool avx2 = lanesRun(Lanes::avx2);
+  if (vectorBytes >= 64 && avx512) return Lanes::avx512;
+  if (vectorBytes >= 32 && avx2) return Lanes::avx2;
+  return Lanes::scalar;
 }
 
 uint32_t countThrows(Lanes lanes, uint32_t seed, uint64_t throws, uint64_t* counts) {

@@ -8,8 +8,9 @@ enum class Lanes { scalar, avx2, avx512 };
 
 // Whether this build and processor run them.
 bool lanesRun(Lanes lanes);
-// The widest that run here, checked once.
-Lanes widestLanes();
+// The widest that run here with vectors of at most `vectorBytes` bytes
+// (0: plain registers).
+Lanes widestLanes(int vectorBytes);
 
 // Adds to counts[2..12] the sums of `throws` throws from `seed` (two
 // generator steps a throw, a die from each) and returns the seed after them.
