@@ -213,7 +213,8 @@ void FastLoop::countAlone(uint64_t throws) {
     Bar& bar = bars_[sum];
     paintBar(bar, bar.schedule.topAt(counts_[sum]));
   }
-  // The bars painted over the counter in any order: each cell is drawn again.
+  // The throw number moved on by the batch: each cell of the next print is
+  // compared with what it shows.
   counterStale_ = true;
   // The print, its two cursor moves and the bar of each throw.
   machine().display.skipWrites(3 * throws);
