@@ -37,11 +37,19 @@ check_tidy() {
   # clang does not know GCC's -fno-tree-loop-distribute-patterns; it only
   # matters for code generation, so the lint leaves it out.
   sed -i 's/ -fno-tree-loop-distribute-patterns//g' build/tidy/compile_commands.json
-  if ! run-clang-tidy -p build/tidy -quiet -j "$(nproc)" 'src/|tests/|bench/' >build/tidy/clang-tidy.log 2>&1; then
-    grep -E 'warning:|error:' build/tidy/clang-tidy.log | head -40
+  # The translation units of src/, tests/ and bench/, the largest first:
+  # the long ones start at once instead of ending the stage alone.
+  python3 -c 'import json, os, re, sys
+files = {e["file"] for e in json.load(open(sys.argv[1]))
+         if re.match("(src|tests|bench)/", os.path.relpath(e["file"]))}
+print("\n".join(sorted(files, key=lambda f: (-os.path.getsize(f), f))))' build/tidy/compile_commands.json >build/tidy/files.txt
+  rm -rf build/tidy/logs
+  mkdir -p build/tidy/logs
+  if ! xargs -d '\n' -P "$(nproc)" -I{} sh -c 'clang-tidy -p build/tidy --quiet "$1" >"build/tidy/logs/$(echo "$1" | tr / _).log" 2>&1' - {} <build/tidy/files.txt; then
+    grep -h -E 'warning:|error:' build/tidy/logs/*.log | head -40
     return 1
   fi
-  echo "clang-tidy: clean ($(grep -c '"file"' build/tidy/compile_commands.json) translation units)"
+  echo "clang-tidy: clean ($(wc -l <build/tidy/files.txt) translation units)"
 }
 
 # The web test's locked npm packages, once for every browser's stage;
