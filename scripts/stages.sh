@@ -7,8 +7,9 @@
 # default, long). A stage starts as soon as the stages it comes after have
 # passed, alongside every other stage that may run; its output goes to
 # $stage_logs/NAME.log. Results are printed in the order the stages were
-# declared, whatever order they end in, each with its wall time; a failed
-# stage's log ends the line. A stage whose earlier stage failed is skipped.
+# declared, whatever order they end in, each with its wall time, the skips a
+# passed stage reports (lines that begin "skipped " or "SKIPPED: ") and the
+# end of a failed stage's log. A stage whose earlier stage failed is skipped.
 # Each stage may run for $stage_limit seconds at most.
 
 stage_names=()
@@ -74,7 +75,11 @@ _stage_print_ended() {
   while [ "$_stage_printed" -lt "${#stage_names[@]}" ]; do
     name=${stage_names[$_stage_printed]}
     case ${stage_state[$name]} in
-      passed) printf '== %-16s passed  %4ss\n' "$name" "${stage_seconds[$name]}" ;;
+      passed)
+        printf '== %-16s passed  %4ss\n' "$name" "${stage_seconds[$name]}"
+        # What a passed stage left out, and why.
+        grep -E '^(skipped |SKIPPED: )' "$stage_logs/$name.log" | sed 's/^/   | /' || true
+        ;;
       failed)
         printf '== %-16s FAILED  %4ss (%s); the end of %s:\n' "$name" "${stage_seconds[$name]}" \
           "${stage_reason[$name]}" "$stage_logs/$name.log"
