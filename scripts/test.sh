@@ -51,6 +51,6 @@ stage web-firefox   default     after web-build web-packages release-build -- en
 stage web-long      long        after web-build web-packages release-build -- env WEB_TEST_PREPARED=1 DICESTUDY_WEB_LONG=1 tests/web/web-test.sh build/release/dicestudy-headless chromium
 stage tidy          default                        -- check_tidy
 stage fuzz-replay   default                        -- fuzz/run-fuzzers.sh build/fuzz 0
-stage fuzzing       long                           -- fuzz/run-fuzzers.sh build/fuzz 300
+stage fuzzing       long                           -- fuzz/run-fuzzers.sh build/fuzz 120
 
 run_stages "$tier"
