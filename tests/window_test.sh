@@ -404,7 +404,8 @@ fi
 # tick it was seeded from writes the same bytes.
 seed_ticks=$(sed -n '2s/^1,\([0-9]*\),36,true,2,.*/\1/p' "$work/window.csv" 2>/dev/null)
 if [ -n "$seed_ticks" ] && [ "$(wc -l <"$work/window.csv")" -eq 12 ] &&
-  "$headless" --ticks "$seed_ticks" --keys '36{Enter}n' --counts - | cmp -s - "$work/window.csv"; then
+  "$headless" --ticks "$seed_ticks" --keys '36{Enter}' --counts - --snapshots "$work/same-tick" |
+  cmp -s - "$work/window.csv"; then
   pass "--counts wrote the study's 11 rows at its end, as the headless runner at tick $seed_ticks writes them"
 else
   fail "--counts wrote '$(head -c 300 "$work/window.csv" 2>/dev/null)', not the headless rows at tick '$seed_ticks'"
@@ -423,6 +424,15 @@ if [ -n "$saved" ] && [ "$(identify -format '%wx%h' "$saved")" = "320x200" ] &&
   pass "PrintScreen saved $(basename "$saved"); title '$(xdotool getwindowname "$wid")'"
 else
   fail "PrintScreen saved '${saved:-nothing}' or not the chart"
+fi
+# The same file as the headless snapshot of that screen (the again prompt,
+# the study seeded at the same tick): a palette PNG with the pixels' shape.
+again_png=$(ls "$work"/same-tick/[0-9]*.png 2>/dev/null | tail -1)
+if [ -n "$saved" ] && [ -n "$again_png" ] && cmp -s "$saved" "$again_png" &&
+  [ "$(identify -format '%[png:IHDR.color-type-orig] %x:%y' "$saved")" = "3 6:5" ]; then
+  pass "PrintScreen's file is the headless snapshot $(basename "$again_png") byte for byte, a palette PNG of pixel shape 6:5 per unit"
+else
+  fail "PrintScreen's file '${saved:-nothing}' is not the headless snapshot '${again_png:-none}' ($(identify -format '%[png:IHDR.color-type-orig] %x:%y' "$saved" 2>&1))"
 fi
 
 # --- Idle at the again prompt, where the program polls for a key.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "frontend/Cp437.h"
+#include "frontend/PalettePng.h"
 #include "frontend/SnapshotFiles.h"
 
 namespace {
@@ -102,7 +103,7 @@ bool writeSnapshot(const DisplayPicture& picture, const std::optional<StudyRepor
   std::string base = dir + "/" + name;
   std::vector<FileContents> files(1);
   files[0].path = base + ".png";
-  if (!encodePng(renderPicture(picture, true), files[0].contents)) {
+  if (!encodeScreenPng(picture, files[0].contents)) {
     error = "cannot make the PNG picture for " + files[0].path;
     return false;
   }

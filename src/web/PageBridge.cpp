@@ -21,8 +21,8 @@ EM_JS(void, page_draw, (const uint8_t* rgba, int width, int height, int border, 
 EM_JS(void, page_show_text, (int textMode, const char* text), {
   dicestudyPage.showText(textMode !== 0, UTF8ToString(text));
 });
-EM_JS(void, page_save_png, (const uint8_t* rgba, int width, int height), {
-  dicestudyPage.savePng(HEAPU8.slice(rgba, rgba + width * height * 4), width, height);
+EM_JS(void, page_save_png, (const char* bytes, int size), {
+  dicestudyPage.savePng(HEAPU8.slice(bytes, bytes + size));
 });
 EM_JS(void, page_show_numbers, (const char* json), { dicestudyPage.showNumbers(UTF8ToString(json)); });
 EM_JS(void, page_save_csv, (const char* text), { dicestudyPage.saveCsv(UTF8ToString(text)); });
@@ -89,7 +89,7 @@ void draw(const RgbImage& image, Rgb border, bool blinkVisible) {
 }
 
 void showText(bool textMode, const std::string& text) { page_show_text(textMode ? 1 : 0, text.c_str()); }
-void savePng(const RgbImage& image) { page_save_png(toRgba(image), image.width, image.height); }
+void savePng(const std::string& bytes) { page_save_png(bytes.data(), static_cast<int>(bytes.size())); }
 void showNumbers(const std::string& json) { page_show_numbers(json.c_str()); }
 void saveCsv(const std::string& text) { page_save_csv(text.c_str()); }
 void beep(uint32_t frequency, uint32_t milliseconds) {

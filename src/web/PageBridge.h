@@ -28,8 +28,8 @@ void discardEvents();
 void draw(const RgbImage& image, Rgb border, bool blinkVisible);
 // Tells the page what the screen says now, its rows joined by newlines.
 void showText(bool textMode, const std::string& text);
-// Offers the picture as a PNG file to save.
-void savePng(const RgbImage& image);
+// Offers the bytes of a PNG file to save.
+void savePng(const std::string& bytes);
 // The numbers panel's study as JSON ("null": none yet), and the CSV of the
 // run's studies offered as a file to save.
 void showNumbers(const std::string& json);

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "frontend/PalettePng.h"
 #include "frontend/ScreenText.h"
 #include "frontend/StudyReport.h"
 #include "study/Driver.h"
@@ -207,7 +208,7 @@ bool WebSession::takeEvents() {
       case page::EventKind::savePng:
         // The same picture as a snapshot of the headless program: no cursor,
         // blinking characters shown.
-        page::savePng(renderPicture(held_ ? *held_ : pc_.display.picture, true));
+        if (std::string png; encodeScreenPng(held_ ? *held_ : pc_.display.picture, png)) page::savePng(png);
         break;
       case page::EventKind::saveCsv:
         page::saveCsv(csv_);

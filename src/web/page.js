@@ -164,22 +164,14 @@ window.dicestudyPage = (() => {
       if (document.body.dataset.blink !== blink) document.body.dataset.blink = blink;
       stats.frames++;
     },
-    savePng(pixels, width, height) {
-      const picture = document.createElement('canvas');
-      picture.width = width;
-      picture.height = height;
-      const pictureContext = picture.getContext('2d');
-      const data = pictureContext.createImageData(width, height);
-      data.data.set(pixels);
-      pictureContext.putImageData(data, 0, 0);
-      picture.toBlob((blob) => {
-        if (stats.lastPngUrl) URL.revokeObjectURL(stats.lastPngUrl);
-        stats.lastPngUrl = URL.createObjectURL(blob);
-        const link = document.createElement('a');
-        link.href = stats.lastPngUrl;
-        link.download = 'dicestudy.png';
-        link.click();
-      }, 'image/png');
+    // The file the program made: the same bytes as the headless snapshot.
+    savePng(bytes) {
+      if (stats.lastPngUrl) URL.revokeObjectURL(stats.lastPngUrl);
+      stats.lastPngUrl = URL.createObjectURL(new Blob([bytes], { type: 'image/png' }));
+      const link = document.createElement('a');
+      link.href = stats.lastPngUrl;
+      link.download = 'dicestudy.png';
+      link.click();
     },
     // The speaker's beeps, one after another as the PC played them.
     beep(frequency, milliseconds) {

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "frontend/Snapshot.h"
-#include "pc/Render.h"
+#include "frontend/PalettePng.h"
+#include "frontend/SnapshotFiles.h"
 
 std::string freeScreenshotName(std::time_t when) {
   std::tm local{};
@@ -19,7 +19,13 @@ std::string freeScreenshotName(std::time_t when) {
 bool saveScreenshot(const DisplayPicture& picture, std::string& message) {
   std::string name = freeScreenshotName(std::time(nullptr));
   std::string error;
-  if (!writePng(renderPicture(picture, true), name, error)) {
+  // The same file as the headless snapshot of this screen.
+  std::string bytes;
+  if (!encodeScreenPng(picture, bytes)) {
+    message = "cannot make the PNG picture for " + name;
+    return false;
+  }
+  if (!writeFilesInPlace({{name, std::move(bytes)}}, error)) {
     message = error;
     return false;
   }

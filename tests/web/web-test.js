@@ -25,14 +25,19 @@ const overall = setTimeout(() => {
   process.exit(1);
 }, 15 * 60 * 1000);
 
-// ---- PNG files as pixels (8-bit RGB or RGBA, not interlaced).
+// ---- PNG files as pixels (8-bit RGB or RGBA, or a palette of 1, 2, 4 or
+// 8 bits a pixel; not interlaced), with the colour type and pHYs kept.
 function decodePng(file) {
   const data = fs.readFileSync(file);
   assert.equal(data.subarray(0, 8).toString('hex'), '89504e470d0a1a0a', `${file} is no PNG`);
   let at = 8;
   let width = 0;
   let height = 0;
+  let depth = 8;
+  let colourType = 0;
   let channels = 0;
+  let palette = null;
+  let physical = null;
   const compressed = [];
   while (at < data.length) {
     const length = data.readUInt32BE(at);
@@ -41,26 +46,35 @@ function decodePng(file) {
     if (type === 'IHDR') {
       width = body.readUInt32BE(0);
       height = body.readUInt32BE(4);
-      assert.equal(body[8], 8, 'bit depth');
+      depth = body[8];
+      colourType = body[9];
       assert.equal(body[12], 0, 'interlace');
-      channels = { 2: 3, 6: 4 }[body[9]];
-      assert.ok(channels, `colour type ${body[9]}`);
+      channels = { 2: 3, 3: 1, 6: 4 }[colourType];
+      assert.ok(channels, `colour type ${colourType}`);
+      assert.ok(colourType === 3 ? [1, 2, 4, 8].includes(depth) : depth === 8, `bit depth ${depth}`);
+    } else if (type === 'PLTE') {
+      palette = body;
+    } else if (type === 'pHYs') {
+      physical = { x: body.readUInt32BE(0), y: body.readUInt32BE(4), unit: body[8] };
     } else if (type === 'IDAT') {
       compressed.push(body);
     }
     at += 12 + length;
   }
+  if (colourType === 3) assert.ok(palette, 'a palette picture has its PLTE');
   const raw = zlib.inflateSync(Buffer.concat(compressed));
-  const stride = width * channels;
+  const stride = Math.ceil((width * channels * depth) / 8);
+  // The filters look back a whole pixel, or a byte below 8 bits.
+  const step = Math.max(1, (channels * depth) / 8);
   const rgb = Buffer.alloc(width * height * 3);
   let previous = Buffer.alloc(stride);
   for (let y = 0; y < height; y++) {
     const filter = raw[y * (stride + 1)];
     const line = Buffer.from(raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1)));
     for (let x = 0; x < stride; x++) {
-      const left = x >= channels ? line[x - channels] : 0;
+      const left = x >= step ? line[x - step] : 0;
       const up = previous[x];
-      const corner = x >= channels ? previous[x - channels] : 0;
+      const corner = x >= step ? previous[x - step] : 0;
       let add = 0;
       if (filter === 1) add = left;
       else if (filter === 2) add = up;
@@ -74,11 +88,19 @@ function decodePng(file) {
       }
       line[x] = (line[x] + add) & 255;
     }
-    for (let x = 0; x < width; x++)
-      for (let c = 0; c < 3; c++) rgb[(y * width + x) * 3 + c] = line[x * channels + c];
+    for (let x = 0; x < width; x++) {
+      if (colourType === 3) {
+        const bit = x * depth;
+        const index = (line[bit >> 3] >> (8 - depth - (bit & 7))) & ((1 << depth) - 1);
+        assert.ok(index * 3 + 2 < palette.length, `palette index ${index} of ${palette.length / 3}`);
+        for (let c = 0; c < 3; c++) rgb[(y * width + x) * 3 + c] = palette[index * 3 + c];
+      } else {
+        for (let c = 0; c < 3; c++) rgb[(y * width + x) * 3 + c] = line[x * channels + c];
+      }
+    }
     previous = line;
   }
-  return { width, height, rgb };
+  return { width, height, rgb, colourType, depth, physical };
 }
 
 function fromRgba(width, height, rgba) {
@@ -536,7 +558,11 @@ async function main() {
       const saved = decodePng(file);
       const snapshot = decodePng(path.join(work, 'title36', '004.png'));
       assert.equal(difference(saved, snapshot).count, 0, 'the saved PNG is the snapshot');
-      results.push(`PNG button: dicestudy.png ${saved.width}x${saved.height}, identical to the headless snapshot 004.png`);
+      // The same file: a palette PNG with the monitor's pixel shape.
+      assert.ok(fs.readFileSync(file).equals(fs.readFileSync(path.join(work, 'title36', '004.png'))), 'the saved PNG has the snapshot\'s bytes');
+      assert.equal(saved.colourType, 3, 'a palette PNG');
+      assert.deepEqual(saved.physical, { x: 6, y: 5, unit: 0 }, 'pHYs: pixels 5 wide to 6 high');
+      results.push(`PNG button: dicestudy.png ${saved.width}x${saved.height}, a palette PNG of ${saved.depth} bits a pixel with pHYs 6:5, byte for byte the headless snapshot 004.png`);
       await page.close();
     });
 

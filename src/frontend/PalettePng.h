@@ -1,0 +1,34 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pc/Display.h"
+#include "pc/Render.h"
+
+// A picture of a few colours as a palette PNG (colour type 3): its colours
+// in PLTE, each pixel their index at the fewest bits that hold them, and a
+// pHYs chunk of pixels per unit (no unit: only their ratio counts), so that
+// viewers show the pixels' shape. The deflate is this file's own, so that
+// the native programs and the web page write the same bytes.
+struct PixelShape {
+  uint32_t perUnitX = 1;
+  uint32_t perUnitY = 1;
+};
+
+// False if a pixel's colour is not in the palette, or the palette holds
+// more than 256.
+bool encodePalettePng(const RgbImage& image, const std::vector<Rgb>& palette, PixelShape shape,
+                      std::string& bytes);
+
+// The display's colours in the picture's mode: the 16 of text, the four of
+// 320 by 200, the two of 640 by 200.
+std::vector<Rgb> displayColours(const DisplayPicture& picture);
+
+// A picture as wide as it is shown at 4:3: 5:6 for 320 by 200, 5:12 for 640
+// by 200 (wide to high), as pixels per unit 6:5 and 12:5.
+PixelShape shapeAt4By3(int width, int height);
+
+// The snapshot of a screen as every front end saves it: the display at its
+// own resolution, blinking characters shown and no cursor.
+bool encodeScreenPng(const DisplayPicture& picture, std::string& bytes);

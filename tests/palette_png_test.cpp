@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "frontend/PalettePng.h"
+#include "frontend/Snapshot.h"
+#include "support/ProgramFixture.h"
+
+// Snapshot pictures as palette PNGs: libpng reads back every pixel as the
+// RGB picture, and the chunks say the colours and the pixels' shape.
+namespace {
+struct Chunks {
+  int depth = 0;
+  int colourType = 0;
+  std::string palette;
+  std::string physical;
+};
+
+uint32_t big32(const std::string& bytes, size_t at) {
+  uint32_t value = 0;
+  for (size_t i = 0; i < 4; ++i) value = (value << 8) | static_cast<uint8_t>(bytes[at + i]);
+  return value;
+}
+
+Chunks chunksOf(const std::string& png) {
+  Chunks chunks;
+  for (size_t at = 8; at + 8 <= png.size();) {
+    const uint32_t length = big32(png, at);
+    const std::string type = png.substr(at + 4, 4);
+    const std::string body = png.substr(at + 8, length);
+    if (type == "IHDR") {
+      chunks.depth = static_cast<uint8_t>(body[8]);
+      chunks.colourType = static_cast<uint8_t>(body[9]);
+    } else if (type == "PLTE") {
+      chunks.palette = body;
+    } else if (type == "pHYs") {
+      chunks.physical = body;
+    }
+    at += 12 + length;
+  }
+  return chunks;
+}
+
+// libpng's reading of the file as 8-bit RGB.
+bool decoded(const std::string& png, RgbImage& image) {
+  png_image file{};
+  file.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_memory(&file, png.data(), png.size()) == 0) {
+    ADD_FAILURE() << file.message;
+    return false;
+  }
+  file.format = PNG_FORMAT_RGB;
+  image.width = static_cast<int>(file.width);
+  image.height = static_cast<int>(file.height);
+  image.pixels.resize(static_cast<size_t>(image.width) * static_cast<size_t>(image.height));
+  if (png_image_finish_read(&file, nullptr, image.pixels.data(), 0, nullptr) == 0) {
+    ADD_FAILURE() << file.message;
+    png_image_free(&file);
+    return false;
+  }
+  return true;
+}
+
+std::string physical(uint32_t x, uint32_t y) {
+  std::string body;
+  for (uint32_t v : {x, y})
+    for (int shift = 24; shift >= 0; shift -= 8) body += static_cast<char>((v >> shift) & 0xFF);
+  return body + '\0';
+}
+
+struct Screen {
+  const char* name;
+  const char* keys;
+  uint32_t ticks;
+  int mode;  // at start-up
+  uint8_t dosMajor;
+  bool atEnd;
+  int depth;
+  const char* shape;  // pHYs x:y
+};
+}  // namespace
+
+TEST(PalettePng, EveryGoldenScreenReadsBackAsItsRgbPicture) {
+  const Screen screens[] = {
+      {"title", "", 0, 3, 5, false, 4, "6:5"},
+      {"entry-rejections", "0{Enter}-3{Enter}abc{Enter}12", 0, 3, 5, false, 4, "6:5"},
+      {"chart-again", "150{Enter}", 123456, 3, 5, false, 2, "6:5"},
+      {"second-study", "150{Enter}s7{Enter}", 123456, 3, 5, false, 2, "6:5"},
+      {"error-report", "1E39{Enter}", 0, 3, 5, true, 4, "6:5"},
+      {"closing", "4{Enter}n", 0, 3, 5, true, 4, "12:5"},
+      // Started in 640 by 200 graphics on DOS 1, whose refusal stays there.
+      {"mode 6, DOS 1", "", 0, 6, 1, true, 1, "12:5"},
+  };
+  for (const Screen& screen : screens) {
+    SCOPED_TRACE(screen.name);
+    HeadlessOptions options = testOptions();
+    options.ticks = screen.ticks;
+    options.mode = screen.mode;
+    options.dosMajor = screen.dosMajor;
+    auto result = runStudyWith(screen.keys, options);
+    const DisplayPicture& picture =
+        screen.atEnd || result.run->waitPictures.empty() ? result.end() : result.run->waitPictures.back();
+    std::string png;
+    ASSERT_TRUE(encodeScreenPng(picture, png));
+    const RgbImage expected = renderPicture(picture, true);
+    RgbImage image;
+    ASSERT_TRUE(decoded(png, image));
+    EXPECT_EQ(image.width, expected.width);
+    EXPECT_EQ(image.height, expected.height);
+    EXPECT_TRUE(image.pixels == expected.pixels);
+    // The RGB file written before reads back the same.
+    std::string rgbPng;
+    ASSERT_TRUE(encodePng(expected, rgbPng));
+    RgbImage before;
+    ASSERT_TRUE(decoded(rgbPng, before));
+    EXPECT_TRUE(before.pixels == image.pixels);
+
+    const Chunks chunks = chunksOf(png);
+    EXPECT_EQ(chunks.colourType, 3);
+    EXPECT_EQ(chunks.depth, screen.depth);
+    const std::vector<Rgb> colours = displayColours(picture);
+    ASSERT_EQ(chunks.palette.size(), 3 * colours.size());
+    for (size_t i = 0; i < colours.size(); ++i)
+      EXPECT_TRUE(static_cast<uint8_t>(chunks.palette[3 * i]) == colours[i].red &&
+                  static_cast<uint8_t>(chunks.palette[3 * i + 1]) == colours[i].green &&
+                  static_cast<uint8_t>(chunks.palette[3 * i + 2]) == colours[i].blue)
+          << "palette entry " << i;
+    const std::string shape = screen.shape;
+    const auto colon = shape.find(':');
+    EXPECT_EQ(chunks.physical, physical(static_cast<uint32_t>(std::stoul(shape.substr(0, colon))),
+                                        static_cast<uint32_t>(std::stoul(shape.substr(colon + 1)))));
+  }
+}
+
+// The deflate on pictures unlike the screens: noise of 256 colours (no
+// match to find), long runs and rows repeated from far above (matches of
+// every length and distance), odd widths whose rows end mid-byte.
+TEST(PalettePng, ArbitraryPicturesReadBack) {
+  std::mt19937 generator(19);
+  std::vector<Rgb> palette;
+  palette.reserve(256);
+  for (int i = 0; i < 256; ++i)
+    palette.push_back({static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i * 7)});
+  for (const auto& [width, height, colours, pattern] :
+       std::vector<std::tuple<int, int, size_t, int>>{{1, 1, 2, 0},
+                                                      {3, 5, 2, 0},
+                                                      {13, 7, 4, 1},
+                                                      {321, 203, 16, 1},
+                                                      {640, 200, 4, 2},
+                                                      {257, 300, 256, 0},
+                                                      {999, 60, 256, 2}}) {
+    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + ", " + std::to_string(colours) +
+                 " colours, pattern " + std::to_string(pattern));
+    RgbImage image;
+    image.width = width;
+    image.height = height;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        size_t index = 0;
+        if (pattern == 0) index = generator() % colours;                             // noise
+        if (pattern == 1) index = static_cast<size_t>((x / 37 + y / 11)) % colours;  // runs
+        if (pattern == 2) index = (y % 50 < 25 ? static_cast<size_t>(x * x + y / 25) : generator()) % colours;
+        image.pixels.push_back(palette[index]);
+      }
+    const std::vector<Rgb> used(palette.begin(), palette.begin() + static_cast<long>(colours));
+    std::string png;
+    ASSERT_TRUE(encodePalettePng(image, used, {3, 7}, png));
+    RgbImage back;
+    ASSERT_TRUE(decoded(png, back));
+    EXPECT_TRUE(back.pixels == image.pixels);
+    EXPECT_EQ(chunksOf(png).physical, physical(3, 7));
+  }
+}
+
+TEST(PalettePng, RefusesAColourOutsideThePalette) {
+  RgbImage image{2, 1, {pcColour(1), pcColour(2)}};
+  std::string png;
+  EXPECT_FALSE(encodePalettePng(image, {pcColour(1)}, {1, 1}, png));
+  EXPECT_TRUE(encodePalettePng(image, {pcColour(1), pcColour(2)}, {1, 1}, png));
+}
