@@ -61,3 +61,21 @@ TEST(ThrowCounts, WidestLanesStayWithinTheWidthAsked) {
   EXPECT_EQ(widestLanes(64), widest);
   EXPECT_EQ(widestLanes(1024), widest);
 }
+
+// The 32-bit way of the vector lanes makes the die of every seed: a sweep
+// over all seeds in steps that meet every residue of small moduli, and both
+// sides of each step of the die.
+TEST(ThrowCounts, TheDieIn32BitsIsTheDie) {
+  for (uint64_t seed = 0; seed <= 0xFFFFFFFFU; seed += 4093)
+    ASSERT_EQ(dieLessOneIn32Bits(static_cast<uint32_t>(seed)), dieLessOne(static_cast<uint32_t>(seed)))
+        << seed;
+  for (uint64_t face = 1; face <= 5; ++face) {
+    const uint64_t firstSeed = 2 * (((face << 31) + 5) / 6);
+    for (uint64_t seed = firstSeed - 64; seed <= firstSeed + 64; ++seed) {
+      ASSERT_EQ(dieLessOneIn32Bits(static_cast<uint32_t>(seed)), dieLessOne(static_cast<uint32_t>(seed)))
+          << seed;
+      EXPECT_EQ(dieLessOne(static_cast<uint32_t>(seed)), static_cast<int>(seed < firstSeed ? face - 1 : face))
+          << seed;
+    }
+  }
+}

@@ -59,13 +59,16 @@ template <int bytes>
       for (int v = 0; v < vectors; ++v) {
         const U32 first = chain[v] * seedStep.multiplier + seedStep.increment;
         chain[v] = chain[v] * twoSteps.multiplier + twoSteps.increment;
-        // dieLessOne, in the 64-bit halves of each word.
-        const auto a = reinterpret_cast<U64>(first >> 1);
-        const auto b = reinterpret_cast<U64>(chain[v] >> 1);
-        const U64 evenSum = (((a & lowHalf) * 6) >> 31) + (((b & lowHalf) * 6) >> 31);
-        const U64 oddSum = (((a >> 32) * 6) >> 31) + (((b >> 32) * 6) >> 31);
-        even[v] += one << (evenSum << 2);
-        odd[v] += one << (oddSum << 2);
+        // The sums less two in 32-bit lanes, times 4: each throw's shift,
+        // then taken in the two halves of each 64-bit word.
+        U32 firstDie;
+        U32 secondDie;
+        putDieLessOneIn32Bits(first, firstDie);
+        putDieLessOneIn32Bits(chain[v], secondDie);
+        const U32 shifts = (firstDie + secondDie) << 2;
+        const auto pairs = reinterpret_cast<U64>(shifts);
+        even[v] += one << (pairs & lowHalf);
+        odd[v] += one << (pairs >> 32);
       }
     left -= static_cast<uint64_t>(rounds);
     const U64 nibbles = U64{} + 0x000F000F000F000FU;
