@@ -288,7 +288,7 @@ check "ignored SIGINT: exit status 143" test $? -eq 143
 # A signal at any moment (start-up, the folder's probe, a snapshot being
 # written, the count), or a second Ctrl+C while the end snapshot is
 # written, leaves no temporary file and no snapshot with only some of its
-# files; the status is the signal's (or 0 if the run was already over).
+# files; the status is the signal's (the study is too long to end first).
 incomplete() {  # dir: the snapshots there that lack one of their files
   local stem mode
   for stem in $(cd "$1" && ls | sed -n 's/\.\(png\|json\|txt\|attr\)$//p' | sort -u); do
@@ -307,6 +307,13 @@ stormRun() {  # index: one run and a signal, its outcome in storm/index
   if ((RANDOM % 4 == 0)); then delay=0.00$((RANDOM % 10)); else delay=$(printf '0.%03d' $((RANDOM % 200))); fi
   env --default-signal=INT,TERM,HUP "$headless" --ticks 0 --keys "$stormKeys" --snapshots "$dir" 2>/dev/null &
   pid=$!
+  # From the runner's own start: a background job starts with SIGINT
+  # ignored, and env restores it only just before it becomes the runner.
+  for ((tries = 0; tries < 1000; tries++)); do
+    [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$headlessPath" ] && break
+    [ -e "/proc/$pid" ] || break
+    sleep 0.001
+  done
   sleep "$delay"
   if [ "$kind" = INT2 ]; then
     kill -s INT $pid 2>/dev/null
@@ -321,12 +328,13 @@ stormRun() {  # index: one run and a signal, its outcome in storm/index
   code=$?
   case "$kind" in INT | INT2) want=130 ;; TERM) want=143 ;; HUP) want=129 ;; esac
   {
-    [ "$code" = "$want" ] || [ "$code" = 0 ] || echo "$kind after ${delay}s: exit status $code"
+    [ "$code" = "$want" ] || echo "$kind after ${delay}s: exit status $code"
     [ ! -d "$dir" ] || find "$dir" -name '.*' -type f -printf "$kind after ${delay}s: left %f\n"
     [ ! -d "$dir" ] || incomplete "$dir" | sed "s/^/$kind after ${delay}s: incomplete snapshot /"
   } >"$work/storm/$1.faults"
 }
-stormKeys='1234567890{Backspace}{Backspace}{Backspace}{Backspace}{Backspace}{Backspace}{Backspace}{Backspace}{Backspace}{Backspace}100000000{Enter}n'
+headlessPath=$(readlink -f "$headless")
+stormKeys='1234567890{Backspace}{Backspace}{Backspace}{Backspace}{Backspace}{Backspace}{Backspace}{Backspace}{Backspace}{Backspace}1000000000000{Enter}n'
 stormRuns=${STORM_RUNS:-200}
 mkdir "$work/storm"
 for ((batch = 0; batch < stormRuns; batch += 10)); do
