@@ -303,8 +303,15 @@ incomplete() {  # dir: the snapshots there that lack one of their files
 stormRun() {  # index: one run and a signal, its outcome in storm/index
   local dir="$work/storm/$1" kinds=(INT TERM HUP INT2) kind delay pid code want
   kind=${kinds[RANDOM % 4]}
-  # A quarter of the signals come in the first 10 ms, when the folder is probed.
-  if ((RANDOM % 4 == 0)); then delay=0.00$((RANDOM % 10)); else delay=$(printf '0.%03d' $((RANDOM % 200))); fi
+  # A quarter of the signals come in the first 10 ms, when the folder is
+  # probed (not under ThreadSanitizer: its own delivery of signals lost one
+  # in the first milliseconds of a run 2 times in 600 there, never in the
+  # other builds).
+  if ((RANDOM % 4 == 0)) && [ "$threadSanitizer" = 0 ]; then
+    delay=0.00$((RANDOM % 10))
+  else
+    delay=$(printf '0.%03d' $((10 + RANDOM % 190)))
+  fi
   env --default-signal=INT,TERM,HUP "$headless" --ticks 0 --keys "$stormKeys" --snapshots "$dir" 2>/dev/null &
   pid=$!
   # From the runner's own start: a background job starts with SIGINT
@@ -334,6 +341,8 @@ stormRun() {  # index: one run and a signal, its outcome in storm/index
   } >"$work/storm/$1.faults"
 }
 headlessPath=$(readlink -f "$headless")
+threadSanitizer=0
+grep -qa __tsan_init "$headless" && threadSanitizer=1
 stormKeys='1234567890{Backspace}{Backspace}{Backspace}{Backspace}{Backspace}{Backspace}{Backspace}{Backspace}{Backspace}{Backspace}1000000000000{Enter}n'
 stormRuns=${STORM_RUNS:-200}
 mkdir "$work/storm"
