@@ -73,6 +73,23 @@ stray|2|^$|^dicestudy-term: unexpected argument 'stray' \\(see --help\\)$
 --adapter mda --mode 3|2|^$|^dicestudy-term: --mode
 --bogus|2|^$|^dicestudy-term: unknown option '--bogus'
 CASES
+# --help and --version to a standard output that cannot take them.
+for flag in --help --version; do
+  timeout 10 "$term" "$flag" >/dev/full 2>"$work/arguments.err" </dev/null
+  status=$?
+  if [ "$status" -eq 1 ] && [ "$(cat "$work/arguments.err")" = "dicestudy-term: cannot write to standard output: No space left on device" ]; then
+    pass "dicestudy-term $flag to a full standard output: status 1, '$(cat "$work/arguments.err")'"
+  else
+    fail "dicestudy-term $flag to a full standard output: status $status, '$(cat "$work/arguments.err")'"
+  fi
+  timeout 10 "$term" "$flag" >&- 2>"$work/arguments.err" </dev/null
+  status=$?
+  if [ "$status" -eq 1 ] && [ "$(cat "$work/arguments.err")" = "dicestudy-term: cannot write to standard output: Bad file descriptor" ]; then
+    pass "dicestudy-term $flag to a closed standard output: status 1"
+  else
+    fail "dicestudy-term $flag to a closed standard output: status $status, '$(cat "$work/arguments.err")'"
+  fi
+done
 
 if ! command -v tmux >/dev/null || ! command -v python3 >/dev/null; then
   fail "tmux and python3 are needed"

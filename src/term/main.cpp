@@ -2,7 +2,9 @@
 // was started from.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "term/TermApp.h"
@@ -18,9 +20,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (options->showHelp || options->showVersion) {
+    // A standard output that cannot take the text (closed, a full disk) is
+    // said in one line, status 1.
     std::string text = options->showHelp ? termUsage() : termVersion();
-    std::fputs(text.c_str(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    if (std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0) return 0;
+    std::fprintf(stderr, "dicestudy-term: cannot write to standard output: %s\n", std::strerror(errno));
+    return 1;
   }
   if (::isatty(STDIN_FILENO) == 0 || ::isatty(STDOUT_FILENO) == 0) {
     std::fputs(
