@@ -1,6 +1,6 @@
 #include "EntryModel.h"
 
-ScriptedKey keyFromByte(uint8_t byte) {
+PcKeyPress keyFromByte(uint8_t byte) {
   if (byte < 0x80) {
     if (auto key = keyForCharacter(byte)) return *key;
     if (byte == 0x0D) return {{0x0D, 0x1C}, {}};
@@ -13,7 +13,7 @@ ScriptedKey keyFromByte(uint8_t byte) {
   return {{0, scan}, {scan == 0x46, false, false}};
 }
 
-std::vector<ModelLine> modelLines(const std::vector<ScriptedKey>& keys, size_t lines) {
+std::vector<ModelLine> modelLines(const std::vector<PcKeyPress>& keys, size_t lines) {
   std::vector<ModelLine> result;
   ModelLine line;
   for (const auto& scripted : keys) {

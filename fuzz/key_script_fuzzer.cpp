@@ -36,7 +36,7 @@ void checkMessage(std::string_view script, const std::string& error, KeyScriptKi
   if (error.size() > 400) fail(script, "the fault is " + std::to_string(error.size()) + " bytes long");
 }
 
-bool sameKeys(const std::vector<ScriptedKey>& a, const std::vector<ScriptedKey>& b) {
+bool sameKeys(const std::vector<PcKeyPress>& a, const std::vector<PcKeyPress>& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
     if (!(a[i].key == b[i].key) || a[i].shift.ctrl != b[i].shift.ctrl ||
@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The same text in pieces of 1 to 8 bytes, their sizes drawn from the
   // control byte: the same keys or the same fault.
-  std::vector<ScriptedKey> keys;
+  std::vector<PcKeyPress> keys;
   KeyScriptReader reader(kind, &keys);
   uint32_t state = control * 2654435761U + 1;
   bool ok = true;

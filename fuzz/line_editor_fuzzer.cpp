@@ -11,7 +11,7 @@
 
 #include "EntryModel.h"
 #include "FuzzText.h"
-#include "frontend/HeadlessRun.h"
+#include "headless/HeadlessRun.h"
 #include "input/NumberEntry.h"
 #include "input/ParseNumber.h"
 #include "runtime/Machine.h"
@@ -103,10 +103,12 @@ void checkScreen() {
 class CheckedRun : public HeadlessRun {
  public:
   using HeadlessRun::HeadlessRun;
-  void programWaits(bool blocking) override {
+  std::string standardErrorText;
+  bool programWaits(bool blocking) override {
     checkScreen();
-    HeadlessRun::programWaits(blocking);
+    return HeadlessRun::programWaits(blocking);
   }
+  void standardError(const std::string& line) override { standardErrorText += line; }
 };
 
 void body() {
@@ -135,23 +137,22 @@ void body() {
   }
 }
 
-std::string standardError;
-
 // How the run ended must match the typed lines.
 void checkEnding(const CheckedRun& run) {
   if (session.entered == session.entries.size() && session.startRow == 0) {
-    if (run.endReason != EndReason::orderly) fail("the body finished but the run did not end in order");
+    if (run.endReason() != EndReason::orderly) fail("the body finished but the run did not end in order");
     return;
   }
   const ModelLine& line = session.lines.at(session.entered - 1);
   unsigned flags = 0;
   arithmetic->toBinary32(parseNumber(line.text).bits(), Rounding::nearest, flags);
   bool overflow = line.end == LineEnd::enter && (flags & overflowFault) != 0;
-  if (overflow != (standardError.rfind("Error 6 ", 0) == 0)) fail("error report \"" + standardError + "\"");
+  if (overflow != (run.standardErrorText.rfind("Error 6 ", 0) == 0))
+    fail("error report \"" + run.standardErrorText + "\"");
   EndReason want = overflow                        ? EndReason::runTimeError
                    : line.end == LineEnd::breakKey ? EndReason::breakKey
                                                    : EndReason::closed;
-  if (run.endReason != want) fail("the run ended the wrong way");
+  if (run.endReason() != want) fail("the run ended the wrong way");
 }
 }  // namespace
 
@@ -170,10 +171,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   options.mode = 3;
   for (; at < size; ++at) options.keys.push_back(keyFromByte(data[at]));
   session.lines = modelLines(options.keys, session.entries.size());
-  standardError.clear();
 
   CheckedRun run(options);
-  run.pc().dos.standardErrorSink = [](const std::string& line) { standardError += line; };
   static const Program program{.run = body};
   run.run(program);
   if (session.entered == 0) fail("the body never ran");

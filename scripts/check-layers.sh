@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Fails when a file of a lower layer includes a header of a higher one, or
 # when a front end includes another front end. The layers, bottom first:
-#   pc < runtime < screen < input < study < frontend < headless | window | web | term
+#   pc < runtime < screen < input < study < frontend | png < headless | window | web | term
+# png (the PNG files) sits beside frontend: neither includes the other.
 # The program's own layers (runtime to study) reach the host only through
-# the virtual PC, so they include neither SDL, the browser nor file access.
+# the virtual PC, and the console every front end shares (frontend) belongs
+# to no platform, so none of them includes SDL, the browser or file access.
 set -euo pipefail
 cd "${1:-$(dirname "$0")/..}"
 
@@ -14,7 +16,7 @@ layer_of() {
     screen) echo 2 ;;
     input) echo 3 ;;
     study) echo 4 ;;
-    frontend) echo 5 ;;
+    frontend | png) echo 5 ;;
     headless | window | web | term) echo 6 ;;
     *) echo -1 ;;
   esac
@@ -39,13 +41,13 @@ while IFS= read -r file; do
       if [ "$to_level" -lt 0 ]; then
         echo "$file:$line: includes from src/$to/, which is no known layer"
         status=1
-      elif [ "$to_level" -gt "$from_level" ] || { [ "$to_level" -eq 6 ] && [ "$to" != "$from" ]; }; then
+      elif [ "$to_level" -gt "$from_level" ] || { [ "$to_level" -eq "$from_level" ] && [ "$to_level" -ge 5 ] && [ "$to" != "$from" ]; }; then
         echo "$file:$line: $from may not include $to ($text)"
         status=1
       fi
     elif [[ $text =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\<(SDL[^>]*|emscripten[^>]*|fstream|filesystem)\> ]] &&
-      [ "$from_level" -ge 1 ] && [ "$from_level" -le 4 ]; then
-      echo "$file:$line: the program's layers reach the host only through src/pc ($text)"
+      [ "$from_level" -ge 1 ] && { [ "$from_level" -le 4 ] || [ "$from" = frontend ]; }; then
+      echo "$file:$line: the program's layers and the console reach the host only through src/pc ($text)"
       status=1
     fi
   done < <(grep -n '^[[:space:]]*#[[:space:]]*include' "$file" || true)

@@ -181,6 +181,6 @@ TEST(Simulation, BreakDuringTheThrowsEndsAtTheNextCounter) {
     runSimulation();
     ADD_FAILURE() << "the simulation ran on after Ctrl+Break";
   });
-  EXPECT_EQ(result.run->endReason, EndReason::breakKey);
+  EXPECT_EQ(result.run->endReason(), EndReason::breakKey);
   EXPECT_EQ(study.throwNumber.value, 1.0F);
 }

@@ -9,7 +9,6 @@
 #include <tuple>
 #include <vector>
 
-#include "pc/IdleHost.h"
 #include "runtime/Machine.h"
 #include "runtime/Numeric.h"
 #include "runtime/ProgramState.h"
@@ -177,26 +176,28 @@ Digested digested;
 
 // Stands in for a front end that runs the program on its own thread: it
 // sees every display write, and the holds of the slowed speed steps.
-class PacingHost : public IdleHost {
+class PacingHost : public RecordingRun {
  public:
+  using RecordingRun::RecordingRun;
   uint64_t writes = 0;
   uint32_t programRuns() override {
     ++writes;
     return 1;
   }
-  void holdUntilFrame() override {
+  bool holdForFrame() override {
     Digest digest;
     digest.addValue(writes);
     digest.addValue(recording->afterEachThrow.size());
     digest.addValue(pictureNow());
     recording->holds.push_back(digest.value());
+    return true;
   }
 };
 PacingHost* pacing = nullptr;
 
 void interrupt() {
   if (running->interrupt == Interrupt::breakKey)
-    machine().keyboard.press({0, 0x46}, {.ctrl = true});
+    machine().keyboard.press(ctrlBreak.key, ctrlBreak.shift);
   else
     machine().requestClose();
 }
@@ -222,10 +223,8 @@ void recordBatch(uint64_t lastThrow) {
 
 Outcome runCase(const Case& c, bool fast, uint64_t handOver = 0) {
   Outcome outcome;
-  PacingHost host;
   recording = &outcome;
   running = &c;
-  pacing = &host;
   ThrowLoopSettings throwLoop;
   throwLoop.fast = fast;
   throwLoop.afterThrow = recordThrow;
@@ -241,12 +240,9 @@ Outcome runCase(const Case& c, bool fast, uint64_t handOver = 0) {
   HeadlessOptions options = testOptions(c.barScale > 0 ? "" : c.count + "{Enter}n");
   options.ticks = c.ticks;
   options.environment = {c.coprocessor ? "87=T" : "87=F"};
-  HeadlessRun run(options);
-  run.pc().display.setIdleHost(&host);
+  PacingHost run(options);
+  pacing = &run;
   run.pc().display.setThrottle(c.writesPerFrame);
-  run.pc().dos.standardErrorSink = [&outcome](const std::string& line) {
-    outcome.standardError += line + "\n";
-  };
   if (c.barScale > 0) {
     static float scale = 0;
     static float count = 0;
@@ -269,12 +265,12 @@ Outcome runCase(const Case& c, bool fast, uint64_t handOver = 0) {
     study.throwLoop = throwLoop;
     outcome.status = runBounded(run, study, longStudyBound);
   }
-  run.pc().dos.standardErrorSink = nullptr;
+  outcome.standardError = run.standardErrorText;
   outcome.fastThrows = throwLoopSettings.fastThrowsMade;
   outcome.atEnd = stateNow(run.pc().display.picture);
-  outcome.reason = *run.endReason;
+  outcome.reason = *run.endReason();
   outcome.waits = run.waitPictures;
-  outcome.end = *run.endPicture;
+  outcome.end = *run.endPicture();
   recording = nullptr;
   pacing = nullptr;
   return outcome;

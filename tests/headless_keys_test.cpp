@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "frontend/KeyScript.h"
 #include "frontend/Printable.h"
+#include "frontend/KeyScript.h"
 #include "input/KeyInput.h"
 #include "support/ProgramFixture.h"
 
@@ -25,7 +25,7 @@ std::vector<Key> keysRead(const std::string& script, ProgramRun& result) {
 }
 }  // namespace
 
-TEST(ScriptedKeys, NamedKeysReachTheProgramWithTheirBiosCodes) {
+TEST(PcKeyPresss, NamedKeysReachTheProgramWithTheirBiosCodes) {
   struct Case {
     const char* name;
     Key key;
@@ -51,24 +51,24 @@ TEST(ScriptedKeys, NamedKeysReachTheProgramWithTheirBiosCodes) {
     EXPECT_EQ(seen[0].character, c.key.character) << c.name;
     EXPECT_EQ(seen[0].scan, c.key.scan) << c.name;
     EXPECT_EQ(seen[1], (Key{'x', 0x2D})) << c.name;
-    EXPECT_EQ(result.run->endReason, EndReason::closed) << c.name;
+    EXPECT_EQ(result.run->endReason(), EndReason::closed) << c.name;
   }
 }
 
-TEST(ScriptedKeys, OnlyCtrlAloneWithBreakIsTheBreakKey) {
+TEST(PcKeyPresss, OnlyCtrlAloneWithBreakIsTheBreakKey) {
   ProgramRun result;
   auto seen = keysRead("{Ctrl+Shift+Break}{Ctrl+Alt+Break}{F12}{Ctrl+Break}{F11}", result);
   ASSERT_EQ(seen.size(), 3u);
   EXPECT_EQ(seen[2], (Key{0, 0x86}));
-  EXPECT_EQ(result.run->endReason, EndReason::breakKey);
+  EXPECT_EQ(result.run->endReason(), EndReason::breakKey);
 }
 
-TEST(ScriptedKeys, TheStudyIgnoresCtrlShiftBreakAndCtrlAltBreakWhileCounting) {
+TEST(PcKeyPresss, TheStudyIgnoresCtrlShiftBreakAndCtrlAltBreakWhileCounting) {
   // The count typed around them still reads as 36 and the study runs to its again prompt.
   auto result = runStudyWith("3{Ctrl+Shift+Break}6{Ctrl+Alt+Break}{Enter}n");
-  EXPECT_EQ(result.run->endReason, EndReason::orderly);
+  EXPECT_EQ(result.run->endReason(), EndReason::orderly);
   auto broken = runStudyWith("3{Ctrl+Break}6{Enter}n");
-  EXPECT_EQ(broken.run->endReason, EndReason::breakKey);
+  EXPECT_EQ(broken.run->endReason(), EndReason::breakKey);
 }
 
 // Every fault of a key script, each placed and shown as one printable line.
@@ -120,7 +120,7 @@ const ScriptFault scriptFaults[] = {
      "--keys-file: character code 13 at line 2, position 2 cannot be typed; use a named key"},
 };
 
-TEST(ScriptedKeys, FaultsArePlacedInCharactersNotBytes) {
+TEST(PcKeyPresss, FaultsArePlacedInCharactersNotBytes) {
   for (const auto& c : scriptFaults) {
     std::string error;
     EXPECT_FALSE(parseKeyScript(c.text, error, c.kind)) << printable(c.text);
@@ -142,7 +142,7 @@ TEST(ScriptedKeys, FaultsArePlacedInCharactersNotBytes) {
 
 // A script read in pieces, as a file or pipe gives it, reads as the whole
 // text does wherever it is cut: the same keys or the same fault.
-TEST(ScriptedKeys, PiecesReadAsTheWhole) {
+TEST(PcKeyPresss, PiecesReadAsTheWhole) {
   std::vector<std::pair<std::string_view, KeyScriptKind>> scripts = {
       {"36{Enter}s{{αß☺\r\n{Ctrl+Break}n", KeyScriptKind::file},
       {"\xef\xbb\xbf"
@@ -171,7 +171,7 @@ TEST(ScriptedKeys, PiecesReadAsTheWhole) {
     }
     for (size_t piece = 1; piece <= 3; ++piece) {
       for (size_t cut = 0; cut <= text.size(); ++cut) {
-        std::vector<ScriptedKey> keys;
+        std::vector<PcKeyPress> keys;
         KeyScriptReader reader(kind, &keys);
         bool ok = reader.read(text.substr(0, cut));
         for (size_t at = cut; ok && at < text.size(); at += piece) ok = reader.read(text.substr(at, piece));
@@ -192,7 +192,7 @@ TEST(ScriptedKeys, PiecesReadAsTheWhole) {
 
 // A source that cannot be read says why; one without end stops at the limit,
 // and one with a fault stops there, having read no further.
-TEST(ScriptedKeys, FileSourcesAreBounded) {
+TEST(PcKeyPresss, FileSourcesAreBounded) {
   struct Case {
     std::string pattern;  // repeated without end; empty: the source fails
     size_t limit;

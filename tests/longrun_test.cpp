@@ -49,22 +49,22 @@ Reading readNow() { return {residentKiB(), textStorage.blocksInUse()}; }
 
 // Types the answer to the throw count at the blocking waits; at the again
 // prompt answers "no key" for `polls` polls, then presses n.
-class AgainPromptKeys : public KeySource {
+class AgainPromptKeys : public HeadlessRun {
  public:
-  AgainPromptKeys(VirtualPc& pc, std::string typed, uint64_t polls)
-      : pc_(pc), typed_(std::move(typed)), polls_(polls) {}
+  AgainPromptKeys(std::string typed, uint64_t polls)
+      : HeadlessRun(testOptions()), typed_(std::move(typed)), polls_(polls) {}
 
-  void programWaits(bool blocking) override {
+  bool programWaits(bool blocking) override {
     if (blocking) {
       if (next_ == typed_.size()) {
-        pc_.requestClose();
-        return;
+        pc().requestClose();
+        return true;
       }
       if (next_ == 0) beforeStudy = readNow();
       char c = typed_[next_++];
-      pc_.keyboard.press({static_cast<uint8_t>(c), c == '\r' ? uint8_t{0x1C} : uint8_t{0}}, {});
+      pc().keyboard.press({static_cast<uint8_t>(c), c == '\r' ? uint8_t{0x1C} : uint8_t{0}}, {});
       if (c == '\r') entered = std::chrono::steady_clock::now();
-      return;
+      return true;
     }
     if (pollsSeen == 0) {
       atPrompt = std::chrono::steady_clock::now();
@@ -72,9 +72,10 @@ class AgainPromptKeys : public KeySource {
     }
     // The first polls may still touch fresh pages; measure after them.
     if (++pollsSeen == 1000) afterWarmUp = readNow();
-    if (pollsSeen < polls_) return;
+    if (pollsSeen < polls_) return true;
     lastPoll = readNow();
-    pc_.keyboard.press({'n', 0x31}, {});
+    pc().keyboard.press({'n', 0x31}, {});
+    return true;
   }
 
   Reading beforeStudy;
@@ -86,7 +87,6 @@ class AgainPromptKeys : public KeySource {
   std::chrono::steady_clock::time_point atPrompt;
 
  private:
-  VirtualPc& pc_;
   std::string typed_;
   size_t next_ = 0;
   uint64_t polls_;
@@ -97,11 +97,10 @@ struct StudyRun {
   std::optional<EndReason> endReason;
 };
 
-StudyRun runStudyAgainst(AgainPromptKeys& keys, HeadlessRun& run) {
-  run.pc().keyboard.setSource(&keys);
+StudyRun runStudyAgainst(AgainPromptKeys& run) {
   StudyRun result;
   result.status = runBounded(run, longStudyBound);
-  result.endReason = run.endReason;
+  result.endReason = run.endReason();
   return result;
 }
 
@@ -114,9 +113,8 @@ double countedThrows() {
 
 TEST(LongRun, TenMillionPollsAtTheAgainPromptLeaveMemoryFlat) {
   constexpr uint64_t polls = 10'000'000;
-  HeadlessRun run(testOptions());
-  AgainPromptKeys keys(run.pc(), "12\r", polls);
-  StudyRun result = runStudyAgainst(keys, run);
+  AgainPromptKeys keys("12\r", polls);
+  StudyRun result = runStudyAgainst(keys);
 
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.endReason, EndReason::orderly);
@@ -135,9 +133,8 @@ TEST(LongRun, SixteenMillionThrowsLeaveMemoryFlatAndEnd) {
   if ((sanitized || !optimised) && std::getenv("DICESTUDY_LONG_TESTS") == nullptr)
     GTEST_SKIP() << "16777215 throws take minutes in a debug or sanitized build; the optimised build runs "
                     "them (DICESTUDY_LONG_TESTS=1 runs them here too)";
-  HeadlessRun run(testOptions());
-  AgainPromptKeys keys(run.pc(), "16777215\r", 1);
-  StudyRun result = runStudyAgainst(keys, run);
+  AgainPromptKeys keys("16777215\r", 1);
+  StudyRun result = runStudyAgainst(keys);
 
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.endReason, EndReason::orderly);

@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "frontend/PalettePng.h"
-#include "frontend/Snapshot.h"
+#include "headless/Snapshot.h"
+#include "png/Png.h"
 #include "support/ProgramFixture.h"
 
 // Snapshot pictures as palette PNGs: libpng reads back every pixel as the

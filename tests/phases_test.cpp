@@ -47,7 +47,7 @@ TEST(EveryPhase, BreakAndCloseEndTheProgramQuietly) {
           testOptions("x"));
       EXPECT_EQ(result.status, 0) << phase.name;
       EXPECT_EQ(result.standardError, "") << phase.name;
-      EXPECT_EQ(result.run->endReason, closing ? EndReason::closed : EndReason::breakKey) << phase.name;
+      EXPECT_EQ(result.run->endReason(), closing ? EndReason::closed : EndReason::breakKey) << phase.name;
     }
   }
 }

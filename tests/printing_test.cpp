@@ -231,7 +231,7 @@ TEST(BreakKey, BeforePrintTextEndsWithNoMessageAndEmptiesTheBuffer) {
   });
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.standardError, "");
-  EXPECT_EQ(result.run->endReason, EndReason::breakKey);
+  EXPECT_EQ(result.run->endReason(), EndReason::breakKey);
   EXPECT_EQ(result.run->pc().keyboard.waiting(), 0U);
   for (int row = 1; row <= 25; ++row) EXPECT_EQ(rowText(result.end(), row), std::string(80, ' ')) << row;
 }
@@ -243,5 +243,5 @@ TEST(BreakKey, ShiftOrAltWithCtrlBreakIsNotABreak) {
     printText("shown");
     EXPECT_EQ(machine().breakFlag.load(), 0);
   });
-  EXPECT_EQ(result.run->endReason, EndReason::orderly);
+  EXPECT_EQ(result.run->endReason(), EndReason::orderly);
 }

@@ -96,7 +96,7 @@ TEST(ProgramState, TheMachineIsLetGoWhenTheRunEnds) {
       body();
     });
     EXPECT_EQ(inside, &result.run->pc()) << c.name;
-    EXPECT_EQ(result.run->endReason, c.reason) << c.name;
+    EXPECT_EQ(result.run->endReason(), c.reason) << c.name;
     EXPECT_EQ(programState.machine, nullptr) << c.name;
     EXPECT_THROW(machine(), std::logic_error) << c.name;
   }

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/HeadlessOptions.h"
+#include "headless/HeadlessOptions.h"
 #include "frontend/MachineOptions.h"
 #include "runtime/Machine.h"
 #include "runtime/Working.h"

@@ -87,7 +87,7 @@ TEST(ThrowCount, AfterTenRejectionsTheTextWindowScrolls) {
 TEST(ThrowCount, OverflowIsError6OnScreenAndOnStandardError) {
   auto result = runStudyWith("1E39{Enter}");
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.run->endReason, EndReason::runTimeError);
+  EXPECT_EQ(result.run->endReason(), EndReason::runTimeError);
   ASSERT_EQ(result.standardError.substr(0, 21), "Error 6  at pgm-ctr: ");
   std::string line = result.standardError.substr(0, result.standardError.size() - 1);
   // The report stands on the row after the entry's new line.
@@ -116,7 +116,7 @@ TEST(AgainPrompt, OtherKeysChangeNothing) {
   EXPECT_EQ(prompt.mode, 5);
   for (size_t wait = 3; wait < result.run->waitPictures.size(); ++wait)
     EXPECT_EQ(result.wait(wait).memory, prompt.memory) << wait;
-  EXPECT_EQ(result.run->endReason, EndReason::closed);
+  EXPECT_EQ(result.run->endReason(), EndReason::closed);
 }
 
 TEST(AgainPrompt, SAndCapitalSStartANewStudyLikeTheFirst) {
@@ -134,7 +134,7 @@ TEST(AgainPrompt, NAndCapitalNShowTheClosingScreenAndEnd) {
   for (const char* leave : {"n", "N"}) {
     auto result = runStudyWith(std::string("4{Enter}") + leave);
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.run->endReason, EndReason::orderly) << leave;
+    EXPECT_EQ(result.run->endReason(), EndReason::orderly) << leave;
     const DisplayPicture& closing = result.end();
     EXPECT_EQ(closing.mode, 2);
     EXPECT_EQ(closing.border, 1);
@@ -162,14 +162,14 @@ TEST(AgainPrompt, StartedInMode2TheClosingScreenStays) {
 TEST(BreakKey, WhileTheEntryWaitsTheProgramEndsAtOnce) {
   auto result = runStudyWith("12{Ctrl+Break}");
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.run->endReason, EndReason::breakKey);
+  EXPECT_EQ(result.run->endReason(), EndReason::breakKey);
   EXPECT_EQ(result.standardError, "");
   EXPECT_EQ(result.run->waits(), 3);
 }
 
 TEST(BreakKey, AtTheAgainPromptTheNextKeyEndsItUnexamined) {
   auto result = runStudyWith("2{Enter}{Ctrl+Break}s");
-  EXPECT_EQ(result.run->endReason, EndReason::breakKey);
+  EXPECT_EQ(result.run->endReason(), EndReason::breakKey);
   EXPECT_EQ(result.end().mode, 5);  // "s" did not start a new study
   EXPECT_EQ(result.run->waits(), 4);
 }
@@ -181,7 +181,7 @@ TEST(AgainPrompt, KeysTypedAheadAreExaminedInOrder) {
   HeadlessRun run(options);
   for (char c : std::string("5\rxn")) run.pc().keyboard.press({static_cast<uint8_t>(c), 0}, {});
   EXPECT_EQ(runBounded(run), 0);
-  EXPECT_EQ(run.endReason, EndReason::orderly);
+  EXPECT_EQ(run.endReason(), EndReason::orderly);
   EXPECT_EQ(run.waits(), 0);
-  EXPECT_EQ(run.endPicture->mode, 2);
+  EXPECT_EQ(run.endPicture()->mode, 2);
 }

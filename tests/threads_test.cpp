@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "frontend/HeadlessRun.h"
+#include "frontend/Console.h"
 #include "study/Driver.h"
 #include "study/Lifecycle.h"
 #include "support/ProgramThread.h"
@@ -13,14 +13,19 @@
 namespace {
 using namespace std::chrono_literals;
 
-struct WindowLike : PcObserver {
-  VirtualPc pc;
+// The window's host: it hears of the end and of each published frame, on
+// the program's thread.
+struct WindowLike : Host {
+  Console console{MachineOptions{}, *this};
+  VirtualPc& pc = console.pc();
   std::atomic<int> ends{0};
   std::atomic<int> reason{-1};
+  std::atomic<int> announced{0};
   void programEnding(EndReason why) override {
     reason.store(static_cast<int>(why));
     ends.fetch_add(1);
   }
+  void framePublished() override { announced.fetch_add(1); }
 };
 
 // Waits (bounded, about 8 s) until the latest frame satisfies the test; on
@@ -53,14 +58,13 @@ bool againAsks(const DisplayPicture& f) { return f.mode == 5 && f.cursorRow == 4
 
 TEST(Threads, KeysFramesAndTheBreakKeyFromAnotherThread) {
   WindowLike window;
-  window.pc.observer = &window;
   window.pc.clock.standStill(0);
   ProgramThread program(window.pc, dicestudyProgram());
   ASSERT_TRUE(waitForFrame(window.pc, titleAsks));
   type(window.pc, "300\r");
   ASSERT_TRUE(waitForFrame(window.pc, againAsks));
   // At the again prompt a break waits for the next key, which is not examined.
-  window.pc.keyboard.press({0, 0x46}, {true, false, false});
+  window.pc.keyboard.press(ctrlBreak.key, ctrlBreak.shift);
   std::this_thread::sleep_for(20ms);
   EXPECT_EQ(window.ends.load(), 0);
   type(window.pc, "s");
@@ -72,7 +76,6 @@ TEST(Threads, KeysFramesAndTheBreakKeyFromAnotherThread) {
 
 TEST(Threads, ClosingDuringALongSimulationEndsAtOnce) {
   WindowLike window;
-  window.pc.observer = &window;
   ProgramThread program(window.pc, dicestudyProgram());
   ASSERT_TRUE(waitForFrame(window.pc, titleAsks));
   type(window.pc, "3E38\r");
@@ -86,7 +89,6 @@ TEST(Threads, ClosingDuringALongSimulationEndsAtOnce) {
 
 TEST(Threads, ASlowedPcStillAnswersAndEnds) {
   WindowLike window;
-  window.pc.observer = &window;
   window.pc.display.setThrottle(64);
   ProgramThread program(window.pc, dicestudyProgram());
   ASSERT_TRUE(waitForFrame(window.pc, titleAsks));
@@ -101,13 +103,11 @@ TEST(Threads, ASlowedPcStillAnswersAndEnds) {
 
 // A window sleeps until the program has something new to show: while the
 // program waits for a key with its screen unchanged, asking for frames
-// brings none, and the listener that wakes a window is not called; a key
+// brings none, and the host that wakes a window hears of no frame; a key
 // that changes the screen brings a frame at once, announced.
 TEST(Threads, AWaitingProgramSendsNoFrameUntilItsScreenChanges) {
   WindowLike window;
-  window.pc.observer = &window;
-  std::atomic<int> announced{0};
-  window.pc.display.setFrameListener([&announced] { announced.fetch_add(1); });
+  std::atomic<int>& announced = window.announced;
   ProgramThread program(window.pc, dicestudyProgram());
   ASSERT_TRUE(waitForFrame(window.pc, titleAsks));
   // The prompt is on the screen; let any last frame of it arrive.

@@ -13,7 +13,7 @@ TEST(WideCounts, SixteenMillionThrowsEndWithExactCounts) {
   GTEST_SKIP() << "a study of 16777216 throws runs only in the optimised build";
 #endif
   auto result = runStudyWith("16777216{Enter}");
-  ASSERT_EQ(result.run->endReason, EndReason::closed);  // keys ran out at the again prompt
+  ASSERT_EQ(result.run->endReason(), EndReason::closed);  // keys ran out at the again prompt
   uint64_t total = 0;
   for (int sum = 2; sum <= 12; ++sum) {
     const Working& count = study.wideSumCounts[static_cast<size_t>(sum)];

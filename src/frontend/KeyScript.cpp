@@ -9,69 +9,6 @@
 #include "frontend/Printable.h"
 
 namespace {
-// Scan codes of the US layout for the unshifted and shifted characters.
-struct Layout {
-  char plain;
-  char shifted;
-  uint8_t scan;
-};
-constexpr std::array<Layout, 47> layout = {{
-    {'1', '!', 0x02}, {'2', '@', 0x03},  {'3', '#', 0x04}, {'4', '$', 0x05}, {'5', '%', 0x06},
-    {'6', '^', 0x07}, {'7', '&', 0x08},  {'8', '*', 0x09}, {'9', '(', 0x0A}, {'0', ')', 0x0B},
-    {'-', '_', 0x0C}, {'=', '+', 0x0D},  {'q', 'Q', 0x10}, {'w', 'W', 0x11}, {'e', 'E', 0x12},
-    {'r', 'R', 0x13}, {'t', 'T', 0x14},  {'y', 'Y', 0x15}, {'u', 'U', 0x16}, {'i', 'I', 0x17},
-    {'o', 'O', 0x18}, {'p', 'P', 0x19},  {'[', '{', 0x1A}, {']', '}', 0x1B}, {'a', 'A', 0x1E},
-    {'s', 'S', 0x1F}, {'d', 'D', 0x20},  {'f', 'F', 0x21}, {'g', 'G', 0x22}, {'h', 'H', 0x23},
-    {'j', 'J', 0x24}, {'k', 'K', 0x25},  {'l', 'L', 0x26}, {';', ':', 0x27}, {'\'', '"', 0x28},
-    {'`', '~', 0x29}, {'\\', '|', 0x2B}, {'z', 'Z', 0x2C}, {'x', 'X', 0x2D}, {'c', 'C', 0x2E},
-    {'v', 'V', 0x2F}, {'b', 'B', 0x30},  {'n', 'N', 0x31}, {'m', 'M', 0x32}, {',', '<', 0x33},
-    {'.', '>', 0x34}, {'/', '?', 0x35},
-}};
-
-struct Named {
-  const char* name;
-  uint8_t character;
-  uint8_t scan;
-  ShiftState shift;
-};
-constexpr ShiftState none{};
-constexpr ShiftState ctrl{true, false, false};
-// Character and scan codes as the BIOS gives them; extended keys have 0.
-// Ctrl+Shift+Break and Ctrl+Alt+Break reach the buffer as the Break key with
-// those shifts: only Ctrl alone with Break is the break key.
-constexpr std::array<Named, 30> named = {{
-    {"Enter", 0x0D, 0x1C, none},
-    {"Esc", 0x1B, 0x01, none},
-    {"Backspace", 0x08, 0x0E, none},
-    {"Tab", 0x09, 0x0F, none},
-    {"Left", 0, 0x4B, none},
-    {"Right", 0, 0x4D, none},
-    {"Up", 0, 0x48, none},
-    {"Down", 0, 0x50, none},
-    {"Home", 0, 0x47, none},
-    {"End", 0, 0x4F, none},
-    {"Insert", 0, 0x52, none},
-    {"Delete", 0, 0x53, none},
-    {"PageUp", 0, 0x49, none},
-    {"PageDown", 0, 0x51, none},
-    {"F1", 0, 0x3B, none},
-    {"F2", 0, 0x3C, none},
-    {"F3", 0, 0x3D, none},
-    {"F4", 0, 0x3E, none},
-    {"F5", 0, 0x3F, none},
-    {"F6", 0, 0x40, none},
-    {"F7", 0, 0x41, none},
-    {"F8", 0, 0x42, none},
-    {"F9", 0, 0x43, none},
-    {"F10", 0, 0x44, none},
-    {"F11", 0, 0x85, none},
-    {"F12", 0, 0x86, none},
-    {"Ctrl+C", 0x03, 0x2E, ctrl},
-    {"Ctrl+Break", 0, 0x46, ctrl},
-    {"Ctrl+Shift+Break", 0, 0x46, {true, true, false}},
-    {"Ctrl+Alt+Break", 0, 0x46, {true, false, true}},
-}};
-
 // Names longer than this are unknown; messages show this much of them.
 constexpr size_t nameShown = 32;
 
@@ -92,23 +29,19 @@ std::string describeSize(size_t bytes) {
 }
 }  // namespace
 
-std::optional<ScriptedKey> keyForCharacter(uint8_t character) {
-  if (character == ' ') return ScriptedKey{{' ', 0x39}, {}};
-  for (const auto& entry : layout) {
-    if (entry.plain == static_cast<char>(character)) return ScriptedKey{{character, entry.scan}, {}};
-    if (entry.shifted == static_cast<char>(character))
-      return ScriptedKey{{character, entry.scan}, {false, true, false}};
-  }
-  return std::nullopt;
+std::optional<PcKeyPress> keyForCharacter(uint8_t character) {
+  auto us = usKeyOf(character);
+  if (!us) return std::nullopt;
+  return pcKeyFor(NamedKey::typed(character, {.shift = us->shifted}));
 }
 
-std::optional<ScriptedKey> keyForName(std::string_view name) {
-  for (const auto& entry : named)
-    if (name == entry.name) return ScriptedKey{{entry.character, entry.scan}, entry.shift};
-  return std::nullopt;
+std::optional<PcKeyPress> keyForName(std::string_view name) {
+  auto key = keyNamed(name);
+  if (!key) return std::nullopt;
+  return pcKeyFor(*key);
 }
 
-KeyScriptReader::KeyScriptReader(KeyScriptKind kind, std::vector<ScriptedKey>* keys, size_t limit)
+KeyScriptReader::KeyScriptReader(KeyScriptKind kind, std::vector<PcKeyPress>* keys, size_t limit)
     : kind_(kind), keys_(keys), limit_(limit) {}
 
 std::string KeyScriptReader::where(size_t line, size_t column) const {
@@ -126,7 +59,7 @@ bool KeyScriptReader::fail(const std::string& what) {
   return false;
 }
 
-bool KeyScriptReader::emit(const ScriptedKey& key) {
+bool KeyScriptReader::emit(const PcKeyPress& key) {
   ++count_;
   if (keys_ != nullptr) keys_->push_back(key);
   return true;
@@ -259,7 +192,9 @@ bool KeyScriptReader::take(char32_t c) {
   if (!codePointToCp437(c, cp437))
     return fail("a character at " + where(line_, column_) + " is not in code page 437");
   ++column_;
-  return emit({{cp437, 0}, {false, false, true}});
+  // Any byte, the control characters' pictures too: that is Alt and the
+  // keypad, not a key of the map.
+  return emit({{cp437, 0}, {.alt = true}});
 }
 
 bool KeyScriptReader::finish() {
@@ -277,15 +212,15 @@ bool KeyScriptReader::finish() {
   return true;
 }
 
-std::optional<std::vector<ScriptedKey>> parseKeyScript(std::string_view text, std::string& error,
-                                                       KeyScriptKind kind) {
+std::optional<std::vector<PcKeyPress>> parseKeyScript(std::string_view text, std::string& error,
+                                                      KeyScriptKind kind) {
   KeyScriptReader checker(kind);
   if (!checker.read(text) || !checker.finish()) {
     error = checker.error();
     return std::nullopt;
   }
   // Checking first gives the count, so the keys take exactly their room.
-  std::vector<ScriptedKey> keys;
+  std::vector<PcKeyPress> keys;
   keys.reserve(checker.count());
   KeyScriptReader reader(kind, &keys);
   reader.read(text);
@@ -305,14 +240,14 @@ std::optional<CheckedKeyScript> checkKeyScript(std::string text, std::string& er
 CheckedKeyScript::CheckedKeyScript(std::string text, KeyScriptKind kind, size_t count)
     : text_(std::move(text)), count_(count), reader_(kind) {}
 
-std::optional<ScriptedKey> CheckedKeyScript::next() {
+std::optional<PcKeyPress> CheckedKeyScript::next() {
   // A byte at a time until the reader makes a key: the text was checked,
   // so it makes one for each key counted.
   reader_.sendKeysTo(&pending_);
   while (pending_.empty() && at_ < text_.size())
     if (!reader_.read(std::string_view(text_).substr(at_++, 1))) return std::nullopt;
   if (pending_.empty()) return std::nullopt;
-  ScriptedKey key = pending_.front();
+  PcKeyPress key = pending_.front();
   pending_.erase(pending_.begin());
   return key;
 }

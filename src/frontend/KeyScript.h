@@ -6,18 +6,13 @@
 #include <string_view>
 #include <vector>
 
-#include "pc/Keyboard.h"
+#include "frontend/PcKeyMap.h"
 
-// One press of a scripted key: what the keyboard sends, with its shifts.
-struct ScriptedKey {
-  Key key;
-  ShiftState shift;
-};
-
-// The key of a character on a US PC keyboard (with Shift where it needs it).
-std::optional<ScriptedKey> keyForCharacter(uint8_t character);
-// The key for a name such as "Enter", "F1" or "Ctrl+Break".
-std::optional<ScriptedKey> keyForName(std::string_view name);
+// The press of a character's key on a US PC keyboard (with Shift where it
+// needs it); nothing for a character no key types.
+std::optional<PcKeyPress> keyForCharacter(uint8_t character);
+// The press for a name such as "Enter", "F1" or "Ctrl+Break".
+std::optional<PcKeyPress> keyForName(std::string_view name);
 
 // Where a key script comes from: a file may be split into lines, and its
 // faults are placed by line and character.
@@ -35,7 +30,7 @@ constexpr size_t keyScriptLimit = size_t{64} << 20;
 class KeyScriptReader {
  public:
   // The keys go to `keys`; with none they are only checked and counted.
-  explicit KeyScriptReader(KeyScriptKind kind, std::vector<ScriptedKey>* keys = nullptr,
+  explicit KeyScriptReader(KeyScriptKind kind, std::vector<PcKeyPress>* keys = nullptr,
                            size_t limit = keyScriptLimit);
   // The next bytes of the script; false at its first fault, then and after.
   bool read(std::string_view bytes);
@@ -43,18 +38,18 @@ class KeyScriptReader {
   bool finish();
   [[nodiscard]] size_t count() const { return count_; }
   // Where the keys go from now on (none: only counted).
-  void sendKeysTo(std::vector<ScriptedKey>* keys) { keys_ = keys; }
+  void sendKeysTo(std::vector<PcKeyPress>* keys) { keys_ = keys; }
   [[nodiscard]] const std::string& error() const { return error_; }
 
  private:
   bool take(char32_t c);
   bool fail(const std::string& what);
-  bool emit(const ScriptedKey& key);
+  bool emit(const PcKeyPress& key);
   [[nodiscard]] std::string where(size_t line, size_t column) const;
   [[nodiscard]] std::string notClosed() const;
 
   KeyScriptKind kind_;
-  std::vector<ScriptedKey>* keys_;
+  std::vector<PcKeyPress>* keys_;
   size_t limit_;
   std::string error_;
   size_t count_ = 0;
@@ -77,8 +72,8 @@ class KeyScriptReader {
 
 // Parses the whole --keys text (or a file's, by kind). On a fault, returns
 // nothing and says why.
-std::optional<std::vector<ScriptedKey>> parseKeyScript(std::string_view text, std::string& error,
-                                                       KeyScriptKind kind = KeyScriptKind::argument);
+std::optional<std::vector<PcKeyPress>> parseKeyScript(std::string_view text, std::string& error,
+                                                      KeyScriptKind kind = KeyScriptKind::argument);
 
 // A checked key script kept as its text, its keys made one at a time as
 // they are typed: a long script takes the room of its text and no more.
@@ -89,14 +84,14 @@ class CheckedKeyScript {
   // How many keys it holds.
   [[nodiscard]] size_t size() const { return count_; }
   // The next key; none once all are typed.
-  std::optional<ScriptedKey> next();
+  std::optional<PcKeyPress> next();
 
  private:
   std::string text_;
   size_t at_ = 0;
   size_t count_ = 0;
   KeyScriptReader reader_{KeyScriptKind::argument};
-  std::vector<ScriptedKey> pending_;  // made and not yet typed (one at most)
+  std::vector<PcKeyPress> pending_;  // made and not yet typed (one at most)
 };
 
 // Checks a whole script (the text of --keys); on a fault returns nothing

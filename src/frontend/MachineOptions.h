@@ -1,9 +1,23 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "pc/Display.h"
+
+// The PC as it stands when the program is started from the DOS prompt.
+struct MachineOptions {
+  AdapterKind adapter = AdapterKind::vga;
+  int mode = 3;  // the video mode found at start-up
+  // The clock stands still at this tick; without it, it follows the host's.
+  std::optional<uint32_t> ticks;
+  uint8_t dosMajor = 5;
+  uint8_t dosMinor = 0;
+  uint32_t memoryKiB = 640;
+  // The environment block, entries "NAME=value" in order.
+  std::vector<std::string> environment;
+};
 
 // The machine options the front ends share (--ticks, --adapter, --mode,
 // --arithmetic), read by one set of rules so all take the same values.

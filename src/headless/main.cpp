@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "frontend/HeadlessRun.h"
 #include "frontend/Printable.h"
-#include "frontend/SignalStop.h"
-#include "frontend/SnapshotFiles.h"
+#include "headless/HeadlessRun.h"
+#include "headless/SignalStop.h"
+#include "headless/SnapshotFiles.h"
 
 extern char** environ;
 
@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   // Ended by a signal: the shell's usual status for it.
-  if (signal != 0 && run.endReason == EndReason::closed) return 128 + signal;
+  if (signal != 0 && run.endReason() == EndReason::closed) return 128 + signal;
   if (run.keysRanOut() && !keysGiven)
     report("no keys given (--keys or --keys-file), so the program ended at its first key wait; see --help");
   return status;

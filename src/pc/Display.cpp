@@ -65,7 +65,7 @@ void Display::publish() {
     ++frameSerial_;
     frameWanted_.store(false, std::memory_order_relaxed);
   }
-  if (listener_) listener_();
+  host_.framePublished();
 }
 
 void Display::publishIfChanged() {
@@ -96,8 +96,7 @@ void Display::serviceWindow() {
   if (++writesSinceFrame_ < limit) return;
   // Hold the program until the next frame of a 60 Hz monitor.
   writesSinceFrame_ = 0;
-  if (idleHost_ != nullptr) {
-    idleHost_->holdUntilFrame();
+  if (host_.holdForFrame()) {
     publish();
     return;
   }

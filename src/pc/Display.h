@@ -3,10 +3,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <mutex>
 
-#include "pc/IdleHost.h"
+#include "pc/Host.h"
 
 enum class AdapterKind { cga, ega, vga, mda };
 
@@ -46,9 +45,11 @@ bool adapterCanShow(AdapterKind adapter, int mode);
 
 // The display adapter. The program thread writes `picture`; a window thread
 // asks for copies with requestFrame and gets them at the program's next
-// display write, so the two never share the live memory.
+// display write, so the two never share the live memory. The host hears of
+// the writes, of each published frame and of the holds of a slowed speed.
 class Display {
  public:
+  explicit Display(Host& host) : host_(host) {}
   DisplayPicture picture;
 
   // What the video firmware does on a mode set: memory blanked (text cells
@@ -58,15 +59,15 @@ class Display {
 
   // Called by the screen layer after each item it wrote.
   void wrote() {
-    if (idleHost_ != nullptr && --idleCountdown_ == 0) idleCountdown_ = idleHost_->programRuns();
+    if (--hostCountdown_ == 0) hostCountdown_ = host_.programRuns();
     if (frameWanted_.load(std::memory_order_relaxed) || throttled_.load(std::memory_order_relaxed)) {
       serviceWindow();
     }
   }
   // Counts writes made without a call each, as a batch of throws makes
-  // them: the idle host is asked at the next write if they reach its count.
+  // them: the host is asked at the next write if they reach its count.
   void skipWrites(uint64_t writes) {
-    idleCountdown_ = writes < idleCountdown_ ? idleCountdown_ - static_cast<uint32_t>(writes) : 1;
+    hostCountdown_ = writes < hostCountdown_ ? hostCountdown_ - static_cast<uint32_t>(writes) : 1;
   }
   // Whether a slowed speed step counts every write towards its frames.
   [[nodiscard]] bool slowed() const { return throttled_.load(std::memory_order_relaxed); }
@@ -86,13 +87,6 @@ class Display {
   // Slows the program down: at most `writes` display writes per published
   // frame; 0 means full speed.
   void setThrottle(uint32_t writesPerFrame);
-  // Called on the program thread after each frame is published, to wake a
-  // window; set before the program runs.
-  void setFrameListener(std::function<void()> listener) { listener_ = std::move(listener); }
-
-  // Set before the program starts, by a front end on the program's thread.
-  void setIdleHost(IdleHost* host) { idleHost_ = host; }
-
   // Horizontal retrace of a colour adapter, about 15.7 kHz.
   static void waitForRetrace();
 
@@ -101,13 +95,12 @@ class Display {
   void publishIfChanged();
   std::atomic<bool> frameWanted_{false};
   std::atomic<bool> throttled_{false};
-  IdleHost* idleHost_ = nullptr;
-  uint32_t idleCountdown_ = 1;
+  Host& host_;
+  uint32_t hostCountdown_ = 1;
   std::atomic<uint32_t> writesPerFrame_{0};
   uint32_t writesSinceFrame_ = 0;
   std::mutex frameMutex_;
   DisplayPicture frame_;
   uint64_t frameSerial_ = 0;
-  std::function<void()> listener_;
   std::chrono::steady_clock::time_point lastFrame_{};
 };

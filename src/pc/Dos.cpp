@@ -1,7 +1,5 @@
 #include "pc/Dos.h"
 
-#include <cstdio>
-
 std::optional<std::string> Dos::variable(const std::string& name) const {
   for (const auto& entry : environment) {
     if (entry.size() > name.size() && entry.compare(0, name.size(), name) == 0 && entry[name.size()] == '=') {
@@ -9,15 +7,6 @@ std::optional<std::string> Dos::variable(const std::string& name) const {
     }
   }
   return std::nullopt;
-}
-
-void Dos::writeStandardError(const std::string& line) const {
-  if (standardErrorSink) {
-    standardErrorSink(line);
-    return;
-  }
-  std::fprintf(stderr, "%s\n", line.c_str());
-  std::fflush(stderr);
 }
 
 void Dos::exit(int status) { throw ProgramExit{status}; }

@@ -1,9 +1,10 @@
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "pc/Host.h"
 
 // Thrown by Dos::exit to leave the program; the host catches it where the
 // program was started.
@@ -14,6 +15,7 @@ struct ProgramExit {
 // The operating system services the program uses.
 class Dos {
  public:
+  explicit Dos(Host& host) : host_(host) {}
   uint8_t majorVersion = 5;
   uint8_t minorVersion = 0;
   uint32_t freeMemoryKiB = 640;
@@ -21,9 +23,11 @@ class Dos {
   std::vector<std::string> environment;
 
   [[nodiscard]] std::optional<std::string> variable(const std::string& name) const;
-  // Where a line written to standard error goes; the host's stderr by default.
-  std::function<void(const std::string&)> standardErrorSink;
-  void writeStandardError(const std::string& line) const;
+  // A line to standard error, given to the host.
+  void writeStandardError(const std::string& line) const { host_.standardError(line); }
 
   [[noreturn]] void exit(int status);
+
+ private:
+  Host& host_;
 };

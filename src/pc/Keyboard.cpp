@@ -3,17 +3,14 @@
 #include <algorithm>
 
 void Keyboard::press(Key key, ShiftState shift) {
-  {
-    std::lock_guard lock(handlerMutex_);
-    if (handler_ && handler_(key.scan, shift)) {
-      std::lock_guard ringLock(mutex_);
-      ++events_;
-      arrived_.notify_all();
-      return;
-    }
-  }
+  bool isBreak = key.scan == breakScan && shift.ctrl && !shift.shift && !shift.alt;
   std::lock_guard lock(mutex_);
   ++events_;
+  if (isBreak && catchBreak_.load()) {
+    breakFlag_.store(0xFF);
+    arrived_.notify_all();
+    return;
+  }
   size_t next = (tail_ + 1) % capacity;
   if (next != head_) {
     ring_[tail_] = key;
@@ -21,11 +18,6 @@ void Keyboard::press(Key key, ShiftState shift) {
     nonEmpty_.store(true, std::memory_order_release);
   }
   arrived_.notify_all();
-}
-
-void Keyboard::setHandler(Handler handler) {
-  std::lock_guard lock(handlerMutex_);
-  handler_ = std::move(handler);
 }
 
 bool Keyboard::hasKey() { return nonEmpty_.load(std::memory_order_acquire); }
@@ -51,10 +43,7 @@ size_t Keyboard::waiting() {
 }
 
 void Keyboard::waitForKey(bool blocking, std::chrono::microseconds timeout) {
-  if (source_ != nullptr) {
-    source_->programWaits(blocking);
-    return;
-  }
+  if (host_.programWaits(blocking)) return;
   std::unique_lock lock(mutex_);
   uint64_t seen = events_;
   if (!blocking) {

@@ -4,8 +4,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <functional>
 #include <mutex>
+
+#include "pc/Host.h"
 
 // One key as the keyboard buffer holds it; extended keys have character 0.
 struct Key {
@@ -20,25 +21,23 @@ struct ShiftState {
   bool alt = false;
 };
 
-// Feeds keys on demand: the headless runner types its script here, one key
-// each time the program waits and none is waiting.
-class KeySource {
- public:
-  virtual ~KeySource() = default;
-  // The program found the buffer empty and waits (blocking read) or polls.
-  virtual void programWaits(bool blocking) = 0;
-};
+// The make code of Scroll Lock, which is Break with Ctrl (Pause on later
+// keyboards sends the same).
+constexpr uint8_t breakScan = 0x46;
 
 // The type-ahead buffer, filled from the front end's thread, emptied by the
-// program's. Every press passes the installed handler first.
+// program's.
 class Keyboard {
  public:
-  // The handler sees the make code and shift state; returning true swallows
-  // the press so it never reaches the buffer.
-  using Handler = std::function<bool(uint8_t scan, ShiftState shift)>;
+  // Ctrl+Break sets `breakFlag` to FFh while the break is caught.
+  Keyboard(Host& host, std::atomic<uint8_t>& breakFlag) : host_(host), breakFlag_(breakFlag) {}
 
+  // From any thread. While the break is caught, Ctrl (without Shift or Alt)
+  // with the break scan code sets the break flag and never reaches the
+  // buffer; with Shift or Alt it is an ordinary extended key.
   void press(Key key, ShiftState shift);
-  void setHandler(Handler handler);
+  // The program catches the break while it runs, and lets go when it ends.
+  void catchBreak(bool on) { catchBreak_.store(on); }
 
   bool hasKey();
   // Removes the oldest key; a zero key when the buffer is empty.
@@ -46,7 +45,8 @@ class Keyboard {
   void discardAll();
 
   // Called by the program when it finds the buffer empty. Returns once a key
-  // may be waiting, after `timeout` at the latest; a key source answers at once.
+  // may be waiting, after `timeout` at the latest; a host that answers the
+  // wait itself (Host::programWaits) returns at once.
   // Polls (not blocking) that follow one another with nothing pressed in
   // between wait twice as long each time, up to pollWaitLimit, so a program
   // polling at a prompt sleeps; a key, a close or the break key still end
@@ -56,7 +56,6 @@ class Keyboard {
   // Wakes a waiting program (close requests, break key).
   void wake();
 
-  void setSource(KeySource* source) { source_ = source; }
   [[nodiscard]] size_t waiting();
 
  private:
@@ -69,8 +68,8 @@ class Keyboard {
   uint64_t events_ = 0;
   uint64_t eventsAtLastPoll_ = 0;
   std::chrono::microseconds pollWait_{0};
-  Handler handler_;
-  std::mutex handlerMutex_;
-  KeySource* source_ = nullptr;
+  Host& host_;
+  std::atomic<uint8_t>& breakFlag_;
+  std::atomic<bool> catchBreak_{false};
   std::atomic<bool> nonEmpty_{false};
 };

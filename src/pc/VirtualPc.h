@@ -5,38 +5,30 @@
 
 #include "pc/Display.h"
 #include "pc/Dos.h"
+#include "pc/Host.h"
 #include "pc/Keyboard.h"
 #include "pc/Speaker.h"
 #include "pc/TickClock.h"
 
-// Why the program gives the display back.
-enum class EndReason { orderly, breakKey, closed, runTimeError, startUpCheck };
-
-// Told by the program of the moments a front end cares about.
-class PcObserver {
- public:
-  virtual ~PcObserver() = default;
-  // The program is about to give the display back (before the start-up mode
-  // returns), or a start-up check has just shown its message.
-  virtual void programEnding(EndReason reason) = 0;
-  // A study's throws have run to the count asked for; its numbers are final.
-  virtual void throwsEnded() {}
-};
-
 // The whole machine the program runs on: every platform effect goes through
-// here, so the program itself is exact and testable.
+// here, so the program itself is exact and testable. It reaches its front
+// end only through the host it is made with, which must outlive it.
 struct VirtualPc {
-  Display display;
-  Keyboard keyboard;
-  TickClock clock;
-  Speaker speaker;
-  Dos dos;
-  PcObserver* observer = nullptr;
-  // Set by a front end when its window is closed.
-  std::atomic<bool> closeRequested{false};
+  explicit VirtualPc(Host& machineHost) : host(machineHost) {}
+  VirtualPc(const VirtualPc&) = delete;
+  VirtualPc& operator=(const VirtualPc&) = delete;
+
+  Host& host;
   // FFh after Ctrl+Break, set from the keyboard's thread; cleared by whoever
   // acts on it.
   std::atomic<uint8_t> breakFlag{0};
+  Display display{host};
+  Keyboard keyboard{host, breakFlag};
+  TickClock clock;
+  Speaker speaker;
+  Dos dos{host};
+  // Set by a front end when its window is closed.
+  std::atomic<bool> closeRequested{false};
 
   void requestClose() {
     closeRequested.store(true);

@@ -29,8 +29,8 @@ void showStartUpMessage(const char* message) {
   machine().display.publish();
   // Standard error too, as the error report does, so a script sees why.
   machine().dos.writeStandardError(message);
-  if (machine().observer != nullptr) machine().observer->programEnding(EndReason::startUpCheck);
-  machine().keyboard.setHandler(nullptr);
+  machine().host.programEnding(EndReason::startUpCheck);
+  machine().keyboard.catchBreak(false);
   machine().dos.exit(0);
 }
 }  // namespace
@@ -58,8 +58,7 @@ int startUp(VirtualPc& pc, const Program& program) {
     else if (beginsWithAny(coprocessorVariable, "F"))
       coprocessor = false;
 
-    pc.keyboard.setHandler(
-        [&pc](uint8_t scan, ShiftState shift) { return keyboardHandler(pc, scan, shift); });
+    pc.keyboard.catchBreak(true);
     useCoprocessor(coprocessor);
     establishArithmeticSettings();
 
@@ -117,17 +116,9 @@ void endProgram(EndReason reason) {
   VirtualPc& pc = machine();
   pc.speaker.finish();
   pc.display.publish();
-  if (pc.observer != nullptr) pc.observer->programEnding(reason);
+  pc.host.programEnding(reason);
   restoreScreen();
   pc.display.publish();
-  pc.keyboard.setHandler(nullptr);
+  pc.keyboard.catchBreak(false);
   pc.dos.exit(0);
-}
-
-bool keyboardHandler(VirtualPc& pc, uint8_t scan, ShiftState shift) {
-  if (scan == 0x46 && shift.ctrl && !shift.shift && !shift.alt) {
-    pc.breakFlag.store(0xFF);
-    return true;
-  }
-  return false;
 }

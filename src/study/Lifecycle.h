@@ -19,8 +19,6 @@ int startUp(VirtualPc& pc, const Program& program);
 void initProgramState();
 void resetProgram();
 [[noreturn]] void endProgram(EndReason reason = EndReason::orderly);
-// Sets the machine's break flag on Ctrl+Break and swallows that press.
-bool keyboardHandler(VirtualPc& pc, uint8_t scan, ShiftState shift);
 
 // The one-line report, e.g. "Error 6  at pgm-ctr: 104 ".
 [[noreturn]] void errorReport(uint16_t errorNumber, uint16_t position);

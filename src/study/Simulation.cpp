@@ -85,5 +85,5 @@ void runSimulation() {
     for (size_t k = 0; k < 13; ++k) study.sumCounts[k] = study.wideSumCounts[k];
   }
   study.throwsEnded = true;
-  if (VirtualPc& pc = machine(); pc.observer != nullptr) pc.observer->throwsEnded();
+  machine().host.throwsEnded();
 }

@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "frontend/Cp437.h"
-#include "frontend/KeyScript.h"
+#include "frontend/PcKeyMap.h"
 #include "study/Driver.h"
 #include "study/Lifecycle.h"
 #include "term/Pictures.h"
@@ -67,13 +67,7 @@ TermApp::TermApp(const TermOptions& options, Terminal& terminal, TermSignals& si
     pc_.clock.standStill(*options.ticks);
   else
     pc_.clock.run();
-  pc_.observer = this;
-  pc_.dos.standardErrorSink = [this](const std::string& line) {
-    std::lock_guard lock(reportMutex_);
-    reports_.push_back(line);
-  };
   if (::pipe2(wakePipe_, O_CLOEXEC | O_NONBLOCK) != 0) wakePipe_[0] = wakePipe_[1] = -1;
-  pc_.display.setFrameListener([this] { wake(); });
   shown_ = pc_.display.picture;
 }
 
@@ -97,6 +91,11 @@ void TermApp::wake() {
 std::vector<std::string> TermApp::reports() {
   std::lock_guard lock(reportMutex_);
   return reports_;
+}
+
+void TermApp::standardError(const std::string& line) {
+  std::lock_guard lock(reportMutex_);
+  reports_.push_back(line);
 }
 
 void TermApp::programEnding(EndReason reason) {
@@ -243,11 +242,9 @@ void TermApp::handleSignal(int number) {
 void TermApp::handleInput(const std::vector<TermInput>& inputs) {
   for (const auto& input : inputs) {
     switch (input.kind) {
-      case TermInput::Kind::breakKey: {
-        auto key = keyForName("Ctrl+Break");
-        pc_.keyboard.press(key->key, key->shift);
+      case TermInput::Kind::breakKey:
+        pc_.keyboard.press(ctrlBreak.key, ctrlBreak.shift);
         break;
-      }
       case TermInput::Kind::quit:
         quit_ = true;
         pc_.requestClose();
@@ -273,7 +270,9 @@ void TermApp::press(const TermInput& input) {
       pc_.display.setThrottle(speed_.writesPerFrame());
       return;
     }
-    auto key = keyForName(input.name);
+    // The key's own codes, with the shifts as the terminal gave them.
+    auto named = keyNamed(input.name);
+    auto key = named ? pcKeyFor(*named) : std::nullopt;
     if (!key) return;
     pc_.keyboard.press(key->key, shift);
     return;
@@ -282,9 +281,9 @@ void TermApp::press(const TermInput& input) {
   appendUtf8(input.character, utf8);
   uint8_t byte = 0;
   if (!utf8ToCp437(utf8, byte)) return;
-  auto key = keyForCharacter(byte);
-  Key pcKey = key ? key->key : Key{byte, 0};
-  if (key) shift.shift = shift.shift || key->shift.shift;
+  auto us = usKeyOf(byte);
+  Key pcKey = us ? Key{byte, us->scan} : Key{byte, 0};
+  if (us) shift.shift = shift.shift || us->shifted;
   if (input.ctrl && byte >= 'a' && byte <= 'z') pcKey.character = static_cast<uint8_t>(byte & 0x1f);
   if (input.alt) pcKey.character = 0;
   pc_.keyboard.press(pcKey, shift);

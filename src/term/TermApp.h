@@ -23,7 +23,7 @@
 // polls the terminal's input, the signal pipe and a wake pipe the program
 // writes when it has published a frame, and draws at most one frame per
 // 30th of a second. With nothing new it sleeps until the next blink edge.
-class TermApp : public PcObserver {
+class TermApp : public Host {
  public:
   TermApp(const TermOptions& options, Terminal& terminal, TermSignals& signals);
   ~TermApp() override;
@@ -37,6 +37,9 @@ class TermApp : public PcObserver {
   [[nodiscard]] std::vector<std::string> reports();
 
   void programEnding(EndReason reason) override;
+  void standardError(const std::string& line) override;
+  // Each published frame wakes the terminal's thread.
+  void framePublished() override { wake(); }
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -58,7 +61,7 @@ class TermApp : public PcObserver {
   TermOptions options_;
   Terminal& terminal_;
   TermSignals& signals_;
-  VirtualPc pc_;
+  VirtualPc pc_{*this};
   Capabilities capabilities_;
   GraphicsChoice graphics_ = GraphicsChoice::symbols;
   KeyDecoder decoder_;

@@ -2,13 +2,7 @@
 #include <optional>
 #include <string_view>
 
-#include "pc/Keyboard.h"
-
-// One press as the PC's keyboard firmware would put it in the buffer.
-struct WebKeyPress {
-  Key key;
-  ShiftState shift;
-};
+#include "frontend/PcKeyMap.h"
 
 // The modifiers of a browser key event.
 struct WebModifiers {
@@ -17,7 +11,11 @@ struct WebModifiers {
   bool alt = false;
 };
 
-// The PC key for a browser key event, from its KeyboardEvent.key: characters
-// as the user's layout typed them, named keys with their PC codes, Ctrl with
-// Pause or Scroll Lock as Break. Nothing for keys a PC keyboard lacks.
-std::optional<WebKeyPress> pcKeyForWebKey(std::string_view key, WebModifiers modifiers);
+// The PC key a browser key event names, from its KeyboardEvent.key:
+// characters as the user's layout typed them, named keys by their PC names,
+// Pause or Scroll Lock as the Break key (browsers call Ctrl+Pause "Cancel").
+// Nothing for keys a PC keyboard lacks; the key map decides the rest.
+std::optional<NamedKey> namedWebKey(std::string_view key, WebModifiers modifiers);
+
+// A key that only shifts others (Ctrl, Shift, Alt, the locks, the system key).
+bool webModifierOnly(std::string_view key);

@@ -13,10 +13,7 @@
 // same names: ?ticks=N (the clock stands still), ?adapter=, ?mode=,
 // ?arithmetic= (software or detect: the browser has no x87 unit), and
 // ?keys= (a key script typed before the user's keys).
-struct WebOptions {
-  std::optional<uint32_t> ticks;
-  AdapterKind adapter = AdapterKind::vga;
-  int mode = 3;
+struct WebOptions : MachineOptions {
   std::optional<ArithmeticChoice> arithmetic;
   CheckedKeyScript keys;
 };
@@ -24,8 +21,7 @@ struct WebOptions {
 // Parses "--ticks N --adapter A --mode M --arithmetic K --keys S" as the
 // page passes them, each value percent-encoded and each option as often as
 // the address gives it (every value is checked, the last wins); on a fault
-// returns nothing and
-// says why.
+// returns nothing and says why.
 std::optional<WebOptions> parseWebOptions(int argc, const char* const* argv, std::string& error);
 
 // Text with each %XX as the byte it stands for; a % not followed by two hex

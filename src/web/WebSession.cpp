@@ -9,8 +9,6 @@
 #include "frontend/PalettePng.h"
 #include "frontend/ScreenText.h"
 #include "frontend/StudyReport.h"
-#include "study/Driver.h"
-#include "study/Lifecycle.h"
 #include "web/WebKeys.h"
 
 namespace {
@@ -23,11 +21,7 @@ constexpr double sliceMs = 10;
 constexpr double checkAtLeastMs = 0.25;
 constexpr double checkAtMostMs = 1;
 constexpr uint32_t longestStride = 1 << 16;
-// Blinking characters and the cursor: 1.875 blinks a second, as the adapter
-// counts them in frames, so the phase turns every 4/15 s.
-constexpr double blinkPhaseMs = 4000.0 / 15;
-
-bool blinkVisibleAt(double ms) { return static_cast<int64_t>(ms / blinkPhaseMs) % 2 == 0; }
+constexpr uint32_t firstStride = 64;
 
 std::string joined(const std::vector<std::string>& lines) {
   std::string text;
@@ -52,31 +46,42 @@ std::string numbersJson(const StudyNumbers& numbers) {
          "\"\n}\n";
 }
 
-bool loneModifier(const std::string& key) {
-  return key == "Control" || key == "Shift" || key == "Alt" || key == "AltGraph" || key == "Meta" ||
-         key == "CapsLock" || key == "NumLock" || key == "OS";
+// The machine of the address: ?arithmetic= wins over any 87.
+MachineOptions machineOf(const WebOptions& options) {
+  MachineOptions machine = options;
+  if (options.arithmetic) applyArithmetic(machine.environment, *options.arithmetic);
+  return machine;
+}
+
+std::chrono::microseconds pageTime() {
+  return std::chrono::microseconds(static_cast<int64_t>(page::now() * 1000));
 }
 }  // namespace
 
-WebSession::WebSession(const WebOptions& options, SpeedControl& speed)
-    : speed_(speed), keys_(options.keys), nextKey_(keys_.next()) {
-  pc_.display.picture.adapter = options.adapter;
-  pc_.display.setMode(static_cast<uint8_t>(options.mode));
-  pc_.display.picture.egaPaletteStandard = true;
-  if (options.ticks) pc_.clock.standStill(*options.ticks);
-  if (options.arithmetic) applyArithmetic(pc_.dos.environment, *options.arithmetic);
-  pc_.display.setThrottle(speed_.writesPerFrame());
-  pc_.display.setIdleHost(this);
-  pc_.keyboard.setSource(this);
-  pc_.speaker.setPlayed(true);
-  pc_.dos.standardErrorSink = [](const std::string& line) { page::consoleError(line); };
-  pc_.observer = this;
-  page::showSpeed(speed_.describe());
+WebSession::WebSession(const WebOptions& options)
+    : console_(machineOf(options), *this, EndHold::everyEnd), keys_(options.keys) {
+  console_.playSound();
 }
 
-int WebSession::run() {
-  lastYield_ = page::now();
-  return startUp(pc_, dicestudyProgram());
+void WebSession::runForever() {
+  nextKey_ = keys_.next();
+  for (;;) {
+    page::showSpeed(console_.speedText());
+    stride_ = firstStride;
+    lastCheck_ = 0;
+    longestRun_ = 0;
+    counts_ = CountsLog();
+    csv_ = CountsLog::header();
+    numbersSent_ = false;
+    numbersShown_.reset();
+    lastYield_ = page::now();
+    console_.run();
+    holdUntilRestart();
+    // The address's keys start the first run only; a restart is the user's.
+    keys_ = CheckedKeyScript();
+    nextKey_.reset();
+    console_.restart();
+  }
 }
 
 void WebSession::holdUntilRestart() {
@@ -87,19 +92,20 @@ void WebSession::holdUntilRestart() {
   }
 }
 
-void WebSession::programWaits(bool blocking) {
+bool WebSession::programWaits(bool blocking) {
+  VirtualPc& pc = console_.pc();
   if (scripting()) {
     takeEvents();
-    if (!pc_.keyboard.hasKey() && !pc_.closeRequested.load()) {
-      pc_.keyboard.press(nextKey_->key, nextKey_->shift);
+    if (!pc.keyboard.hasKey() && !pc.closeRequested.load()) {
+      pc.keyboard.press(nextKey_->key, nextKey_->shift);
       nextKey_ = keys_.next();
     }
-    return;
+    return true;
   }
   uint64_t seen = presses_;
   for (;;) {
     takeEvents();
-    if (presses_ != seen || pc_.keyboard.hasKey() || pc_.closeRequested.load()) break;
+    if (presses_ != seen || pc.keyboard.hasKey() || pc.closeRequested.load()) break;
     // A poll at the again prompt finds nothing new until the user acts, so
     // it sleeps as a blocking read does.
     sleep(page::State::waiting);
@@ -108,11 +114,11 @@ void WebSession::programWaits(bool blocking) {
       break;
     }
   }
+  return true;
 }
 
 void WebSession::programEnding(EndReason /*reason*/) {
   csv_ += counts_.programEnding();
-  held_ = pc_.display.picture;
   present();
 }
 
@@ -134,22 +140,19 @@ uint32_t WebSession::programRuns() {
   return stride_;
 }
 
-void WebSession::holdUntilFrame() {
+bool WebSession::holdForFrame() {
   takeEvents();
   giveBack(page::State::running, true);
+  return true;
 }
+
+void WebSession::standardError(const std::string& line) { page::consoleError(line); }
 
 void WebSession::sleep(page::State state) {
   present();
-  if (!drawnBlinks_) {
-    const DisplayPicture& picture = *drawn_;
-    drawnBlinks_ = renderPicture(picture, true, true).pixels != renderPicture(picture, false, true).pixels;
-  }
   double timeout = -1;
-  if (*drawnBlinks_) {
-    double now = page::now();
-    timeout = (std::floor(now / blinkPhaseMs) + 1) * blinkPhaseMs - now + 1;
-  }
+  if (auto edge = console_.nextBlinkEdge(pageTime()))
+    timeout = static_cast<double>(edge->count()) / 1000 - page::now() + 1;
   double ran = page::now() - lastYield_;
   if (ran > longestRun_) {
     longestRun_ = ran;
@@ -181,63 +184,56 @@ bool WebSession::takeEvents() {
   while (auto event = page::nextEvent()) {
     switch (event->kind) {
       case page::EventKind::key:
-        if (held_) {
-          restart = restart || (!event->repeat && !loneModifier(event->key));
+        if (console_.holding()) {
+          restart = restart || Console::keyLeavesEnd(event->repeat, webModifierOnly(event->key));
         } else if (scripting()) {
           // The address's keys are typed first, and alone.
-        } else if (auto press = pcKeyForWebKey(event->key, event->modifiers)) {
-          pc_.keyboard.press(press->key, press->shift);
-          ++presses_;
+        } else if (auto named = namedWebKey(event->key, event->modifiers)) {
+          if (console_.press(*named)) ++presses_;
         }
         break;
       case page::EventKind::breakKey:
-        if (!held_) {
-          pc_.keyboard.press({0, 0x46}, {true, false, false});
-          ++presses_;
-        }
+        if (console_.pressBreak()) ++presses_;
         break;
       case page::EventKind::slower:
       case page::EventKind::faster:
         if (event->kind == page::EventKind::slower)
-          speed_.slower();
+          console_.slower();
         else
-          speed_.faster();
-        pc_.display.setThrottle(speed_.writesPerFrame());
-        page::showSpeed(speed_.describe());
+          console_.faster();
+        page::showSpeed(console_.speedText());
         break;
       case page::EventKind::savePng:
-        // The same picture as a snapshot of the headless program: no cursor,
-        // blinking characters shown.
-        if (std::string png; encodeScreenPng(held_ ? *held_ : pc_.display.picture, png)) page::savePng(png);
+        if (std::string png; console_.snapshotPng(png)) page::savePng(png);
         break;
       case page::EventKind::saveCsv:
         page::saveCsv(csv_);
         break;
       case page::EventKind::restart:
-        restart = restart || held_.has_value();
+        restart = restart || console_.holding();
         break;
     }
   }
   Beep beep;
-  while (pc_.speaker.takeBeep(beep)) page::beep(beep.frequency, beep.milliseconds);
+  while (console_.pc().speaker.takeBeep(beep)) page::beep(beep.frequency, beep.milliseconds);
   return restart;
 }
 
 void WebSession::show() {
-  const DisplayPicture& picture = held_ ? *held_ : pc_.display.picture;
-  bool blinkVisible = blinkVisibleAt(page::now());
-  bool changed = !drawn_ || !(*drawn_ == picture);
-  if (!changed && blinkVisible == drawnBlink_) return;
-  page::draw(renderPicture(picture, blinkVisible, true), pcColour(picture.border), blinkVisible);
-  if (changed) {
-    std::string text = joined(screenLines(picture));
-    if (!drawn_ || text != drawnText_ || drawn_->textMode() != picture.textMode())
-      page::showText(picture.textMode(), text);
-    drawn_ = picture;
-    drawnText_ = std::move(text);
-    drawnBlinks_.reset();
-  }
-  drawnBlink_ = blinkVisible;
+  console_.showLivePicture();
+  auto now = pageTime();
+  if (!console_.frameChanged(now)) return;
+  Console::Frame frame = console_.frame(now);
+  page::draw(frame.image, frame.border, frame.blinkVisible);
+  if (console_.shownSerial() == toldSerial_) return;
+  // What the screen says, for a reader that cannot see the canvas.
+  const DisplayPicture& picture = console_.shown();
+  std::string text = joined(screenLines(picture));
+  if (toldSerial_ == 0 || text != toldText_ || picture.textMode() != toldTextMode_)
+    page::showText(picture.textMode(), text);
+  toldSerial_ = console_.shownSerial();
+  toldTextMode_ = picture.textMode();
+  toldText_ = std::move(text);
 }
 
 void WebSession::present() {

@@ -2,37 +2,37 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
 
+#include "frontend/Console.h"
 #include "frontend/CountsLog.h"
 #include "frontend/KeyScript.h"
-#include "frontend/SpeedControl.h"
-#include "pc/IdleHost.h"
-#include "pc/VirtualPc.h"
+#include "pc/Host.h"
 #include "study/StudyNumbers.h"
 #include "web/PageBridge.h"
 #include "web/WebOptions.h"
 
-// One run of the program on the page's own thread: it gives control back to
-// the browser whenever the program waits, and every few milliseconds while
-// it works, taking the user's keys and drawing the screen each time. The
-// keys of ?keys= come first, each when the program waits and none is
-// waiting, as the headless runner types them.
-class WebSession : public KeySource, public PcObserver, public IdleHost {
+// The program on the page's own thread: it gives control back to the
+// browser whenever the program waits, and every few milliseconds while it
+// works, taking the user's keys and drawing the screen each time. Every end
+// keeps the last screen until a key or a click starts the program again.
+// The keys of ?keys= come first in the first run, each when the program
+// waits and none is waiting, as the headless runner types them.
+class WebSession : public Host {
  public:
-  WebSession(const WebOptions& options, SpeedControl& speed);
-  // Runs the program to its end; returns its exit status.
-  int run();
-  // Keeps the last screen until the user asks to start again.
-  void holdUntilRestart();
+  explicit WebSession(const WebOptions& options);
+  // Runs the program, holds its end, and starts it again, for as long as
+  // the page is open.
+  [[noreturn]] void runForever();
 
-  void programWaits(bool blocking) override;
+  bool programWaits(bool blocking) override;
   void programEnding(EndReason reason) override;
   void throwsEnded() override;
   uint32_t programRuns() override;
-  void holdUntilFrame() override;
+  bool holdForFrame() override;
+  void standardError(const std::string& line) override;
 
  private:
+  void holdUntilRestart();
   // Takes what the user did; returns true when a key or click asks to start again.
   bool takeEvents();
   // Draws the picture unless the canvas already shows it in this blink phase.
@@ -45,23 +45,19 @@ class WebSession : public KeySource, public PcObserver, public IdleHost {
   // Sleeps until the user does something or the blink phase turns, if the
   // picture shown blinks.
   void sleep(page::State state);
-  VirtualPc pc_;
-  SpeedControl& speed_;
+  Console console_;
   CheckedKeyScript keys_;
-  std::optional<ScriptedKey> nextKey_;
+  std::optional<PcKeyPress> nextKey_;
   // The CSV of this run's studies, as dicestudy-headless --counts writes it.
   CountsLog counts_;
-  std::string csv_ = CountsLog::header();
+  std::string csv_;
   // What the numbers panel was last sent: nothing yet, no study, a study.
   bool numbersSent_ = false;
   std::optional<StudyNumbers> numbersShown_;
-  std::optional<DisplayPicture> held_;
-  // What the canvas shows: the picture, its blink phase, and whether the two
-  // phases differ (nullopt until asked).
-  std::optional<DisplayPicture> drawn_;
-  bool drawnBlink_ = false;
-  std::optional<bool> drawnBlinks_;
-  std::string drawnText_;
+  // The picture whose words the page was last told.
+  uint64_t toldSerial_ = 0;
+  bool toldTextMode_ = false;
+  std::string toldText_;
   uint64_t presses_ = 0;
   uint32_t stride_ = 64;
   double lastCheck_ = 0;

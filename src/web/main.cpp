@@ -2,7 +2,6 @@
 // for its monitor, the browser's keys for its keyboard.
 #include <string>
 
-#include "frontend/SpeedControl.h"
 #include "web/PageBridge.h"
 #include "web/WebOptions.h"
 #include "web/WebSession.h"
@@ -16,12 +15,8 @@ int main(int argc, char** argv) {
     page::showFault("dicestudy: " + error);
     return 2;
   }
-  SpeedControl speed;
-  for (;;) {
-    WebSession session(*options, speed);
-    // The address's keys start the first run only; a restart is the user's.
-    options->keys = CheckedKeyScript();
-    session.run();
-    session.holdUntilRestart();
-  }
+  // The page's one session lives as long as the page; only the machine is
+  // made afresh for each run.
+  static WebSession session(*options);
+  session.runForever();
 }

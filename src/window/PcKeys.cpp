@@ -3,7 +3,6 @@
 #include <array>
 
 #include "frontend/Cp437.h"
-#include "frontend/KeyScript.h"
 
 ShiftState shiftStateOf(Uint16 modifiers) {
   return {(modifiers & KMOD_CTRL) != 0, (modifiers & KMOD_SHIFT) != 0, (modifiers & KMOD_ALT) != 0};
@@ -11,110 +10,81 @@ ShiftState shiftStateOf(Uint16 modifiers) {
 
 bool textIgnoredWith(Uint16 modifiers) { return (modifiers & KMOD_CTRL) != 0 && (modifiers & KMOD_ALT) == 0; }
 
-static std::optional<uint8_t> usScanOf(char character) {
-  auto key = keyForCharacter(static_cast<uint8_t>(character));
-  if (!key) return std::nullopt;
-  return key->key.scan;
+bool modifierOnly(SDL_Keycode sym) {
+  switch (sym) {
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+    case SDLK_LALT:
+    case SDLK_RALT:
+    case SDLK_LGUI:
+    case SDLK_RGUI:
+    case SDLK_CAPSLOCK:
+    case SDLK_NUMLOCKCLEAR:
+    case SDLK_MODE:
+      return true;
+    default:
+      return false;
+  }
 }
 
-// The function keys send a different scan code with each shift, as the
-// PC's firmware tables have them.
-static uint8_t functionKeyScan(int index, ShiftState shift) {
-  if (shift.alt) return static_cast<uint8_t>(0x68 + index);
-  if (shift.ctrl) return static_cast<uint8_t>(0x5E + index);
-  if (shift.shift) return static_cast<uint8_t>(0x54 + index);
-  return static_cast<uint8_t>(0x3B + index);
-}
+namespace {
+// SDL's keys by the names of the PC's; the keypad's navigation keys count
+// with Num Lock off.
+struct Entry {
+  SDL_Keycode sym;
+  SDL_Keycode keypad;
+  KeyName name;
+};
+constexpr std::array<Entry, 14> named = {{
+    {SDLK_UP, SDLK_KP_8, KeyName::up},
+    {SDLK_DOWN, SDLK_KP_2, KeyName::down},
+    {SDLK_LEFT, SDLK_KP_4, KeyName::left},
+    {SDLK_RIGHT, SDLK_KP_6, KeyName::right},
+    {SDLK_HOME, SDLK_KP_7, KeyName::home},
+    {SDLK_END, SDLK_KP_1, KeyName::end},
+    {SDLK_PAGEUP, SDLK_KP_9, KeyName::pageUp},
+    {SDLK_PAGEDOWN, SDLK_KP_3, KeyName::pageDown},
+    {SDLK_INSERT, SDLK_KP_0, KeyName::insert},
+    {SDLK_DELETE, SDLK_KP_PERIOD, KeyName::del},
+    {SDLK_RETURN, SDLK_KP_ENTER, KeyName::enter},
+    {SDLK_BACKSPACE, SDLK_BACKSPACE, KeyName::backspace},
+    {SDLK_ESCAPE, SDLK_ESCAPE, KeyName::escape},
+    {SDLK_TAB, SDLK_TAB, KeyName::tab},
+}};
+}  // namespace
 
-// Navigation keys, also what the keypad gives with Num Lock off.
-static std::optional<uint8_t> navigationScan(SDL_Keycode sym, bool numLock) {
-  struct Entry {
-    SDL_Keycode sym;
-    SDL_Keycode keypad;
-    uint8_t scan;
-  };
-  static constexpr std::array<Entry, 10> table = {{
-      {SDLK_UP, SDLK_KP_8, 0x48},
-      {SDLK_DOWN, SDLK_KP_2, 0x50},
-      {SDLK_LEFT, SDLK_KP_4, 0x4B},
-      {SDLK_RIGHT, SDLK_KP_6, 0x4D},
-      {SDLK_HOME, SDLK_KP_7, 0x47},
-      {SDLK_END, SDLK_KP_1, 0x4F},
-      {SDLK_PAGEUP, SDLK_KP_9, 0x49},
-      {SDLK_PAGEDOWN, SDLK_KP_3, 0x51},
-      {SDLK_INSERT, SDLK_KP_0, 0x52},
-      {SDLK_DELETE, SDLK_KP_PERIOD, 0x53},
-  }};
-  for (const auto& entry : table)
-    if (sym == entry.sym || (!numLock && sym == entry.keypad)) return entry.scan;
+std::optional<NamedKey> namedKeyDown(const SDL_Keysym& keysym) {
+  ShiftState shift = shiftStateOf(keysym.mod);
+  SDL_Keycode sym = keysym.sym;
+  if (keysym.scancode == SDL_SCANCODE_PAUSE || keysym.scancode == SDL_SCANCODE_SCROLLLOCK)
+    return NamedKey::named(KeyName::breakKey, shift);
+  // F11 and F12 are the window's own keys.
+  if (sym >= SDLK_F1 && sym <= SDLK_F10)
+    return NamedKey::named(static_cast<KeyName>(static_cast<int>(KeyName::f1) + (sym - SDLK_F1)), shift);
+  bool numLock = (keysym.mod & KMOD_NUM) != 0;
+  for (const auto& entry : named) {
+    bool keypad = entry.keypad != entry.sym && entry.name != KeyName::enter;
+    if (sym == entry.sym || (sym == entry.keypad && (!keypad || !numLock)))
+      return NamedKey::named(entry.name, shift);
+  }
+  // With Ctrl (not AltGr) a character key sends no text: it is named here.
+  if (shift.ctrl && !shift.alt &&
+      ((sym >= SDLK_a && sym <= SDLK_z) || sym == SDLK_LEFTBRACKET || sym == SDLK_BACKSLASH ||
+       sym == SDLK_RIGHTBRACKET))
+    return NamedKey::typed(static_cast<uint8_t>(sym), shift);
   return std::nullopt;
 }
 
-static std::optional<Key> controlKey(SDL_Keycode sym) {
-  if (sym >= SDLK_a && sym <= SDLK_z) {
-    char letter = static_cast<char>(sym);
-    return Key{static_cast<uint8_t>(letter - 'a' + 1), *usScanOf(letter)};
-  }
-  switch (sym) {
-    case SDLK_LEFTBRACKET:
-      return Key{0x1B, 0x1A};
-    case SDLK_BACKSLASH:
-      return Key{0x1C, 0x2B};
-    case SDLK_RIGHTBRACKET:
-      return Key{0x1D, 0x1B};
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-      return Key{0x0A, 0x1C};
-    case SDLK_BACKSPACE:
-      return Key{0x7F, 0x0E};
-    default:
-      return std::nullopt;
-  }
-}
-
-std::optional<PcKeyPress> pcKeyForKeyDown(const SDL_Keysym& keysym) {
-  ShiftState shift = shiftStateOf(keysym.mod);
-  SDL_Keycode sym = keysym.sym;
-  if (keysym.scancode == SDL_SCANCODE_PAUSE || keysym.scancode == SDL_SCANCODE_SCROLLLOCK) {
-    // Break is Ctrl with Scroll Lock (Pause on later keyboards); the
-    // keyboard handler decides, from the shifts, whether it is Break.
-    if (shift.ctrl) return PcKeyPress{{0, 0x46}, shift};
-    return std::nullopt;
-  }
-  if (sym >= SDLK_F1 && sym <= SDLK_F10)
-    return PcKeyPress{{0, functionKeyScan(static_cast<int>(sym - SDLK_F1), shift)}, shift};
-  if (auto scan = navigationScan(sym, (keysym.mod & KMOD_NUM) != 0)) return PcKeyPress{{0, *scan}, shift};
-  if (shift.ctrl && !shift.alt) {
-    if (auto key = controlKey(sym)) return PcKeyPress{*key, shift};
-    return std::nullopt;
-  }
-  switch (sym) {
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-      return PcKeyPress{{0x0D, 0x1C}, shift};
-    case SDLK_BACKSPACE:
-      return PcKeyPress{{0x08, 0x0E}, shift};
-    case SDLK_ESCAPE:
-      return PcKeyPress{{0x1B, 0x01}, shift};
-    case SDLK_TAB:
-      return PcKeyPress{shift.shift ? Key{0, 0x0F} : Key{0x09, 0x0F}, shift};
-    default:
-      return std::nullopt;
-  }
-}
-
-std::vector<PcKeyPress> pcKeysForText(std::string_view utf8, ShiftState shift) {
-  std::vector<PcKeyPress> keys;
+std::vector<NamedKey> namedText(std::string_view utf8, ShiftState shift) {
+  std::vector<NamedKey> keys;
   size_t at = 0;
   while (at < utf8.size()) {
     size_t length = utf8Length(static_cast<uint8_t>(utf8[at]));
     if (at + length > utf8.size()) break;
     uint8_t byte = 0;
-    if (utf8ToCp437(utf8.substr(at, length), byte) && byte >= 0x20 && byte != 0x7F) {
-      uint8_t scan = 0;
-      if (byte < 0x80) scan = usScanOf(static_cast<char>(byte)).value_or(0);
-      keys.push_back({{byte, scan}, shift});
-    }
+    if (utf8ToCp437(utf8.substr(at, length), byte)) keys.push_back(NamedKey::typed(byte, shift));
     at += length;
   }
   return keys;

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "frontend/PalettePng.h"
-#include "frontend/SnapshotFiles.h"
+#include "png/FileWrite.h"
 
 std::string freeScreenshotName(std::time_t when) {
   std::tm local{};

@@ -6,41 +6,9 @@
 #include "window/PcKeys.h"
 #include "window/ScreenshotFile.h"
 
-// Whether two pictures look the same on the monitor; the program publishes
-// many unchanged frames while it waits, and those need no redraw.
-static bool samePicture(const DisplayPicture& a, const DisplayPicture& b) {
-  return a.adapter == b.adapter && a.mode == b.mode && a.border == b.border &&
-         a.backgroundColour == b.backgroundColour && a.palette == b.palette &&
-         a.brightColours == b.brightColours && a.egaPaletteStandard == b.egaPaletteStandard &&
-         a.hardwareCursorRow == b.hardwareCursorRow && a.hardwareCursorColumn == b.hardwareCursorColumn &&
-         a.cursorStart == b.cursorStart && a.cursorEnd == b.cursorEnd && a.memory == b.memory;
-}
-
-static bool modifierOnly(SDL_Keycode sym) {
-  switch (sym) {
-    case SDLK_LCTRL:
-    case SDLK_RCTRL:
-    case SDLK_LSHIFT:
-    case SDLK_RSHIFT:
-    case SDLK_LALT:
-    case SDLK_RALT:
-    case SDLK_LGUI:
-    case SDLK_RGUI:
-    case SDLK_CAPSLOCK:
-    case SDLK_NUMLOCKCLEAR:
-    case SDLK_MODE:
-      return true;
-    default:
-      return false;
-  }
-}
-
-WindowLoop::WindowLoop(SDL_Window* window, VirtualPc& pc, ProgramRunner& runner, Beeper& beeper,
+WindowLoop::WindowLoop(SDL_Window* window, Console& console, ProgramRunner& runner, Beeper& beeper,
                        WindowWake& wake)
-    : window_(window), pc_(pc), runner_(runner), beeper_(beeper), wake_(wake), view_(window) {
-  // Until the program's first frame arrives, show the display it starts on.
-  shown_ = pc_.display.picture;
-}
+    : window_(window), console_(console), runner_(runner), beeper_(beeper), wake_(wake), view_(window) {}
 
 std::chrono::nanoseconds WindowLoop::refreshPeriod() const {
   SDL_DisplayMode mode{};
@@ -51,13 +19,8 @@ std::chrono::nanoseconds WindowLoop::refreshPeriod() const {
   return std::chrono::nanoseconds(1'000'000'000 / rate);
 }
 
-// Blinking characters and the cursor: 1.875 blinks a second, as the
-// adapter counts them in frames; a phase lasts 4/15 s.
-static constexpr int64_t blinkPhaseMicros = 4'000'000 / 15;
-
-bool WindowLoop::blinkVisibleAt(Clock::time_point now) const {
-  auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now - started_).count();
-  return (micros * 15 / 4'000'000) % 2 == 0;
+std::chrono::microseconds WindowLoop::sinceStart(Clock::time_point now) const {
+  return std::chrono::duration_cast<std::chrono::microseconds>(now - started_);
 }
 
 void WindowLoop::run() {
@@ -80,72 +43,50 @@ WindowLoop::Clock::time_point WindowLoop::nextWake(Clock::time_point now) const 
   Clock::time_point next = now + std::chrono::seconds(1);
   if (!holding_ && !frameAsked_)
     next = std::min(next, frameCame_ + std::chrono::duration_cast<Clock::duration>(refreshPeriod()));
-  if (shown_.textMode()) {
-    auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now - started_).count();
-    next = std::min(next,
-                    started_ + std::chrono::microseconds((micros / blinkPhaseMicros + 1) * blinkPhaseMicros));
-  }
+  if (auto edge = console_.nextBlinkEdge(sinceStart(now))) next = std::min(next, started_ + *edge);
   if (!message_.empty() && messageUntil_ > now) next = std::min(next, messageUntil_);
   if (auto sounding = beeper_.busyUntil()) next = std::min(next, *sounding);
   return next;
 }
 
 void WindowLoop::step(Clock::time_point now) {
-  beeper_.play(pc_.speaker);
+  beeper_.play(console_.pc().speaker);
   if (!holding_ && runner_.finished()) programHasEnded();
   if (done_) return;
   if (!holding_) {
-    if (pc_.display.takeFrame(frame_, serial_)) {
+    if (console_.takeFrame()) {
       frameAsked_ = false;
       frameCame_ = now;
-      if (!samePicture(frame_, shown_)) {
-        setShown(frame_);
-        dirty_ = true;
-      }
     }
     // The program answers at its next display write or key wait, and only
     // with a picture that differs from the last; until then the window sleeps.
     if (!frameAsked_ && now >= frameCame_ + refreshPeriod()) {
-      pc_.display.requestFrame();
+      console_.requestFrame();
       frameAsked_ = true;
     }
   }
-  bool blinkVisible = blinkVisibleAt(now);
-  if (blinkVisible != blinkVisible_ && shown_.textMode()) dirty_ = true;
-  blinkVisible_ = blinkVisible;
+  if (console_.frameChanged(sinceStart(now))) dirty_ = true;
   if (view_.sizeChanged()) dirty_ = true;
   updateTitle(now);
   if (dirty_) {
     // Only what differs from the picture shown reaches the window system.
-    view_.show(rendered(blinkVisible_), pcColour(shown_.border));
+    Console::Frame frame = console_.frame(sinceStart(now));
+    view_.show(frame.image, frame.border);
     dirty_ = false;
   }
 }
 
 void WindowLoop::programHasEnded() {
-  runner_.join();
-  auto held = runner_.heldPicture();
-  if (!held) {
+  if (!console_.holding()) {
     done_ = true;
     return;
   }
   // An error report stays readable until the user has seen it; the title
   // says how to go on, so full screen gives way to the window.
   holding_ = true;
-  setShown(*held);
+  console_.takeFrame();  // the held picture, if not shown yet
   dirty_ = true;
   leaveFullScreen();
-}
-
-void WindowLoop::setShown(const DisplayPicture& picture) {
-  shown_ = picture;
-  for (auto& image : rendered_) image.reset();
-}
-
-const RgbImage& WindowLoop::rendered(bool blinkVisible) {
-  auto& image = rendered_[blinkVisible ? 1 : 0];
-  if (!image) image = renderPicture(shown_, blinkVisible, true);
-  return *image;
 }
 
 void WindowLoop::toggleFullScreen() {
@@ -175,7 +116,7 @@ void WindowLoop::updateTitle(Clock::time_point now) {
   else if (holding_)
     title += "the program has ended: press a key or close the window";
   else
-    title += speed_.describe();
+    title += console_.speedText();
   if (title != title_) {
     title_ = title;
     SDL_SetWindowTitle(window_, title_.c_str());
@@ -189,14 +130,14 @@ void WindowLoop::handle(const SDL_Event& event) {
       if (holding_)
         done_ = true;
       else
-        pc_.requestClose();
+        console_.requestClose();
       break;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
         if (holding_)
           done_ = true;
         else
-          pc_.requestClose();
+          console_.requestClose();
       } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
                  event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                  event.window.event == SDL_WINDOWEVENT_RESTORED) {
@@ -228,17 +169,17 @@ bool WindowLoop::windowKey(const SDL_KeyboardEvent& key) {
   }
   if ((sym == SDLK_F11 || sym == SDLK_F12) && (mod & KMOD_CTRL) != 0) {
     if (sym == SDLK_F11)
-      speed_.slower();
+      console_.slower();
     else
-      speed_.faster();
-    pc_.display.setThrottle(speed_.writesPerFrame());
+      console_.faster();
     message_.clear();
     return true;
   }
   if (sym == SDLK_PRINTSCREEN) {
     if (key.repeat != 0) return true;
     std::string result;
-    message_ = saveScreenshot(shown_, result) ? "saved " + result : "cannot save the screen: " + result;
+    message_ =
+        saveScreenshot(console_.shown(), result) ? "saved " + result : "cannot save the screen: " + result;
     messageUntil_ = Clock::now() + std::chrono::seconds(4);
     return true;
   }
@@ -248,15 +189,15 @@ bool WindowLoop::windowKey(const SDL_KeyboardEvent& key) {
 void WindowLoop::keyDown(const SDL_KeyboardEvent& key) {
   if (windowKey(key)) return;
   if (holding_) {
-    if (key.repeat == 0 && !modifierOnly(key.keysym.sym)) done_ = true;
+    if (Console::keyLeavesEnd(key.repeat != 0, modifierOnly(key.keysym.sym))) done_ = true;
     return;
   }
-  if (auto press = pcKeyForKeyDown(key.keysym)) pc_.keyboard.press(press->key, press->shift);
+  if (auto named = namedKeyDown(key.keysym)) console_.press(*named);
 }
 
 void WindowLoop::text(const char* utf8) {
   if (holding_) return;
   Uint16 mod = static_cast<Uint16>(SDL_GetModState());
   if (textIgnoredWith(mod)) return;
-  for (const auto& press : pcKeysForText(utf8, shiftStateOf(mod))) pc_.keyboard.press(press.key, press.shift);
+  for (const auto& named : namedText(utf8, shiftStateOf(mod))) console_.press(named);
 }

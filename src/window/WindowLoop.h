@@ -1,16 +1,14 @@
 #pragma once
 #include <SDL.h>
 
-#include <array>
 #include <chrono>
 #include <optional>
 #include <string>
 
-#include "frontend/SpeedControl.h"
-#include "pc/VirtualPc.h"
+#include "frontend/Console.h"
+#include "frontend/ProgramRunner.h"
 #include "window/Beeper.h"
 #include "window/MonitorView.h"
-#include "window/ProgramRunner.h"
 #include "window/WindowWake.h"
 
 // The window's thread: frames from the virtual PC at most once per monitor
@@ -19,7 +17,7 @@
 // event, a new frame, a blink edge or a title to change.
 class WindowLoop {
  public:
-  WindowLoop(SDL_Window* window, VirtualPc& pc, ProgramRunner& runner, Beeper& beeper, WindowWake& wake);
+  WindowLoop(SDL_Window* window, Console& console, ProgramRunner& runner, Beeper& beeper, WindowWake& wake);
   // Returns once the program has ended and nothing is left to show.
   void run();
 
@@ -35,29 +33,20 @@ class WindowLoop {
   void text(const char* utf8);
   void programHasEnded();
   void updateTitle(Clock::time_point now);
-  [[nodiscard]] bool blinkVisibleAt(Clock::time_point now) const;
+  [[nodiscard]] std::chrono::microseconds sinceStart(Clock::time_point now) const;
   [[nodiscard]] std::chrono::nanoseconds refreshPeriod() const;
-  void setShown(const DisplayPicture& picture);
-  const RgbImage& rendered(bool blinkVisible);
 
   SDL_Window* window_;
-  VirtualPc& pc_;
+  Console& console_;
   ProgramRunner& runner_;
   Beeper& beeper_;
   WindowWake& wake_;
   MonitorView view_;
-  SpeedControl speed_;
   Clock::time_point started_ = Clock::now();
-  DisplayPicture frame_;
-  DisplayPicture shown_;
-  // The shown picture rendered in each blink phase, made when first needed.
-  std::array<std::optional<RgbImage>, 2> rendered_;
-  uint64_t serial_ = 0;
   // A frame has been asked for and not yet come; none is asked for again
   // before a refresh period has passed since the last one came.
   bool frameAsked_ = false;
   Clock::time_point frameCame_{};
-  bool blinkVisible_ = true;
   bool dirty_ = true;
   bool holding_ = false;  // the program has ended; its last screen stays
   bool done_ = false;

@@ -9,11 +9,11 @@
 #include <string>
 
 #include "Version.h"
+#include "frontend/Console.h"
 #include "frontend/CountsFile.h"
 #include "frontend/MachineOptions.h"
-#include "pc/VirtualPc.h"
+#include "frontend/ProgramRunner.h"
 #include "window/Beeper.h"
-#include "window/ProgramRunner.h"
 #include "window/VideoStart.h"
 #include "window/WindowLoop.h"
 #include "window/WindowSignals.h"
@@ -28,18 +28,40 @@ static int cannotOpenWindow(const std::string& reason) {
   return 1;
 }
 
-// The PC as it stands when the program is started from the DOS prompt.
-static void preparePc(VirtualPc& pc, const std::optional<ArithmeticChoice>& arithmetic) {
-  for (char** entry = environ; *entry != nullptr; ++entry) pc.dos.environment.emplace_back(*entry);
-  if (arithmetic) applyArithmetic(pc.dos.environment, *arithmetic);
-  pc.display.picture.adapter = AdapterKind::vga;
-  pc.display.setMode(3);
-  pc.display.picture.egaPaletteStandard = true;
-  pc.clock.run();
-  pc.dos.majorVersion = 5;
-  pc.dos.minorVersion = 0;
-  pc.dos.freeMemoryKiB = 640;
-}
+namespace {
+// The window's side of the machine: each published frame wakes its thread,
+// and each study's numbers go to the --counts file, if one was given.
+class WindowHost : public Host {
+ public:
+  WindowHost(WindowWake& wake, CountsFile& counts) : wake_(wake), counts_(counts) {}
+  void framePublished() override { wake_.wake(); }
+  void throwsEnded() override {
+    if (!counts_.isOpen()) return;
+    std::string error;
+    countsWritten(counts_.throwsEnded(error), error);
+  }
+  void programEnding(EndReason /*reason*/) override {
+    if (!counts_.isOpen()) return;
+    std::string error;
+    countsWritten(counts_.programEnding(error), error);
+  }
+  // The program's status, or 1 when the counts could not be written.
+  [[nodiscard]] int statusOf(int programStatus) const {
+    return countsFailed_ && programStatus == 0 ? 1 : programStatus;
+  }
+
+ private:
+  void countsWritten(bool written, const std::string& error) {
+    if (written) return;
+    // The window stays the user's: the study goes on, its counts no longer.
+    countsFailed_ = true;
+    std::fprintf(stderr, "dicestudy: %s\n", error.c_str());
+  }
+  WindowWake& wake_;
+  CountsFile& counts_;
+  bool countsFailed_ = false;
+};
+}  // namespace
 
 static const char* const usage =
     "Usage: dicestudy [--counts FILE] [--arithmetic x87|software|detect]\n"
@@ -161,16 +183,16 @@ int main(int argc, char** argv) {
 
   int status = 0;
   {
-    VirtualPc pc;
-    preparePc(pc, arithmetic);
-    Beeper beeper;
-    pc.speaker.setPlayed(true);
+    // A VGA adapter, DOS 5.0 and 640 KiB, on the real clock.
+    MachineOptions machine;
+    for (char** entry = environ; *entry != nullptr; ++entry) machine.environment.emplace_back(*entry);
+    if (arithmetic) applyArithmetic(machine.environment, *arithmetic);
     WindowWake wake;
-    pc.display.setFrameListener([&wake] { wake.wake(); });
-    ProgramRunner runner(pc);
-    if (counts.isOpen()) runner.writeCountsTo(counts);
-    // The loop takes its first picture before the program owns the display.
-    WindowLoop loop(window, pc, runner, beeper, wake);
+    WindowHost host(wake, counts);
+    // The console takes its first picture before the program owns the display.
+    Console console(machine, host, EndHold::errorsOnly);
+    console.playSound();
+    Beeper beeper;
     // A stop signal is the close button: a quit event, which the loop
     // answers as it does the button's (also on the kept error screen).
     WindowSignals signals([] {
@@ -178,9 +200,11 @@ int main(int argc, char** argv) {
       quit.type = SDL_QUIT;
       SDL_PushEvent(&quit);
     });
-    runner.start([&wake] { wake.wake(); });
+    ProgramRunner runner(
+        console.pc(), [&console] { return console.run(); }, [&wake] { wake.wake(); });
+    WindowLoop loop(window, console, runner, beeper, wake);
     loop.run();
-    status = signals.exitStatus(runner.join());
+    status = signals.exitStatus(host.statusOf(runner.closeAndWait("the window was closed")));
   }
   SDL_DestroyWindow(window);
   SDL_Quit();

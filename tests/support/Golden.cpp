@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "frontend/Snapshot.h"
 #include "pc/Render.h"
+#include "png/Png.h"
 
 namespace {
 bool updating() {

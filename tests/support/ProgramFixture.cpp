@@ -38,14 +38,11 @@ HeadlessOptions testOptions(const std::string& keys) {
 
 ProgramRun runBody(const std::function<void()>& body, const HeadlessOptions& options) {
   ProgramRun result;
-  result.run = std::make_unique<HeadlessRun>(options);
-  result.run->pc().dos.standardErrorSink = [&result](const std::string& line) {
-    result.standardError += line + "\n";
-  };
+  result.run = std::make_unique<RecordingRun>(options);
   currentBody = body;
   Program program{.run = [] { currentBody(); }};
   result.status = runBounded(*result.run, program);
-  result.run->pc().dos.standardErrorSink = nullptr;
+  result.standardError = result.run->standardErrorText;
   return result;
 }
 
@@ -56,12 +53,9 @@ ProgramRun runStudyWith(const std::string& keys, HeadlessOptions options) {
   options.keys = *parsed;
   options.keepPictures = true;
   ProgramRun result;
-  result.run = std::make_unique<HeadlessRun>(options);
-  result.run->pc().dos.standardErrorSink = [&result](const std::string& line) {
-    result.standardError += line + "\n";
-  };
+  result.run = std::make_unique<RecordingRun>(options);
   result.status = runBounded(*result.run);
-  result.run->pc().dos.standardErrorSink = nullptr;
+  result.standardError = result.run->standardErrorText;
   return result;
 }
 

@@ -4,15 +4,23 @@
 #include <memory>
 #include <string>
 
-#include "frontend/HeadlessRun.h"
+#include "headless/HeadlessRun.h"
+
+// A headless run that keeps what the program wrote to standard error.
+class RecordingRun : public HeadlessRun {
+ public:
+  using HeadlessRun::HeadlessRun;
+  void standardError(const std::string& line) override { standardErrorText += line + "\n"; }
+  std::string standardErrorText;
+};
 
 // One program run on a fresh virtual PC, with what it left behind.
 struct ProgramRun {
-  std::unique_ptr<HeadlessRun> run;
+  std::unique_ptr<RecordingRun> run;
   int status = -1;
   std::string standardError;
 
-  [[nodiscard]] const DisplayPicture& end() const { return *run->endPicture; }
+  [[nodiscard]] const DisplayPicture& end() const { return *run->endPicture(); }
   [[nodiscard]] const DisplayPicture& wait(size_t index) const { return run->waitPictures.at(index); }
 };
 

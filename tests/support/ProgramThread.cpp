@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
+#include <thread>
 
-#include "frontend/Snapshot.h"
+#include "headless/Snapshot.h"
 #include "pc/Font.h"
 #include "pc/Render.h"
 
@@ -30,58 +30,34 @@ std::string graphicsRow(const DisplayPicture& picture, int row) {
 }
 }  // namespace
 
-ProgramThread::ProgramThread(VirtualPc& pc, const Program& program) : pc_(pc) {
-  std::promise<int> promise;
-  status_ = promise.get_future();
-  thread_ = std::thread([this, program, promise = std::move(promise)]() mutable {
-    try {
-      promise.set_value(startUp(pc_, program));
-    } catch (...) {
-      promise.set_exception(std::current_exception());
-    }
-  });
-}
-
-ProgramThread::~ProgramThread() {
-  if (!ended_) (void)closeAndWait("the test ended with the program still running");
-}
-
-std::optional<int> ProgramThread::waitForEnd(std::chrono::milliseconds limit) {
-  if (ended_) return ended_;
-  if (status_.wait_for(limit) != std::future_status::ready) return std::nullopt;
-  thread_.join();
-  ended_ = status_.get();
-  return ended_;
-}
-
-int ProgramThread::closeAndWait(const std::string& why) {
-  if (ended_) return *ended_;
-  pc_.requestClose();
-  if (auto status = waitForEnd(closeBound)) return *status;
-  lost(why);
-}
-
-void ProgramThread::lost(const std::string& why) {
+namespace {
+// The thread cannot be joined and may not be left running over the next
+// test's state: say which test lost it and what it last showed.
+void reportLost(VirtualPc& pc, const std::string& why) {
   // The last frame the program published, if it still publishes any.
   DisplayPicture frame;
   uint64_t serial = 0;
   bool seen = false;
-  pc_.display.requestFrame();
+  pc.display.requestFrame();
   for (int i = 0; i < 50 && !seen; ++i) {
-    seen = pc_.display.takeFrame(frame, serial);
+    seen = pc.display.takeFrame(frame, serial);
     if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
   std::string message = std::string("[  LOST    ] ") + (test ? test->test_suite_name() : "?") + "." +
                         (test ? test->name() : "?") + ": " + why +
-                        "; the program thread was asked to close " + std::to_string(closeBound.count()) +
-                        " s ago and is still running.\n";
+                        "; the program thread was asked to close " +
+                        std::to_string(ProgramRunner::closeBound.count()) + " s ago and is still running.\n";
   message += seen ? "Its screen:\n" + describePicture(frame) : "It published no frame when asked for one.\n";
   message += "The thread cannot be joined, so the test binary stops here with a failure.\n";
   std::fputs(message.c_str(), stdout);
-  std::fflush(nullptr);
-  std::_Exit(EXIT_FAILURE);
 }
+}  // namespace
+
+ProgramThread::ProgramThread(VirtualPc& pc, const Program& program)
+    : runner_(
+          pc, [&pc, program] { return startUp(pc, program); }, {},
+          [&pc](const std::string& why) { reportLost(pc, why); }) {}
 
 std::string describePicture(const DisplayPicture& picture) {
   std::string text = "  mode " + std::to_string(picture.mode) + ", cursor at row " +

@@ -11,23 +11,18 @@
 // Which key waits leave a snapshot; the end always does.
 enum class SnapshotAt { waits, end };
 
-struct HeadlessOptions {
+// The machine (--ticks, --mode, --adapter, --dos, --memory, and the
+// environment the runner was started with), and how the run is driven.
+struct HeadlessOptions : MachineOptions {
   // The keys typed: these, then the script's (--keys or --keys-file).
-  std::vector<ScriptedKey> keys;
+  std::vector<PcKeyPress> keys;
   CheckedKeyScript script;
   // --keys or --keys-file was given (an empty script too).
   bool keysGiven = false;
-  std::optional<uint32_t> ticks;
-  int mode = -1;  // -1: the adapter's usual text mode
-  AdapterKind adapter = AdapterKind::vga;
-  uint8_t dosMajor = 5;
-  uint8_t dosMinor = 0;
-  uint32_t memoryKiB = 640;
   std::optional<std::string> snapshots;
   SnapshotAt snapshotAt = SnapshotAt::waits;
   // --counts: the CSV of each study's numbers ("-": standard output).
   std::optional<std::string> counts;
-  std::vector<std::string> environment;
   // --arithmetic, which wins over the environment's 87.
   std::optional<ArithmeticChoice> arithmetic;
   // Keep every snapshot's picture in memory too (for tests).

@@ -1,4 +1,4 @@
-#include "frontend/SignalStop.h"
+#include "headless/SignalStop.h"
 
 #include <fcntl.h>
 #include <pthread.h>

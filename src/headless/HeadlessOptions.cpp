@@ -1,4 +1,4 @@
-#include "frontend/HeadlessOptions.h"
+#include "headless/HeadlessOptions.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,18 +1,6 @@
 #pragma once
 #include <string>
 #include <string_view>
-#include <vector>
-
-// One file to write: its path and its bytes.
-struct FileContents {
-  std::string path;
-  std::string contents;
-};
-
-// Writes every file under a temporary name in its own folder, then renames
-// each into place: a failed write leaves neither a partial nor an empty
-// file. On a failure says which file and the system's reason.
-bool writeFilesInPlace(const std::vector<FileContents>& files, std::string& error);
 
 // Whether a file name is one a run writes as a snapshot: the wait number as
 // printed (001 to 999, then 1000 and on, never another leading zero) or

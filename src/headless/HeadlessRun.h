@@ -3,26 +3,28 @@
 #include <string>
 #include <vector>
 
+#include "frontend/Console.h"
 #include "frontend/CountsFile.h"
-#include "frontend/HeadlessOptions.h"
-#include "frontend/KeyScript.h"
-#include "pc/VirtualPc.h"
+#include "headless/HeadlessOptions.h"
+#include "pc/Host.h"
 #include "study/Lifecycle.h"
 
 // Types the scripted keys one at a time, only when the program waits for a
 // key and none is waiting; saves the screen at each such wait and at the end.
-class HeadlessRun : public KeySource, public PcObserver {
+// A test may derive from it to watch more of the run (each call as Host says).
+class HeadlessRun : public Host {
  public:
   // Takes the options (a long key script is moved, not copied).
   explicit HeadlessRun(HeadlessOptions options);
   // Runs the whole program; returns its exit status.
   int run();
   int run(const Program& program);
-  // The pictures at each wait and at the end, when keepPictures is set.
+  // The pictures at each wait, when keepPictures is set.
   std::vector<DisplayPicture> waitPictures;
-  std::optional<DisplayPicture> endPicture;
-  std::optional<EndReason> endReason;
-  VirtualPc& pc() { return pc_; }
+  // The screen and the reason of the end, once the program has ended.
+  [[nodiscard]] const std::optional<DisplayPicture>& endPicture() const { return console_.lastPicture(); }
+  [[nodiscard]] const std::optional<EndReason>& endReason() const { return console_.endReason(); }
+  VirtualPc& pc() { return console_.pc(); }
   [[nodiscard]] int waits() const { return waits_; }
   // The program waited for a key after the last scripted one and was closed.
   [[nodiscard]] bool keysRanOut() const { return keysRanOut_; }
@@ -30,7 +32,7 @@ class HeadlessRun : public KeySource, public PcObserver {
   // Opens the --counts file, when one is given; on a fault says why.
   bool openCounts(std::string& error);
 
-  void programWaits(bool blocking) override;
+  bool programWaits(bool blocking) override;
   void programEnding(EndReason reason) override;
   void throwsEnded() override;
 
@@ -38,7 +40,7 @@ class HeadlessRun : public KeySource, public PcObserver {
   void snapshot(const std::string& name);
   void countsWritten(bool written, const std::string& error);
   HeadlessOptions options_;
-  VirtualPc pc_;
+  Console console_;
   size_t next_ = 0;
   int waits_ = 0;
   bool keysRanOut_ = false;

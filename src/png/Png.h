@@ -1,0 +1,10 @@
+#pragma once
+#include <string>
+
+#include "pc/Render.h"
+
+// An RGB picture as the bytes of a PNG file; false if libpng fails.
+bool encodePng(const RgbImage& image, std::string& bytes);
+// Writes an RGB picture as a PNG file, renamed into place once whole; false
+// (with the file and the reason) on failure.
+bool writePng(const RgbImage& image, const std::string& path, std::string& error);
