@@ -4,8 +4,9 @@
 #   pc < runtime < screen < input < study < frontend | png < headless | window | web | term
 # png (the PNG files) sits beside frontend: neither includes the other.
 # The program's own layers (runtime to study) reach the host only through
-# the virtual PC, and the console every front end shares (frontend) belongs
-# to no platform, so none of them includes SDL, the browser or file access.
+# the virtual PC, so they include neither SDL, the browser nor file access;
+# what every front end shares (frontend) belongs to no platform, so it
+# includes neither SDL nor the browser.
 set -euo pipefail
 cd "${1:-$(dirname "$0")/..}"
 
@@ -46,8 +47,11 @@ while IFS= read -r file; do
         status=1
       fi
     elif [[ $text =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\<(SDL[^>]*|emscripten[^>]*|fstream|filesystem)\> ]] &&
-      [ "$from_level" -ge 1 ] && { [ "$from_level" -le 4 ] || [ "$from" = frontend ]; }; then
-      echo "$file:$line: the program's layers and the console reach the host only through src/pc ($text)"
+      [ "$from_level" -ge 1 ] && [ "$from_level" -le 4 ]; then
+      echo "$file:$line: the program's layers reach the host only through src/pc ($text)"
+      status=1
+    elif [[ $text =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\<(SDL[^>]*|emscripten[^>]*)\> ]] && [ "$from" = frontend ]; then
+      echo "$file:$line: what the front ends share belongs to no platform ($text)"
       status=1
     fi
   done < <(grep -n '^[[:space:]]*#[[:space:]]*include' "$file" || true)

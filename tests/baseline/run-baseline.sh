@@ -35,6 +35,9 @@ run() {
   if [ -d "$work/shots" ]; then
     mv "$work/shots" "$dir/shots"
   fi
+  if [ -f "$work/counts.csv" ]; then
+    mv "$work/counts.csv" "$dir/counts.csv"
+  fi
   count=$((count + 1))
 }
 
@@ -81,6 +84,13 @@ run "end-only" -- --ticks 0 --keys '120{Enter}s30{Enter}n' --snapshot-at end --s
 run "no-snapshots" -- --ticks 0 --keys '120{Enter}n'
 printf '12{Enter}\r\ns{Enter}\n5{Enter}n' >"$work/keys.txt"
 run "keys-file" -- --ticks 0 --keys-file keys.txt --snapshots shots
+
+# Each study's numbers, to a file and to standard output.
+for arith in T F; do
+  run "counts-87$arith" 87=$arith -- --ticks 77 --keys '36{Enter}s1000{Enter}n' --counts counts.csv --snapshots shots
+done
+run "counts-stdout" -- --ticks 5 --keys '12{Enter}s{Ctrl+Break}' --counts -
+run "counts-error" -- --ticks 0 --keys '1E39{Enter}' --counts counts.csv
 
 # The machine's start-up checks.
 run "dos-1" -- --ticks 0 --dos 1.10 --keys '1{Enter}n' --snapshots shots
