@@ -10,7 +10,7 @@ PcKeyPress keyFromByte(uint8_t byte) {
   }
   if (byte < 0xC0) return {{byte, 0}, {}};
   auto scan = static_cast<uint8_t>(byte - 0xC0 + 0x3B);
-  return {{0, scan}, {scan == 0x46, false, false}};
+  return {{0, scan}, {scan == breakScan, false, false}};
 }
 
 std::vector<ModelLine> modelLines(const std::vector<PcKeyPress>& keys, size_t lines) {
@@ -19,7 +19,7 @@ std::vector<ModelLine> modelLines(const std::vector<PcKeyPress>& keys, size_t li
   for (const auto& scripted : keys) {
     if (result.size() == lines) return result;
     Key key = scripted.key;
-    if (key.character == 0 && key.scan == 0x46 && scripted.shift.ctrl) {
+    if (key.character == 0 && key.scan == breakScan && scripted.shift.ctrl) {
       line.end = LineEnd::breakKey;
       result.push_back(line);
       return result;

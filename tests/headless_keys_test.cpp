@@ -12,7 +12,7 @@
 #include "support/ProgramFixture.h"
 
 namespace {
-// The keys the program reads, through the keyboard handler and the buffer,
+// The keys the program reads, through the keyboard's break rule and the buffer,
 // until the script runs out or the break key ends it.
 std::vector<Key> keysRead(const std::string& script, ProgramRun& result) {
   std::vector<Key> seen;

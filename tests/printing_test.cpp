@@ -223,7 +223,7 @@ TEST(ErrorReport, OverflowIsReportedAtTheEndOfItsStatement) {
 TEST(BreakKey, BeforePrintTextEndsWithNoMessageAndEmptiesTheBuffer) {
   auto result = runBody([] {
     machine().keyboard.press({'a', 0x1E}, {});
-    machine().keyboard.press({0, 0x46}, {true, false, false});
+    machine().keyboard.press(ctrlBreak.key, ctrlBreak.shift);
     machine().keyboard.press({'b', 0x30}, {});
     EXPECT_EQ(machine().keyboard.waiting(), 2U);
     printText("never shown");
@@ -238,8 +238,8 @@ TEST(BreakKey, BeforePrintTextEndsWithNoMessageAndEmptiesTheBuffer) {
 
 TEST(BreakKey, ShiftOrAltWithCtrlBreakIsNotABreak) {
   auto result = runBody([] {
-    machine().keyboard.press({0, 0x46}, {true, true, false});
-    machine().keyboard.press({0, 0x46}, {true, false, true});
+    machine().keyboard.press({0, breakScan}, {true, true, false});
+    machine().keyboard.press({0, breakScan}, {true, false, true});
     printText("shown");
     EXPECT_EQ(machine().breakFlag.load(), 0);
   });
