@@ -57,6 +57,12 @@ for arith in T F; do
   run "million-87$arith" 87=$arith -- --ticks 1573039 --keys '1000000{Enter}n' --snapshot-at end --snapshots shots
 done
 
+# The arithmetic chosen by option, over the environment's 87.
+run "arithmetic-software" 87=T -- --ticks 0 --arithmetic software --keys '500{Enter}n' --snapshots shots
+run "arithmetic-x87" 87=F -- --ticks 0 --arithmetic=x87 --keys '500{Enter}n' --snapshots shots
+run "arithmetic-detect" -- --ticks 0 --arithmetic detect --keys '500{Enter}n' --snapshot-at end --snapshots shots
+run "bad-arithmetic" -- --arithmetic abacus
+
 # Every adapter with each mode it can show, and the snow check.
 for adapter in cga ega vga; do
   for mode in 0 1 2 3 4 5 6; do
