@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "frontend/Printable.h"
 #include "frontend/KeyScript.h"
+#include "frontend/Printable.h"
 #include "input/KeyInput.h"
 #include "support/ProgramFixture.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "headless/HeadlessOptions.h"
 #include "frontend/MachineOptions.h"
+#include "headless/HeadlessOptions.h"
 #include "runtime/Machine.h"
 #include "runtime/Working.h"
 #include "screen/TextScreen.h"
