@@ -48,7 +48,9 @@ check "Version $version" test "$(field Version)" = "$version"
 check "Section games" test "$(field Section)" = games
 check "a Maintainer with an address" bash -c "grep -q '^Maintainer: .* <.*@.*>$' '$work/control'"
 check "a Description with a long part" bash -c "grep -q '^ [^ ]' '$work/control'"
-needed=(libc6 libstdc++6 libgcc-s1 libpng16-16)
+# The programs write their PNG files with their own palette encoder; libpng
+# is only the tests' (goldens), so the package does not need it.
+needed=(libc6 libstdc++6 libgcc-s1)
 if [ $window -eq 1 ]; then needed+=(libsdl2-2.0-0); fi
 if [ $term -eq 1 ]; then needed+=(libchafa0); fi
 field Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//' >"$work/depends"
