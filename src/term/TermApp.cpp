@@ -12,16 +12,9 @@
 
 #include "frontend/Cp437.h"
 #include "frontend/PcKeyMap.h"
-#include "study/Driver.h"
-#include "study/Lifecycle.h"
 #include "term/Pictures.h"
 
-extern char** environ;
-
 namespace {
-// Blinking characters and the cursor: 1.875 blinks a second, as the
-// adapter counts them in frames; a phase lasts 4/15 s.
-constexpr int64_t blinkPhaseMicros = 4'000'000 / 15;
 constexpr auto framePeriod = std::chrono::microseconds(1'000'000 / 30);
 constexpr auto probeTimeout = std::chrono::milliseconds(500);
 constexpr int kittyImageId = 1985;
@@ -55,25 +48,14 @@ TermApp::TermApp(const TermOptions& options, Terminal& terminal, TermSignals& si
     : options_(options),
       terminal_(terminal),
       signals_(signals),
+      console_(options.machine, *this),
       chart_(options.graphics == GraphicsChoice::text ? SymbolStyle::blocks : SymbolStyle::symbols) {
-  // The process's environment, as the headless runner gives it; the
-  // choice of --arithmetic replaces its 87.
-  for (char** entry = environ; *entry != nullptr; ++entry) pc_.dos.environment.emplace_back(*entry);
-  if (options.arithmetic) applyArithmetic(pc_.dos.environment, *options.arithmetic);
-  pc_.display.picture.adapter = options.adapter;
-  pc_.display.setMode(static_cast<uint8_t>(options.mode));
-  pc_.display.picture.egaPaletteStandard = true;
-  if (options.ticks)
-    pc_.clock.standStill(*options.ticks);
-  else
-    pc_.clock.run();
   if (::pipe2(wakePipe_, O_CLOEXEC | O_NONBLOCK) != 0) wakePipe_[0] = wakePipe_[1] = -1;
-  shown_ = pc_.display.picture;
 }
 
 TermApp::~TermApp() {
   if (program_.joinable()) {
-    pc_.requestClose();
+    console_.requestClose();
     program_.join();
   }
   if (wakePipe_[0] >= 0) {
@@ -102,9 +84,10 @@ void TermApp::programEnding(EndReason reason) {
   if (reason != EndReason::startUpCheck) return;
   // The message stands in the first row; on the terminal's own screen it
   // is a line of standard error.
-  const auto& memory = pc_.display.picture.memory;
+  const DisplayPicture& picture = console_.pc().display.picture;
+  const auto& memory = picture.memory;
   std::string line;
-  for (int column = 0; column < pc_.display.picture.columns(); ++column)
+  for (int column = 0; column < picture.columns(); ++column)
     line += cp437ToUtf8(memory[static_cast<size_t>(column * 2)]);
   while (!line.empty() && line.back() == ' ') line.pop_back();
   std::lock_guard lock(reportMutex_);
@@ -162,7 +145,7 @@ void TermApp::probe() {
 int TermApp::run() {
   probe();
   program_ = std::thread([this] {
-    status_ = startUp(pc_, dicestudyProgram());
+    status_ = console_.run();
     finished_.store(true, std::memory_order_release);
     wake();
   });
@@ -178,10 +161,10 @@ int TermApp::run() {
     if (!out.empty() && !terminal_.write(out) && signal_ == 0) {
       // The terminal has gone: nothing more can be shown, so the program
       // ends as a closed window does.
-      pc_.requestClose();
+      console_.requestClose();
     }
     if (!frameAsked_ && Clock::now() >= frameCame_ + framePeriod) {
-      pc_.display.requestFrame();
+      console_.requestFrame();
       frameAsked_ = true;
     }
     struct pollfd fds[3] = {
@@ -222,7 +205,7 @@ int TermApp::run() {
   }
   if (quit_) terminal_.leave();
   if (program_.joinable()) {
-    pc_.requestClose();
+    console_.requestClose();
     program_.join();
   }
   if (signal_ != 0) return 128 + signal_;
@@ -236,18 +219,18 @@ void TermApp::handleSignal(int number) {
     return;
   }
   if (signal_ == 0) signal_ = number;
-  pc_.requestClose();
+  console_.requestClose();
 }
 
 void TermApp::handleInput(const std::vector<TermInput>& inputs) {
   for (const auto& input : inputs) {
     switch (input.kind) {
       case TermInput::Kind::breakKey:
-        pc_.keyboard.press(ctrlBreak.key, ctrlBreak.shift);
+        console_.pressBreak();
         break;
       case TermInput::Kind::quit:
         quit_ = true;
-        pc_.requestClose();
+        console_.requestClose();
         return;
       case TermInput::Kind::reply:
         break;
@@ -258,70 +241,50 @@ void TermApp::handleInput(const std::vector<TermInput>& inputs) {
   }
 }
 
-// The PC key for a terminal key.
+// A terminal key through the key map, with the shifts the terminal gave.
 void TermApp::press(const TermInput& input) {
   ShiftState shift{input.ctrl, input.shift, input.alt};
   if (input.kind == TermInput::Kind::named) {
     if (input.ctrl && (input.name == "F11" || input.name == "F12")) {
       if (input.name == "F11")
-        speed_.slower();
+        console_.slower();
       else
-        speed_.faster();
-      pc_.display.setThrottle(speed_.writesPerFrame());
+        console_.faster();
       return;
     }
-    // The key's own codes, with the shifts as the terminal gave them.
     auto named = keyNamed(input.name);
-    auto key = named ? pcKeyFor(*named) : std::nullopt;
-    if (!key) return;
-    pc_.keyboard.press(key->key, shift);
+    if (!named) return;
+    named->shift = shift;
+    console_.press(*named);
     return;
   }
   std::string utf8;
   appendUtf8(input.character, utf8);
   uint8_t byte = 0;
   if (!utf8ToCp437(utf8, byte)) return;
-  auto us = usKeyOf(byte);
-  Key pcKey = us ? Key{byte, us->scan} : Key{byte, 0};
-  if (us) shift.shift = shift.shift || us->shifted;
-  if (input.ctrl && byte >= 'a' && byte <= 'z') pcKey.character = static_cast<uint8_t>(byte & 0x1f);
-  if (input.alt) pcKey.character = 0;
-  pc_.keyboard.press(pcKey, shift);
+  // A terminal sends "A", not Shift with "a": the shift the US layout needs.
+  if (auto us = usKeyOf(byte)) shift.shift = shift.shift || us->shifted;
+  console_.press(NamedKey::typed(byte, shift));
 }
 
 void TermApp::takeFrame(Clock::time_point now) {
-  if (!pc_.display.takeFrame(frame_, serial_)) return;
-  frameAsked_ = false;
-  frameCame_ = now;
-  if (frame_ == shown_) return;
-  shown_ = frame_;
+  if (console_.takeFrame()) {
+    frameAsked_ = false;
+    frameCame_ = now;
+  }
+  if (console_.shownSerial() == shownSerial_) return;
+  shownSerial_ = console_.shownSerial();
   dirty_ = true;
 }
 
-bool TermApp::blinkVisibleAt(Clock::time_point now) const {
-  auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now - started_).count();
-  return (micros / blinkPhaseMicros) % 2 == 0;
-}
-
-// Whether anything on the screen shown blinks: the cursor, or a character
-// with the blink bit.
-bool TermApp::blinks() const {
-  if (!shown_.textMode()) return false;
-  if (shown_.hardwareCursorVisible()) return true;
-  int cells = shown_.columns() * 25;
-  for (int i = 0; i < cells; ++i)
-    if ((shown_.memory[static_cast<size_t>(i * 2 + 1)] & 0x80) != 0) return true;
-  return false;
+std::chrono::microseconds TermApp::sinceStart(Clock::time_point now) const {
+  return std::chrono::duration_cast<std::chrono::microseconds>(now - started_);
 }
 
 int TermApp::timeoutMs(Clock::time_point now) const {
   Clock::time_point next = Clock::time_point::max();
   if (!frameAsked_) next = std::min(next, frameCame_ + framePeriod);
-  if (blinks()) {
-    auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now - started_).count();
-    next = std::min(next,
-                    started_ + std::chrono::microseconds((micros / blinkPhaseMicros + 1) * blinkPhaseMicros));
-  }
+  if (auto edge = console_.nextBlinkEdge(sinceStart(now))) next = std::min(next, started_ + *edge);
   if (decoder_.pending()) next = std::min(next, now + std::chrono::milliseconds(KeyDecoder::escapeTimeoutMs));
   if (next == Clock::time_point::max()) return -1;
   auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - now).count();
@@ -329,8 +292,8 @@ int TermApp::timeoutMs(Clock::time_point now) const {
 }
 
 void TermApp::draw(Clock::time_point now, std::string& out) {
-  bool blinkVisible = blinkVisibleAt(now);
-  if (blinkVisible != blinkVisible_ && blinks()) dirty_ = true;
+  bool blinkVisible = Console::blinkVisibleAt(sinceStart(now));
+  if (blinkVisible != blinkVisible_ && console_.blinks()) dirty_ = true;
   blinkVisible_ = blinkVisible;
   if (!dirty_) return;
   dirty_ = false;
@@ -342,10 +305,13 @@ void TermApp::draw(Clock::time_point now, std::string& out) {
     imageShown_.reset();
     out += "\x1b[0m\x1b[2J";
   }
-  if (shown_.textMode())
+  // The console's frame for this blink phase: the picture as the monitor
+  // shows it, and the mark that it has been drawn.
+  Console::Frame frame = console_.frame(sinceStart(now));
+  if (console_.shown().textMode())
     drawText(size, out);
   else
-    drawGraphics(size, out);
+    drawGraphics(size, frame.image, out);
 }
 
 void TermApp::leaveImage(std::string& out) {
@@ -387,7 +353,8 @@ void TermApp::drawTooSmall(const TerminalSize& size, int needColumns, std::strin
 }
 
 void TermApp::drawText(const TerminalSize& size, std::string& out) {
-  int columns = shown_.columns();
+  const DisplayPicture& shown = console_.shown();
+  int columns = shown.columns();
   // Forty columns are drawn two terminal columns wide where there is room.
   int scale = columns == 40 && size.columns >= 80 ? 2 : 1;
   if (size.columns < columns * scale || size.rows < 25) {
@@ -395,7 +362,7 @@ void TermApp::drawText(const TerminalSize& size, std::string& out) {
     return;
   }
   leaveImage(out);
-  CellGrid screen = textCells(shown_, blinkVisible_);
+  CellGrid screen = textCells(shown, blinkVisible_);
   if (scale == 1 && columns == 40) {
     CellGrid narrow(40, 25, Cell{});
     for (int row = 0; row < 25; ++row)
@@ -403,7 +370,7 @@ void TermApp::drawText(const TerminalSize& size, std::string& out) {
     screen = narrow;
   }
   // The screen in the middle, the rest in the border colour (the overscan).
-  uint8_t border = shown_.mode == 7 ? 0 : static_cast<uint8_t>(shown_.border & 15);
+  uint8_t border = shown.mode == 7 ? 0 : static_cast<uint8_t>(shown.border & 15);
   CellGrid grid(size.columns, size.rows, Cell{U' ', border, border});
   int top = (size.rows - 25) / 2;
   int left = (size.columns - screen.columns) / 2;
@@ -411,14 +378,14 @@ void TermApp::drawText(const TerminalSize& size, std::string& out) {
     for (int column = 0; column < screen.columns; ++column)
       grid.at(left + column, top + row) = screen.at(column, row);
   painter_.paint(grid, out);
-  bool cursor = shown_.hardwareCursorVisible() && blinkVisible_ && shown_.hardwareCursorRow < 25 &&
-                shown_.hardwareCursorColumn < columns;
+  bool cursor = shown.hardwareCursorVisible() && blinkVisible_ && shown.hardwareCursorRow < 25 &&
+                shown.hardwareCursorColumn < columns;
   if (cursor) {
     // The terminal's own cursor, shaped as the PC's: a block when it fills
     // the cell, else an underline.
-    appendMove(top + shown_.hardwareCursorRow,
-               left + shown_.hardwareCursorColumn * (screen.columns / columns), out);
-    out += (shown_.cursorStart & 0x1f) <= 1 ? "\x1b[2 q" : "\x1b[4 q";
+    appendMove(top + shown.hardwareCursorRow, left + shown.hardwareCursorColumn * (screen.columns / columns),
+               out);
+    out += (shown.cursorStart & 0x1f) <= 1 ? "\x1b[2 q" : "\x1b[4 q";
     out += "\x1b[?25h";
   } else if (cursorOn_) {
     out += "\x1b[?25l";
@@ -426,11 +393,10 @@ void TermApp::drawText(const TerminalSize& size, std::string& out) {
   cursorOn_ = cursor;
 }
 
-void TermApp::drawGraphics(const TerminalSize& size, std::string& out) {
+void TermApp::drawGraphics(const TerminalSize& size, const RgbImage& image, std::string& out) {
   if (cursorOn_) out += "\x1b[?25l";
   cursorOn_ = false;
-  RgbImage image = renderPicture(shown_, true);
-  Rgb paper = graphicsColour(shown_, 0);
+  Rgb paper = graphicsColour(console_.shown(), 0);
   uint8_t background = nearestPcColour(paper);
   bool picture = graphics_ == GraphicsChoice::sixel || graphics_ == GraphicsChoice::kitty;
   int cellWidth = capabilities_.cellWidth;

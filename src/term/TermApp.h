@@ -8,9 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "frontend/SpeedControl.h"
+#include "frontend/Console.h"
 #include "pc/Render.h"
-#include "pc/VirtualPc.h"
 #include "term/Capabilities.h"
 #include "term/Cells.h"
 #include "term/ChartCells.h"
@@ -19,10 +18,11 @@
 #include "term/TermSignals.h"
 #include "term/Terminal.h"
 
-// The terminal's thread: the program runs on its own thread; this one
-// polls the terminal's input, the signal pipe and a wake pipe the program
-// writes when it has published a frame, and draws at most one frame per
-// 30th of a second. With nothing new it sleeps until the next blink edge.
+// The terminal's platform around the console: the program runs on its own
+// thread; this one polls the terminal's input, the signal pipe and a wake
+// pipe the program writes when it has published a frame, and draws at most
+// one frame per 30th of a second. With nothing new it sleeps until the
+// next blink edge.
 class TermApp : public Host {
  public:
   TermApp(const TermOptions& options, Terminal& terminal, TermSignals& signals);
@@ -50,24 +50,22 @@ class TermApp : public Host {
   void takeFrame(Clock::time_point now);
   void draw(Clock::time_point now, std::string& out);
   void drawText(const TerminalSize& size, std::string& out);
-  void drawGraphics(const TerminalSize& size, std::string& out);
+  void drawGraphics(const TerminalSize& size, const RgbImage& image, std::string& out);
   void drawTooSmall(const TerminalSize& size, int needColumns, std::string& out);
   void leaveImage(std::string& out);
-  [[nodiscard]] bool blinkVisibleAt(Clock::time_point now) const;
-  [[nodiscard]] bool blinks() const;
+  [[nodiscard]] std::chrono::microseconds sinceStart(Clock::time_point now) const;
   [[nodiscard]] int timeoutMs(Clock::time_point now) const;
   void wake();
 
   TermOptions options_;
   Terminal& terminal_;
   TermSignals& signals_;
-  VirtualPc pc_{*this};
+  Console console_;
   Capabilities capabilities_;
   GraphicsChoice graphics_ = GraphicsChoice::symbols;
   KeyDecoder decoder_;
   CellPainter painter_{ColourDepth::ansi16};
   ChartCells chart_;
-  SpeedControl speed_;
   std::vector<TermInput> early_;  // keys typed while the terminal was asked
 
   std::thread program_;
@@ -78,9 +76,7 @@ class TermApp : public Host {
   std::vector<std::string> reports_;
 
   Clock::time_point started_ = Clock::now();
-  DisplayPicture frame_;
-  DisplayPicture shown_;
-  uint64_t serial_ = 0;
+  uint64_t shownSerial_ = 0;  // the console's picture last drawn
   bool frameAsked_ = false;
   Clock::time_point frameCame_{};
   bool dirty_ = true;

@@ -1,5 +1,7 @@
 #include "term/TermOptions.h"
 
+#include <unistd.h>
+
 #include "Version.h"
 #include "frontend/MachineOptions.h"
 
@@ -32,6 +34,8 @@ bool parseGraphics(const std::string& value, GraphicsChoice& choice) {
 
 std::optional<TermOptions> parseTermOptions(int argc, const char* const* argv, std::string& error) {
   TermOptions options;
+  MachineOptions& machine = options.machine;
+  std::optional<ArithmeticChoice> arithmetic;
   bool modeGiven = false;
   for (int i = 1; i < argc; ++i) {
     std::string argument = argv[i];
@@ -74,23 +78,27 @@ std::optional<TermOptions> parseTermOptions(int argc, const char* const* argv, s
     if (option == "--ticks") {
       uint32_t ticks = 0;
       if (!parseTicksOption(option, value, ticks, error)) return std::nullopt;
-      options.ticks = ticks;
+      machine.ticks = ticks;
     } else if (option == "--mode") {
-      if (!parseModeOption(option, value, options.mode, error)) return std::nullopt;
+      if (!parseModeOption(option, value, machine.mode, error)) return std::nullopt;
       modeGiven = true;
     } else if (option == "--adapter") {
-      if (!parseAdapterOption(option, value, options.adapter, error)) return std::nullopt;
+      if (!parseAdapterOption(option, value, machine.adapter, error)) return std::nullopt;
     } else if (option == "--arithmetic") {
       ArithmeticChoice choice{};
       if (!parseArithmeticOption(option, value, true, choice, error)) return std::nullopt;
-      options.arithmetic = choice;
+      arithmetic = choice;
     } else if (!parseGraphics(value, options.graphics)) {
       error = "--graphics takes auto, sixel, kitty, symbols or text, not '" + value + "'";
       return std::nullopt;
     }
   }
-  if (!modeGiven) options.mode = defaultModeOf(options.adapter);
-  if (!checkModeOnAdapter("--mode", options.adapter, options.mode, error)) return std::nullopt;
+  if (!modeGiven) machine.mode = defaultModeOf(machine.adapter);
+  if (!checkModeOnAdapter("--mode", machine.adapter, machine.mode, error)) return std::nullopt;
+  // The program's DOS environment is the process's, as the headless runner
+  // gives it; --arithmetic's choice replaces its 87.
+  for (char** entry = environ; *entry != nullptr; ++entry) machine.environment.emplace_back(*entry);
+  if (arithmetic) applyArithmetic(machine.environment, *arithmetic);
   return options;
 }
 

@@ -4,18 +4,15 @@
 #include <string>
 
 #include "frontend/MachineOptions.h"
-#include "pc/Display.h"
 
 // How the chart is drawn: the exact picture where the terminal can show
 // one, or character cells that approximate it.
 enum class GraphicsChoice { automatic, sixel, kitty, symbols, text };
 
 struct TermOptions {
-  std::optional<uint32_t> ticks;
-  int mode = -1;  // -1: the adapter's usual text mode
-  AdapterKind adapter = AdapterKind::vga;
-  // --arithmetic, which wins over the environment's 87.
-  std::optional<ArithmeticChoice> arithmetic;
+  // The PC as the console makes it: the process's environment, whose 87
+  // --arithmetic replaces.
+  MachineOptions machine;
   GraphicsChoice graphics = GraphicsChoice::automatic;
   bool showHelp = false;
   bool showVersion = false;

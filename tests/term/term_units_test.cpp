@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "term/Cells.h"
 #include "term/KeyDecoder.h"
 #include "term/Pictures.h"
+#include "term/TermOptions.h"
 
 namespace {
 std::vector<std::string> decodeAll(const std::vector<std::string>& reads, bool flush) {
@@ -277,5 +280,34 @@ TEST(TermPictures, KittyPictureIsThePixelsScaledInChunks) {
   }
   EXPECT_EQ(faults, 0);
   EXPECT_EQ(kittyDelete(7), "\x1b_Ga=d,d=I,q=2,i=7\x1b\\");
+}
+TEST(TermOptions, TheMachineAndTheArithmeticInTheProgramsEnvironment) {
+  // The program takes the first 87 of its environment: --arithmetic's
+  // choice must stand in for the process's own, not follow it.
+  ::setenv("87", "F", 1);
+  const char* arguments[] = {"dicestudy-term", "--adapter=MDA", "--arithmetic", "x87", "--ticks", "5"};
+  std::string error;
+  auto options = parseTermOptions(6, arguments, error);
+  ::unsetenv("87");
+  ASSERT_TRUE(options) << error;
+  EXPECT_EQ(options->machine.adapter, AdapterKind::mda);
+  EXPECT_EQ(options->machine.mode, 7);
+  EXPECT_EQ(options->machine.ticks, 5U);
+  int eightySevens = 0;
+  for (const auto& entry : options->machine.environment) {
+    if (entry.rfind("87=", 0) != 0) continue;
+    ++eightySevens;
+    EXPECT_EQ(entry, "87=T");
+  }
+  EXPECT_EQ(eightySevens, 1);
+  // Without --arithmetic the process's own stays.
+  ::setenv("87", "F", 1);
+  const char* plain[] = {"dicestudy-term"};
+  auto defaults = parseTermOptions(1, plain, error);
+  ::unsetenv("87");
+  ASSERT_TRUE(defaults);
+  EXPECT_EQ(defaults->machine.mode, 3);
+  EXPECT_NE(std::find(defaults->machine.environment.begin(), defaults->machine.environment.end(), "87=F"),
+            defaults->machine.environment.end());
 }
 }  // namespace
