@@ -175,6 +175,10 @@ TEST(Console, OneBlinkRuleForEveryFrontEnd) {
       {533334us, true, 800000us},
       {800000us, false, 1066667us},
       {4'000'000us, false, 4'266'667us},
+      // Minutes, days and years on, the edge is still where the phase changes.
+      {400s, true, 400'266'667us},
+      {24h - 1us, false, 24h},
+      {24h * 365 * 30 + 1us, true, 24h * 365 * 30 + 266'667us},
   };
   TypingHost host("");
   Console console(standingClock(), host);
