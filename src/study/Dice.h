@@ -36,12 +36,13 @@ constexpr int dieLessOne(uint32_t seed) { return static_cast<int>((uint64_t{seed
 // 32-bit integer or a vector of them): with k = 2h + b (h = seed >> 2, b =
 // the seed's bit 1), floor(3k / 2^30) = floor((3h + 1.5b) / 2^29), and as 3h
 // is whole no multiple of 2^29 lies in (3h + 1, 3h + 1.5]: (3h + b) >> 29,
-// where 3h + b < 2^32.
+// where 3h + b < 2^32. And 3h + b = (2h + b) + h = (seed >> 1) + (seed >> 2),
+// two shifts and an add, no multiply.
 // The die goes out through a reference: a vector returned by value would
 // make a call whose ABI differs between targets.
 template <typename T>
 [[gnu::always_inline]] constexpr void putDieLessOneIn32Bits(const T& seed, T& die) {
-  die = (((seed >> 2) * 3U) + ((seed >> 1) & 1U)) >> 29;
+  die = ((seed >> 1) + (seed >> 2)) >> 29;
 }
 constexpr uint32_t dieLessOneIn32Bits(uint32_t seed) {
   uint32_t die = 0;

@@ -14,7 +14,7 @@ uint32_t countOneByOne(uint32_t seed, uint64_t throws, uint64_t* counts) {
   for (uint64_t i = 0; i < throws; ++i) {
     const uint32_t first = seedStep(seed);
     seed = twoSteps(seed);
-    ++counts[2 + dieLessOne(first) + dieLessOne(seed)];
+    ++counts[2 + dieLessOneIn32Bits(first) + dieLessOneIn32Bits(seed)];
   }
   return seed;
 }
@@ -37,7 +37,7 @@ uint32_t countScalar(uint32_t seed, uint64_t throws, uint64_t* counts) {
     for (int j = 0; j < lanes; ++j) {
       const uint32_t first = seedStep(chain[j]);
       chain[j] = twoSteps(chain[j]);
-      ++tally[j][dieLessOne(first) + dieLessOne(chain[j])];
+      ++tally[j][dieLessOneIn32Bits(first) + dieLessOneIn32Bits(chain[j])];
     }
   for (auto& lane : tally)
     for (int k = 0; k <= 10; ++k) counts[2 + k] += lane[k];
@@ -54,6 +54,8 @@ bool lanesRun(Lanes lanes) {
       return vectorLanesRun(32);
     case Lanes::avx512:
       return vectorLanesRun(64);
+    case Lanes::simd128:
+      return vectorLanesRun(16);
   }
   return false;
 }
@@ -62,14 +64,17 @@ Lanes widestLanes(int vectorBytes) {
   // The processor's answers do not change: asked once.
   static const bool avx512 = lanesRun(Lanes::avx512);
   static const bool avx2 = lanesRun(Lanes::avx2);
+  static const bool simd128 = lanesRun(Lanes::simd128);
   if (vectorBytes >= 64 && avx512) return Lanes::avx512;
   if (vectorBytes >= 32 && avx2) return Lanes::avx2;
+  if (vectorBytes >= 16 && simd128) return Lanes::simd128;
   return Lanes::scalar;
 }
 
 uint32_t countThrows(Lanes lanes, uint32_t seed, uint64_t throws, uint64_t* counts) {
   if (lanes != Lanes::scalar && lanesRun(lanes)) {
-    const uint64_t done = countVectorLanes(lanes == Lanes::avx512 ? 64 : 32, seed, throws, counts);
+    const int bytes = lanes == Lanes::avx512 ? 64 : lanes == Lanes::avx2 ? 32 : 16;
+    const uint64_t done = countVectorLanes(bytes, seed, throws, counts);
     seed = seedSteps(2 * done)(seed);
     throws -= done;
   }

@@ -3,8 +3,9 @@
 
 // How the sums of many throws are counted: lanes of the generator, each a
 // contiguous block of the throws found by jump-ahead, in plain registers or
-// in the widest vectors the processor has.
-enum class Lanes { scalar, avx2, avx512 };
+// in the widest vectors the processor has (simd128: WebAssembly's, in the
+// page's build for browsers that have them).
+enum class Lanes { scalar, avx2, avx512, simd128 };
 
 // Whether this build and processor run them.
 bool lanesRun(Lanes lanes);

@@ -101,12 +101,94 @@ template <int bytes>
 
 bool vectorLanesRun(int bytes) {
   if (bytes == 32) return __builtin_cpu_supports("avx2") != 0;
+  if (bytes != 64) return false;
   return __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512vl") != 0 &&
          __builtin_cpu_supports("avx512bw") != 0 && __builtin_cpu_supports("avx512dq") != 0;
 }
 
 uint64_t countVectorLanes(int bytes, uint32_t seed, uint64_t throws, uint64_t* counts) {
-  return bytes == 32 ? countAvx2(seed, throws, counts) : countAvx512(seed, throws, counts);
+  if (bytes == 32) return countAvx2(seed, throws, counts);
+  return bytes == 64 ? countAvx512(seed, throws, counts) : 0;
+}
+#elif defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+
+namespace {
+// Sixteen lanes in four vectors of four 32-bit seeds. WebAssembly has no
+// shift by a lane's own amount, so a round's sixteen sums are narrowed to
+// bytes and each sum's byte tally counts the lanes equal to it (a true
+// compare is -1, so it is subtracted).
+uint64_t countSimd128(uint32_t seed, uint64_t throws, uint64_t* counts) {
+  constexpr int vectors = 4;
+  constexpr int lanes = 4 * vectors;
+  constexpr SeedMap twoSteps = seedSteps(2);
+  // A byte tally gains one a round: moved into 16-bit fields (pairs of
+  // bytes added) before it passes 255, and those, gaining at most 510 a
+  // move, into 64-bit totals before they pass 65535.
+  constexpr int roundsAtMost = 255;
+  constexpr int movesAtMost = 128;
+  const uint64_t each = throws / lanes;
+  if (each == 0) return 0;
+
+  // Unsigned lanes, so that the die's shifts bring in zeros.
+  typedef uint32_t U32 __attribute__((vector_size(16)));  // NOLINT(modernize-use-using): the attribute
+  const SeedMap jump = seedSteps(2 * each);
+  U32 chain[vectors];
+  uint32_t start = seed;
+  for (auto& vector : chain)
+    for (int k = 0; k < 4; ++k) {
+      vector[k] = start;
+      start = jump(start);
+    }
+  v128_t fields16[11];
+  for (auto& field : fields16) field = wasm_i16x8_splat(0);
+  uint64_t totals[11] = {};
+  int moves = 0;
+  for (uint64_t left = each; left != 0;) {
+    const int rounds = static_cast<int>(std::min<uint64_t>(left, roundsAtMost));
+    v128_t bytes[11];
+    for (auto& tally : bytes) tally = wasm_i8x16_splat(0);
+    for (int r = 0; r < rounds; ++r) {
+      v128_t sums[vectors];
+      for (int v = 0; v < vectors; ++v) {
+        const U32 first = chain[v] * seedStep.multiplier + seedStep.increment;
+        chain[v] = chain[v] * twoSteps.multiplier + twoSteps.increment;
+        U32 firstDie;
+        U32 secondDie;
+        putDieLessOneIn32Bits(first, firstDie);
+        putDieLessOneIn32Bits(chain[v], secondDie);
+        sums[v] = reinterpret_cast<v128_t>(firstDie + secondDie);
+      }
+      // The sums less two are 0..10: narrowing saturates none of them.
+      const v128_t round = wasm_u8x16_narrow_i16x8(wasm_u16x8_narrow_i32x4(sums[0], sums[1]),
+                                                   wasm_u16x8_narrow_i32x4(sums[2], sums[3]));
+      for (int k = 0; k <= 10; ++k)
+        bytes[k] = wasm_i8x16_sub(bytes[k], wasm_i8x16_eq(round, wasm_i8x16_splat(static_cast<int8_t>(k))));
+    }
+    left -= static_cast<uint64_t>(rounds);
+    for (int k = 0; k <= 10; ++k)
+      fields16[k] = wasm_i16x8_add(fields16[k], wasm_u16x8_extadd_pairwise_u8x16(bytes[k]));
+    if (++moves == movesAtMost || left == 0) {
+      for (int k = 0; k <= 10; ++k) {
+        uint16_t halves[8];
+        wasm_v128_store(halves, fields16[k]);
+        for (const uint16_t half : halves) totals[k] += half;
+        fields16[k] = wasm_i16x8_splat(0);
+      }
+      moves = 0;
+    }
+  }
+  for (int k = 0; k <= 10; ++k) counts[2 + k] += totals[k];
+  return each * lanes;
+}
+}  // namespace
+
+// A module either has SIMD or fails to load: this build runs only where the
+// page found the browser validates it.
+bool vectorLanesRun(int bytes) { return bytes == 16; }
+
+uint64_t countVectorLanes(int bytes, uint32_t seed, uint64_t throws, uint64_t* counts) {
+  return bytes == 16 ? countSimd128(seed, throws, counts) : 0;
 }
 #else
 bool vectorLanesRun(int /*bytes*/) { return false; }

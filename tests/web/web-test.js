@@ -388,6 +388,24 @@ async function main() {
       await page.close();
     });
 
+    // The page loads the SIMD build where the browser validates SIMD and
+    // the plain one with ?lanes=plain (as where it does not). Each counts a
+    // long study in its own lanes; both must show the headless program's
+    // screens and counts.
+    await test('both builds of the program, SIMD and plain lanes, end a study as the headless program does', async () => {
+      for (const [lanes, query] of [['simd128', '?ticks=7'], ['plain', '?ticks=7&lanes=plain']]) {
+        const name = `lanes-${lanes}`;
+        const { page, reference } = await scriptCase(name, query, ['--ticks', '7'], [...'30000017', 'Enter', 'n']);
+        assert.equal(await page.$eval('html', (e) => e.dataset.lanes), lanes, `the page loaded the ${lanes} build`);
+        await page.click('#numbers-button');
+        const shown = await page.$$eval('#numbers-rows tr', (rows) => rows.map((tr) => Number(tr.children[1].textContent)));
+        const study = JSON.parse(fs.readFileSync(path.join(reference.dir, 'end.json'))).study;
+        assert.deepEqual(shown, Object.values(study.counts), `${lanes} lanes: the counts of the headless study`);
+        results.push(`${lanes} build: 30000017 throws, the counts and the end screen the headless program's`);
+        await page.close();
+      }
+    });
+
     await test('rejected entries, s starts again, n ends', async () => {
       const keys = [...'0', 'Enter', ...'-3', 'Enter', ...'abc', 'Enter', 'Enter', ...'120', 'Enter', 's', ...'2.5', 'Enter', 'n'];
       await (await scriptCase('reject', '?ticks=5', ['--ticks', '5'], keys)).page.close();

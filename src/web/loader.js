@@ -1,0 +1,18 @@
+'use strict';
+// Loads the build of the program that counts throws in WebAssembly SIMD
+// lanes where the browser validates a SIMD instruction, the plain build
+// elsewhere. ?lanes=plain asks for the plain build in any browser.
+(() => {
+  // A function returning i8x16.splat(0): a module any SIMD engine accepts.
+  const simdProbe = new Uint8Array([
+    0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0, 10, 8, 1, 6, 0, 65, 0, 253, 15, 11,
+  ]);
+  const plainAsked = new URLSearchParams(location.search).get('lanes') === 'plain';
+  const simd = !plainAsked && typeof WebAssembly === 'object' && WebAssembly.validate(simdProbe);
+  document.documentElement.dataset.lanes = simd ? 'simd128' : 'plain';
+  const script = document.createElement('script');
+  script.src = simd ? 'dicestudy-simd.js' : 'dicestudy.js';
+  // After the page's other scripts, as the plain script element was.
+  script.async = false;
+  document.body.appendChild(script);
+})();
