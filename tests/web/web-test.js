@@ -681,11 +681,12 @@ async function main() {
       await page.close();
     });
 
-    // A million throws, the study timed beside the native program's; and a
-    // hundred times as many, long enough to watch the bars through many
-    // frames. The long tier (DICESTUDY_WEB_LONG=1) watches 10^9 as well.
-    const studies = [['1000000', 3], ['100000000', 1]];
-    if (process.env.DICESTUDY_WEB_LONG === '1') studies.push(['1000000000', 1]);
+    // A million throws, the study timed beside the native program's; a
+    // hundred times as many; and 10^9, long enough in the SIMD build too to
+    // watch the bars through many frames. The long tier
+    // (DICESTUDY_WEB_LONG=1) watches 10^10 as well.
+    const studies = [['1000000', 3], ['100000000', 1], ['1000000000', 1]];
+    if (process.env.DICESTUDY_WEB_LONG === '1') studies.push(['10000000000', 1]);
     for (const [count, runs] of studies) {
       await test(`a study of ${count} throws keeps the page responsive and the bars grow`, async () => {
         const { page } = await openPage('?ticks=0');
@@ -742,9 +743,9 @@ async function main() {
           const growing = barPixels.filter((v, i) => i > 0 && v > barPixels[i - 1]).length;
           const first = Math.min(...barPixels);
           const last = Math.max(...barPixels);
-          // A million throws may take only a few frames now; the long study
-          // is the one that must show the bars part grown.
-          if (count !== '1000000')
+          // A million throws and 10^8 may take only a few frames now; the
+          // long studies are the ones that must show the bars part grown.
+          if (count.length >= 10)
             assert.ok(growing >= 2 && barPixels.some((v) => v > first && v < last),
               `frames taken during the study show the bars part grown, and growing: ${barPixels.join(' ')}`);
           // A loaded machine (the test command runs its stages side by side)
