@@ -133,7 +133,7 @@ void Console::show(const DisplayPicture& picture) {
 
 const RgbImage& Console::rendered(bool blinkVisible) const {
   auto& image = rendered_[blinkVisible ? 1 : 0];
-  if (!image) image = renderPicture(shown_, blinkVisible, true);
+  if (!image) image = renderPicture(shown_, blinkVisible, drawCursor_);
   return *image;
 }
 

@@ -84,9 +84,18 @@ class Console {
   // Only on the program's thread (or while it is not running).
   void showLivePicture();
 
+  // A front end that draws the text cursor itself (a page blinks it without
+  // waking the program) gets frames without it, and blinks() then counts
+  // the blinking characters alone.
+  void leaveCursorToFrontEnd() {
+    drawCursor_ = false;
+    for (auto& image : rendered_) image.reset();
+    blinks_.reset();
+  }
+
   // Times are since a moment of the front end's choosing (its start).
   struct Frame {
-    const RgbImage& image;  // the display at its own resolution, cursor drawn
+    const RgbImage& image;  // the display at its own resolution, cursor drawn (see above)
     Rgb border;
     bool blinkVisible;
   };
@@ -147,6 +156,7 @@ class Console {
   bool showingHeld_ = false;
   uint64_t shownSerial_ = 0;
   // The picture shown in each blink phase, rendered when first asked for.
+  bool drawCursor_ = true;
   mutable std::array<std::optional<RgbImage>, 2> rendered_;
   mutable std::optional<bool> blinks_;
   bool drawn_ = false;  // a frame was given since shown_ last changed

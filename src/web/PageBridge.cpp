@@ -18,6 +18,9 @@ EM_JS(void, page_discard_events, (), { dicestudyPage.discardEvents(); });
 EM_JS(void, page_draw, (const uint8_t* rgba, int width, int height, int border, int blinkVisible), {
   dicestudyPage.draw(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, border, blinkVisible);
 });
+EM_JS(void, page_show_cursor, (int shown, int left, int top, int width, int height, int colour), {
+  dicestudyPage.showCursor(shown !== 0, left, top, width, height, colour);
+});
 EM_JS(void, page_show_text, (int textMode, const char* text), {
   dicestudyPage.showText(textMode !== 0, UTF8ToString(text));
 });
@@ -86,6 +89,16 @@ const uint8_t* toRgba(const RgbImage& image) {
 void draw(const RgbImage& image, Rgb border, bool blinkVisible) {
   int packed = (border.red << 16) | (border.green << 8) | border.blue;
   page_draw(toRgba(image), image.width, image.height, packed, blinkVisible ? 1 : 0);
+}
+
+void showCursor(const std::optional<Cursor>& cursor) {
+  if (!cursor) {
+    page_show_cursor(0, 0, 0, 0, 0, 0);
+    return;
+  }
+  const Rgb& c = cursor->colour;
+  page_show_cursor(1, cursor->left, cursor->top, cursor->width, cursor->height,
+                   (c.red << 16) | (c.green << 8) | c.blue);
 }
 
 void showText(bool textMode, const std::string& text) { page_show_text(textMode ? 1 : 0, text.c_str()); }

@@ -26,6 +26,15 @@ void discardEvents();
 
 // Puts the picture on the canvas, the border colour around it.
 void draw(const RgbImage& image, Rgb border, bool blinkVisible);
+// The text cursor, in the picture's pixels: the page blinks it by itself.
+struct Cursor {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  Rgb colour;
+};
+void showCursor(const std::optional<Cursor>& cursor);
 // Tells the page what the screen says now, its rows joined by newlines.
 void showText(bool textMode, const std::string& text);
 // Offers the bytes of a PNG file to save.

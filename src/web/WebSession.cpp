@@ -1,7 +1,9 @@
 #include "web/WebSession.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -56,10 +58,37 @@ MachineOptions machineOf(const WebOptions& options) {
 std::chrono::microseconds pageTime() {
   return std::chrono::microseconds(static_cast<int64_t>(page::now() * 1000));
 }
+
+// The cursor as the renderer draws it: the pixels it changes, all of one
+// colour, inside its cell.
+std::optional<page::Cursor> cursorOf(const DisplayPicture& picture) {
+  if (!picture.textMode() || !picture.hardwareCursorVisible()) return std::nullopt;
+  RgbImage with = renderPicture(picture, true, true);
+  RgbImage without = renderPicture(picture, true, false);
+  int left = with.width;
+  int right = -1;
+  int top = with.height;
+  int bottom = -1;
+  Rgb colour;
+  for (int y = 0; y < with.height; ++y) {
+    for (int x = 0; x < with.width; ++x) {
+      auto at = static_cast<size_t>(y * with.width + x);
+      if (with.pixels[at] == without.pixels[at]) continue;
+      colour = with.pixels[at];
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  if (right < 0) return std::nullopt;
+  return page::Cursor{left, top, right - left + 1, bottom - top + 1, colour};
+}
 }  // namespace
 
 WebSession::WebSession(const WebOptions& options)
     : console_(machineOf(options), *this, EndHold::everyEnd), keys_(options.keys) {
+  console_.leaveCursorToFrontEnd();
   console_.playSound();
 }
 
@@ -226,6 +255,8 @@ void WebSession::show() {
   Console::Frame frame = console_.frame(now);
   page::draw(frame.image, frame.border, frame.blinkVisible);
   if (console_.shownSerial() == toldSerial_) return;
+  // The cursor is the page's: it blinks without waking the program.
+  page::showCursor(cursorOf(console_.shown()));
   // What the screen says, for a reader that cannot see the canvas.
   const DisplayPicture& picture = console_.shown();
   std::string text = joined(screenLines(picture));

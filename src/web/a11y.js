@@ -106,8 +106,10 @@ window.dicestudyA11y = (() => {
     const wasText = textMode;
     ({ textMode, lines } = detail);
     if (textMode) {
+      // The answer as far as the screen showed it: keys typed faster than
+      // the page draws may start a study it never showed, of a count unsaid.
       const asked = lastPrompt();
-      if (asked && asked.answer !== '') count = asked.answer;
+      if (asked) count = asked.answer;
       if (!wasText) {
         // Back on the title screen: a new study.
         titleSaid = false;

@@ -22,6 +22,34 @@ window.dicestudyPage = (() => {
   let border = '';
   let state = '';
 
+  // The text cursor: a box over its cell that the browser blinks by itself,
+  // in phase with the program's blink (4/15 s on, 4/15 s off from the
+  // page's start), so a program waiting at a prompt costs the page nothing.
+  const cursor = document.createElement('div');
+  cursor.id = 'cursor';
+  cursor.hidden = true;
+  cursor.setAttribute('aria-hidden', 'true');
+  monitor.appendChild(cursor);
+  const blinkPhaseMs = 4000 / 15;
+  // Stopped while there is no cursor: the browser would tick it at every
+  // frame on its main thread.
+  const cursorBlink = cursor.animate([{ opacity: 1, easing: 'step-end' }, { opacity: 0, offset: 0.5 }, { opacity: 0 }],
+    { duration: 2 * blinkPhaseMs, iterations: Infinity });
+  cursorBlink.cancel();
+  let cursorBox = null;
+  function placeCursor() {
+    if (!cursorBox) return;
+    // Where the canvas stands in the monitor, to the fraction of a pixel.
+    const picture = canvas.getBoundingClientRect();
+    const around = monitor.getBoundingClientRect();
+    const scaleX = picture.width / canvas.width;
+    const scaleY = picture.height / canvas.height;
+    cursor.style.left = `${picture.left - around.left - monitor.clientLeft + cursorBox.left * scaleX}px`;
+    cursor.style.top = `${picture.top - around.top - monitor.clientTop + cursorBox.top * scaleY}px`;
+    cursor.style.width = `${cursorBox.width * scaleX}px`;
+    cursor.style.height = `${cursorBox.height * scaleY}px`;
+  }
+
   // The picture at 4:3 as the monitor showed it, as large as the window
   // allows, inside a margin of border colour; a phone's narrow screen has no
   // room to spare for the margin.
@@ -32,6 +60,7 @@ window.dicestudyPage = (() => {
     const pictureWidth = Math.max(4, Math.floor(Math.min(width, (height * 4) / 3) * margin));
     canvas.style.width = `${pictureWidth}px`;
     canvas.style.height = `${(pictureWidth * 3) / 4}px`;
+    placeCursor();
   }
   window.addEventListener('resize', layout);
   new ResizeObserver(layout).observe(monitor);
@@ -105,6 +134,24 @@ window.dicestudyPage = (() => {
   for (const key of touchKeys.querySelectorAll('button'))
     key.addEventListener('click', () => push(kinds.key, { key: key.dataset.key }));
 
+  // A study goes on in a hidden page at full speed without drawing; shown
+  // again, the page shows the last picture and wakes a waiting program for
+  // its blink phase.
+  let pictureHeld = false;
+  document.addEventListener('visibilitychange', () => {
+    if (document.hidden) return;
+    if (pictureHeld) {
+      pictureHeld = false;
+      context.putImageData(image, 0, 0);
+      stats.frames++;
+    }
+    if (wakeWaiting) {
+      const wake = wakeWaiting;
+      wakeWaiting = null;
+      soon(wake);
+    }
+  });
+
   // A macrotask without the clamping of nested timers.
   const channel = new MessageChannel();
   const woken = [];
@@ -137,6 +184,17 @@ window.dicestudyPage = (() => {
     saveCsv(text) {
       document.dispatchEvent(new CustomEvent('dicestudy:csv', { detail: { text } }));
     },
+    showCursor(shown, left, top, width, height, colour) {
+      cursorBox = shown ? { left, top, width, height } : null;
+      cursor.hidden = !shown;
+      if (!shown) {
+        cursorBlink.cancel();
+        return;
+      }
+      if (cursorBlink.playState !== 'running') cursorBlink.startTime = 0;
+      cursor.style.background = `#${colour.toString(16).padStart(6, '0')}`;
+      placeCursor();
+    },
     // What the screen says, for the page's text alternatives (a11y.js).
     showText(textMode, text) {
       document.dispatchEvent(new CustomEvent('dicestudy:text', { detail: { textMode, lines: text.split('\n') } }));
@@ -154,7 +212,13 @@ window.dicestudyPage = (() => {
         layout();
       }
       image.data.set(pixels);
-      context.putImageData(image, 0, 0);
+      // A hidden page keeps the picture and shows it when it is shown.
+      if (document.hidden) {
+        pictureHeld = true;
+      } else {
+        context.putImageData(image, 0, 0);
+        stats.frames++;
+      }
       const colour = `#${borderColour.toString(16).padStart(6, '0')}`;
       if (colour !== border) {
         border = colour;
@@ -162,7 +226,6 @@ window.dicestudyPage = (() => {
       }
       const blink = blinkVisible ? 'on' : 'off';
       if (document.body.dataset.blink !== blink) document.body.dataset.blink = blink;
-      stats.frames++;
     },
     // The file the program made: the same bytes as the headless snapshot.
     savePng(bytes) {
@@ -226,8 +289,9 @@ window.dicestudyPage = (() => {
         wakeUp();
       };
       wakeWaiting = once;
-      if (timeoutMs >= 0) timer = setTimeout(once, timeoutMs);
-      else document.body.dataset.blink = 'still';
+      // Nothing blinks in a hidden page: it sleeps until shown.
+      if (timeoutMs >= 0 && !document.hidden) timer = setTimeout(once, timeoutMs);
+      else if (timeoutMs < 0) document.body.dataset.blink = 'still';
     },
     soon,
   };
