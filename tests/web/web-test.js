@@ -233,9 +233,10 @@ async function launch() {
 let site;
 let browser;
 
-// instrument: the probes of long tasks, frames and states (which cost a
-// little at every frame); within: a browser context other than the default.
-async function openPage(query, { touch = false, instrument = true, within = browser, at = site.url } = {}) {
+// touch: a touch screen of the given size; instrument: the probes of long
+// tasks, frames and states (which cost a little at every frame); within: a
+// browser context other than the default; at: another server's address.
+async function openPage(query, { touch = false, size = { width: 820, height: 1180 }, instrument = true, within = browser, at = site.url } = {}) {
   const page = await within.newPage();
   page.setDefaultTimeout(20000);
   const log = { errors: [], console: [] };
@@ -246,7 +247,7 @@ async function openPage(query, { touch = false, instrument = true, within = brow
     if (!request.url().startsWith(at) && !request.url().startsWith('data:') && !request.url().startsWith('blob:'))
       log.errors.push(`fetched from elsewhere: ${request.url()}`);
   });
-  if (touch) await page.emulate({ viewport: { width: 820, height: 1180, isMobile: true, hasTouch: true }, userAgent: '' });
+  if (touch) await page.emulate({ viewport: { ...size, isMobile: true, hasTouch: true }, userAgent: '' });
   else await page.setViewport({ width: 1024, height: 768 });
   if (instrument) await page.evaluateOnNewDocument(() => {
     // Tasks of 50 ms or more, as the browser reports them, and the gaps
@@ -367,7 +368,14 @@ async function playKeys(page, log, name, reference, keys) {
   assert.deepEqual(log.errors, [], `${name}: page errors`);
 }
 
+// WEB_TEST_ONLY=REGEX runs the cases whose names match, and the first,
+// whose snapshots the others compare with.
+const only = process.env.WEB_TEST_ONLY ? new RegExp(process.env.WEB_TEST_ONLY) : null;
+let first = true;
 async function test(name, body) {
+  const wanted = first || !only || only.test(name);
+  first = false;
+  if (!wanted) return;
   const started = Date.now();
   await body();
   console.log(`ok - ${name} (${((Date.now() - started) / 1000).toFixed(1)} s)`);
@@ -824,6 +832,10 @@ async function main() {
       assert.deepEqual(log.errors, []);
       results.push(`touch${firefox ? ' (mouse clicks on the touch keys)' : ''}: a study of 36, s, Break during a study, a tap to start again and n, with touch keys and buttons alone; screens identical to the snapshots`);
       await page.close();
+    });
+
+    await require('./page-cases').run({
+      test, openPage, waitState, playKeys, headlessRun, expectSnapshot, serve, sleep, work, results, browser, firefox, siteDir,
     });
   } finally {
     await browser.close().catch(() => {});

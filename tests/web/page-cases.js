@@ -1,0 +1,413 @@
+'use strict';
+// The page for everyone, in either browser: what axe-core finds at each
+// state of a study, what the live region and the canvas's label say, the
+// keyboard's way through the controls, the About panel, a phone's screen,
+// the page kept offline and replaced by a new build, its cost while it
+// waits, and a study in a hidden tab. Run by web-test.js with its helpers.
+const assert = require('assert/strict');
+const fs = require('fs');
+const path = require('path');
+
+const axeSource = fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
+
+// axe-core's own rules (WCAG 2 A and AA, and its best practices) on the
+// whole page as it stands.
+async function axeViolations(page) {
+  if (!(await page.evaluate(() => typeof window.axe === 'object'))) await page.evaluate(axeSource);
+  return page.evaluate(async () => {
+    const { violations } = await window.axe.run(document, { resultTypes: ['violations'] });
+    return violations.map((v) => `${v.id} (${v.impact}): ${v.help} at ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
+  });
+}
+
+// Polls a page that may reload meanwhile.
+async function pollUntil(page, predicate, what, timeout = 20000, ...args) {
+  const deadline = Date.now() + timeout;
+  for (;;) {
+    const done = await page.evaluate(predicate, ...args).catch(() => false);
+    if (done) return;
+    assert.ok(Date.now() < deadline, `gave up waiting: ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+}
+
+const nextFrames = (page) => page.evaluate(() => new Promise((resolve) => {
+  requestAnimationFrame(() => requestAnimationFrame(resolve));
+}));
+
+async function run(h) {
+  const { test, openPage, waitState, playKeys, headlessRun, expectSnapshot, serve, sleep, work, results, browser, firefox } = h;
+  const announced = (page) => page.evaluate(() => ({
+    log: [...window.dicestudyA11y.log],
+    live: document.getElementById('announce').textContent,
+    label: document.getElementById('screen').getAttribute('aria-label'),
+  }));
+
+  await test('axe-core finds nothing at the title, during a study, at the again prompt, with the About panel open or closed and at the ends; the live region says the whole study', async () => {
+    // A context of its own: a first visit, with nothing remembered.
+    const context = await browser.createBrowserContext();
+    const { page, log } = await openPage('?ticks=0', { within: context });
+    const audited = [];
+    const audit = async (label) => {
+      assert.deepEqual(await axeViolations(page), [], `${label}: axe-core violations`);
+      audited.push(label);
+    };
+    await waitState(page, 'waiting');
+    assert.equal(await page.$eval('#about', (e) => e.hidden), false, 'the About panel is open on a first visit');
+    assert.equal(await page.$eval('#about-button', (e) => e.getAttribute('aria-expanded')), 'true');
+    const about = await page.$eval('#about', (e) => e.textContent.replace(/\s+/g, ' '));
+    const translations = [
+      ['Simulazione di N lanci di due dadi:', 'Simulation of N throws of two dice:'],
+      ['studio delle uscite (da 2 a 12)', 'a study of the outcomes (from 2 to 12)'],
+      ['Quanti lanci?', 'How many throws?'],
+      ['Distribuzione delle frequenze', 'Distribution of the frequencies'],
+      ['distribuzione delle probabilità', 'distribution of the probabilities'],
+      ['ancora (s/n)?', 'again (yes/no)?'],
+      ['The closing screen', 'the program has ended'],
+      ['Error N at pgm-ctr: P', 'run-time error N at position P'],
+      ['Stopping a long study', 'Break'],
+      ['?ticks=N', '?adapter=cga|ega|vga|mda'],
+    ];
+    for (const [said, explained] of translations)
+      assert.ok(about.includes(said) && about.includes(explained), `the About panel has "${said}" with "${explained}"`);
+    // The panel is beside or under the screen, never over it.
+    const overlap = await page.evaluate(() => {
+      const a = document.getElementById('screen').getBoundingClientRect();
+      const b = document.getElementById('about').getBoundingClientRect();
+      return Math.max(0, Math.min(a.right, b.right) - Math.max(a.left, b.left)) * Math.max(0, Math.min(a.bottom, b.bottom) - Math.max(a.top, b.top));
+    });
+    assert.equal(overlap, 0, 'the About panel covers none of the screen');
+    let said = await announced(page);
+    assert.match(said.label, /^The PC's screen: .*Quanti lanci\?/, 'the title screen as text');
+    await audit('title screen, About open');
+
+    // A whole study: 36 throws, then n.
+    for (const key of ['3', '6', 'Enter']) {
+      await waitState(page, 'waiting');
+      await page.keyboard.press(key);
+    }
+    await waitState(page, 'waiting', 30000);
+    said = await announced(page);
+    assert.match(said.label, /^Chart of a study of 36 throws, finished: ancora \(s\/n\)\?/, 'the chart in words');
+    await audit('again prompt, About open');
+    await page.click('#about-close');
+    assert.equal(await page.$eval('#about', (e) => e.hidden), true, 'Close closes the panel');
+    await audit('again prompt, About closed');
+    await page.keyboard.press('n');
+    await waitState(page, 'ended');
+    await audit('closing screen');
+    said = await announced(page);
+    const study = said.log;
+    const expected = [
+      /^Title screen: Simulazione di N lanci di due dadi: studio delle uscite \(da 2 a 12\) \(Simulation of N throws of two dice: a study of the outcomes \(from 2 to 12\)\)\. Quanti lanci\? \(How many throws\?\)$/,
+      /^Study of 36 throws started/,
+      /^Study of 36 throws finished\. ancora \(s\/n\)\? \(Again, yes or no\?/,
+      /^The program has ended\. Press a key or click the screen to start again\.$/,
+    ];
+    assert.equal(study.length, expected.length, `announcements of a study: ${JSON.stringify(study)}`);
+    study.forEach((text, i) => assert.match(text, expected[i]));
+    assert.equal(said.live, study[study.length - 1], 'the live region holds the last announcement');
+    results.push('live region, a whole study of 36 throws then n:');
+    for (const text of study) results.push(`  "${text}"`);
+
+    // Asked again, a study under way, a Break with the panel open.
+    await page.keyboard.press('x');
+    await waitState(page, 'waiting');
+    for (const key of [...'0', 'Enter']) {
+      await page.keyboard.press(key);
+      await waitState(page, 'waiting');
+    }
+    said = await announced(page);
+    assert.equal(said.live, 'Asked again: Quanti lanci? (How many throws?)', 'a count below 1 is asked again');
+    await page.click('#about-button');
+    for (const key of [...'1E30', 'Enter']) {
+      await waitState(page, 'waiting');
+      await page.keyboard.press(key);
+    }
+    await waitState(page, 'running');
+    await sleep(300);
+    said = await announced(page);
+    assert.match(said.label, /^Chart of a study of 1E30 throws, under way: throw \d+/, `the chart under way in words: ${said.label}`);
+    await audit('during a study, About open');
+    await page.click('#break');
+    await waitState(page, 'ended', 5000);
+    await audit('after Break, About open');
+    // The error report, as the program says it.
+    await page.keyboard.press('x');
+    await waitState(page, 'waiting');
+    await page.keyboard.type('1E39');
+    await page.keyboard.press('Enter');
+    await waitState(page, 'ended');
+    said = await announced(page);
+    assert.match(said.live, /^Error 6 at pgm-ctr: 2007: the program stopped with run-time error 6: a value too large, at position 2007 of its code\. The program has ended\./);
+    results.push(`live region, the error report: "${said.live}"`);
+    await audit('error report, About open');
+    await page.click('#about-button');
+    await page.reload({ waitUntil: 'load' });
+    await waitState(page, 'waiting');
+    assert.equal(await page.$eval('#about', (e) => e.hidden), true, 'closed once, the panel stays closed on the next visit');
+    await audit('title screen, About closed');
+    assert.deepEqual(log.errors, []);
+    results.push(`axe-core ${require('axe-core/package.json').version}: no violation at ${audited.join('; ')}`);
+    await context.close();
+  });
+
+  await test('the keyboard reaches every control in order with a visible focus, and the screen passes keys to the program', async () => {
+    const { page } = await openPage('?ticks=0');
+    await waitState(page, 'waiting');
+    if (await page.$eval('#about', (e) => e.hidden)) await page.click('#about-button');
+    const order = [];
+    for (let i = 0; i < 40; i++) {
+      await page.keyboard.press('Tab');
+      const focused = await page.evaluate(() => {
+        const e = document.activeElement;
+        const style = getComputedStyle(e);
+        return {
+          name: e.id || e.dataset.key || e.tagName,
+          outline: style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) >= 2,
+        };
+      });
+      assert.ok(focused.outline, `${focused.name} shows its focus`);
+      order.push(focused.name);
+      // The page's last control: past it the focus leaves the page for the
+      // browser's own (Firefox then lets Enter work no button).
+      if (focused.name === 'about-close') break;
+    }
+    // Touch keys where shown, and the scrolling panels Firefox lets the
+    // keyboard scroll, come between.
+    const controls = order.filter((name) => !/^[0-9.sn]$|^Backspace$|^Enter$|^about$|^side$/.test(name));
+    assert.deepEqual(controls, ['screen', 'break', 'slower', 'faster', 'fullscreen', 'png', 'about-button', 'about-close'],
+      `the order of the focus (${order.join(', ')})`);
+    // Enter on a focused button works the button, not the program.
+    await page.focus('#about-button');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'about-button');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => document.getElementById('about').hidden, { timeout: 3000 })
+      .catch(() => assert.fail('Enter on About closes the panel'));
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => !document.getElementById('about').hidden, { timeout: 3000 })
+      .catch(() => assert.fail('and opens it again'));
+    assert.equal(await page.evaluate(() => dicestudyPage.pendingEvents()), 0, 'the program got no Enter');
+    await page.focus('#screen');
+    for (const key of ['3', '6', 'Enter']) {
+      await waitState(page, 'waiting');
+      await page.keyboard.press(key);
+    }
+    await waitState(page, 'waiting', 30000);
+    await expectSnapshot(page, path.join(work, 'title36', '004.png'), 'keys typed on the focused screen');
+    results.push(`keyboard: the focus goes ${order.join(', ')}, each with an outline; Enter works a focused button; keys on the focused screen reach the program`);
+    await page.close();
+  });
+
+  await test("at a phone's 390 by 844 and 844 by 390 the screen fills the room at 4:3, keys and buttons are 44 pixels or more, nothing scrolls", async () => {
+    for (const [width, height] of [[390, 844], [844, 390]]) {
+      const { page } = await openPage('?ticks=0', { touch: true, size: { width, height } });
+      await waitState(page, 'waiting');
+      await nextFrames(page);
+      const at = `${width}x${height}`;
+      const layout = await page.evaluate(() => {
+        const rect = (e) => e.getBoundingClientRect().toJSON();
+        const shown = (e) => e.offsetParent !== null;
+        return {
+          inner: { width: innerWidth, height: innerHeight },
+          scroll: { width: document.documentElement.scrollWidth, height: document.documentElement.scrollHeight },
+          screen: rect(document.getElementById('screen')),
+          about: document.getElementById('about').hidden ? null : rect(document.getElementById('about')),
+          buttons: [...document.querySelectorAll('button')].filter(shown).map((e) => ({ name: e.id || e.dataset.key, ...rect(e) })),
+          touchKeys: !document.getElementById('touchkeys').hidden,
+        };
+      });
+      const { inner, screen } = layout;
+      assert.ok(layout.touchKeys, `${at}: the touch keys are shown`);
+      assert.ok(layout.scroll.width <= inner.width, `${at}: no sideways scrolling (${layout.scroll.width} > ${inner.width})`);
+      assert.ok(layout.scroll.height <= inner.height, `${at}: the page itself does not scroll`);
+      assert.ok(Math.abs(screen.width / screen.height - 4 / 3) < 0.02, `${at}: the screen at 4:3 (${screen.width}x${screen.height})`);
+      assert.ok(screen.left >= 0 && screen.top >= 0 && screen.right <= inner.width + 0.5 && screen.bottom <= inner.height + 0.5,
+        `${at}: the whole screen in view`);
+      if (width < height) assert.ok(screen.width >= inner.width - 1, `${at}: the screen fills the width (${screen.width})`);
+      else assert.ok(screen.height >= inner.height - 1, `${at}: the screen is as tall as the window (${screen.height})`);
+      for (const b of layout.buttons) {
+        assert.ok(b.width >= 44 && b.height >= 44, `${at}: ${b.name} is ${b.width}x${b.height}`);
+        assert.ok(b.left >= 0 && b.right <= inner.width + 0.5, `${at}: ${b.name} within the width`);
+      }
+      if (layout.about) {
+        const a = layout.about;
+        assert.ok(a.top >= screen.bottom - 0.5 || a.left >= screen.right - 0.5, `${at}: the About panel is off the screen`);
+      }
+      // Keys that scroll a page elsewhere go to the program here.
+      const scrolls = () => page.evaluate(() => [window.scrollX, window.scrollY,
+        ...[...document.querySelectorAll('#side, #about, body, html')].map((e) => e.scrollTop)].join(' '));
+      const before = await scrolls();
+      for (const key of [' ', 'ArrowDown', 'PageDown', 'End', '3', 'Backspace']) await page.keyboard.press(key);
+      await nextFrames(page);
+      assert.equal(await scrolls(), before, `${at}: typed keys scroll nothing`);
+      results.push(`${at}: screen ${screen.width.toFixed(0)}x${screen.height.toFixed(0)} in a window of ${inner.width}x${inner.height}, ${layout.buttons.length} buttons from ${Math.min(...layout.buttons.map((b) => b.width)).toFixed(0)}x${Math.min(...layout.buttons.map((b) => b.height)).toFixed(0)} up, no sideways scrolling`);
+      await page.close();
+    }
+  });
+
+  // Going on at full speed without drawing: a study's result does not
+  // depend on being watched, and drawing what no one sees costs for nothing.
+  await test('a study in a hidden tab goes on at full speed and draws nothing until shown', async () => {
+    // Long enough to run for seconds, hidden for nearly all of it.
+    const count = '2000000000';
+    const keys = [...count, 'Enter', 'n'];
+    const reference = headlessRun('hidden', ['--ticks', '0'], keys);
+    const againPrompt = path.join(reference.dir, reference.waits[reference.waits.length - 1]);
+    const { page } = await openPage('?ticks=0');
+    const timeStudy = async (hide) => {
+      await waitState(page, 'waiting');
+      await page.keyboard.type(count);
+      await page.evaluate(() => { window.stateTimes.length = 0; });
+      await page.keyboard.press('Enter');
+      let other = null;
+      if (hide) {
+        other = await browser.newPage();
+        await other.bringToFront();
+        assert.equal(await page.evaluate(() => document.visibilityState), 'hidden', 'the tab is hidden');
+        await page.evaluate(() => { window.drawnWhenHidden = dicestudyPage.stats.frames; });
+      }
+      await pollUntil(page, () => document.body.dataset.state === 'waiting' && window.stateTimes.some((t) => t.state === 'finished'),
+        'the study ends', 120000);
+      const study = await page.evaluate(() => ({
+        ms: window.stateTimes.find((t) => t.state === 'finished').at - window.enterAt,
+        drawn: dicestudyPage.stats.frames - (window.drawnWhenHidden ?? dicestudyPage.stats.frames),
+      }));
+      if (other) {
+        await page.bringToFront();
+        await other.close();
+      }
+      return study;
+    };
+    const seen = await timeStudy(false);
+    await expectSnapshot(page, againPrompt, 'the again prompt, watched');
+    await page.keyboard.press('s');
+    const hidden = await timeStudy(true);
+    assert.equal(hidden.drawn, 0, 'nothing drawn while hidden');
+    assert.ok(hidden.ms < seen.ms * 1.5 + 500, `hidden, the study takes ${hidden.ms.toFixed(0)} ms, watched ${seen.ms.toFixed(0)} ms`);
+    await waitState(page, 'waiting');
+    await expectSnapshot(page, againPrompt, 'the again prompt, shown again');
+    results.push(`hidden tab: ${count} throws in ${hidden.ms.toFixed(0)} ms hidden (0 pictures drawn) against ${seen.ms.toFixed(0)} ms watched; shown again, the again prompt equals the headless snapshot`);
+    await page.close();
+  });
+
+  await test('while the program waits the page draws nothing and the browser blinks the cursor: the main thread is idle at the prompts and the end', async () => {
+    const { page } = await openPage('?ticks=0', { instrument: false });
+    // Chromium's own measure of the main thread's work; Firefox has no
+    // such figure over WebDriver BiDi, and is held to the drawing alone.
+    const session = firefox ? null : await page.createCDPSession();
+    if (session) await session.send('Performance.enable');
+    const metrics = async () => {
+      const { metrics: list } = await session.send('Performance.getMetrics');
+      return Object.fromEntries(list.map((m) => [m.name, m.value]));
+    };
+    const seconds = 5;
+    const idle = async (label) => {
+      await sleep(500);
+      const drawnBefore = await page.evaluate(() => dicestudyPage.stats.frames);
+      const before = session && (await metrics());
+      await sleep(seconds * 1000);
+      const after = session && (await metrics());
+      const drawn = (await page.evaluate(() => dicestudyPage.stats.frames)) - drawnBefore;
+      assert.equal(drawn, 0, `${label}: pictures drawn in ${seconds} s`);
+      let busy = '';
+      if (session) {
+        const share = (after.TaskDuration - before.TaskDuration) / (after.Timestamp - before.Timestamp);
+        assert.ok(share < 0.005, `${label}: the main thread busy ${(share * 100).toFixed(2)}% of the time`);
+        busy = `, main thread busy ${(share * 100).toFixed(2)}% (Chromium's TaskDuration)`;
+      }
+      results.push(`idle, ${label}: ${drawn} pictures drawn in ${seconds} s${busy}`);
+    };
+    await waitState(page, 'waiting');
+    // The cursor stands on the snapshot's cursor cell, lit in the program's
+    // blink phase: 4/15 s on, 4/15 s off from the page's start.
+    const record = JSON.parse(fs.readFileSync(path.join(work, 'title36', '001.json'), 'utf8'));
+    const cursor = await page.evaluate(async () => {
+      const box = (e) => e.getBoundingClientRect().toJSON();
+      const element = document.getElementById('cursor');
+      const phases = [];
+      for (let i = 0; i < 12; i++) {
+        const now = performance.now();
+        const into = now % (4000 / 15);
+        if (into > 15 && into < 4000 / 15 - 15)
+          phases.push({ lit: Math.floor(now / (4000 / 15)) % 2 === 0, opacity: getComputedStyle(element).opacity });
+        await new Promise((resolve) => setTimeout(resolve, 97));
+      }
+      const canvas = document.getElementById('screen');
+      return { hidden: element.hidden, box: box(element), screen: box(canvas), pixels: [canvas.width, canvas.height], phases };
+    });
+    assert.equal(cursor.hidden, false, 'the cursor is shown at the prompt');
+    const cellWidth = cursor.screen.width / record.columns;
+    const cellHeight = cursor.screen.height / 25;
+    const cell = { left: cursor.screen.left + (record.cursorColumn - 1) * cellWidth, top: cursor.screen.top + (record.cursorRow - 1) * cellHeight };
+    assert.ok(cursor.box.left >= cell.left - 0.5 && cursor.box.right <= cell.left + cellWidth + 0.5
+      && cursor.box.top >= cell.top - 0.5 && cursor.box.bottom <= cell.top + cellHeight + 0.5 && cursor.box.height > 0,
+    `the cursor ${JSON.stringify(cursor.box)} in the cell of row ${record.cursorRow}, column ${record.cursorColumn} (${JSON.stringify(cell)}, screen ${JSON.stringify(cursor.screen)})`);
+    assert.ok(cursor.phases.some((p) => p.lit) && cursor.phases.some((p) => !p.lit), 'both phases sampled');
+    for (const p of cursor.phases) assert.equal(p.opacity, p.lit ? '1' : '0', 'the cursor lit in the program\'s blink phase');
+    await idle('entry prompt');
+    for (const key of ['3', '6', 'Enter']) {
+      await waitState(page, 'waiting');
+      await page.keyboard.press(key);
+    }
+    await waitState(page, 'waiting', 30000);
+    assert.equal(await page.$eval('#cursor', (e) => e.hidden), true, 'no cursor on the chart');
+    await idle('again prompt');
+    await page.keyboard.press('n');
+    await waitState(page, 'ended');
+    await idle('closing screen');
+    await page.close();
+  });
+
+  await test('after one visit the page runs a study of 36 throws with the network cut; the next build replaces it whole', async () => {
+    const copy = path.join(work, 'site-offline');
+    fs.cpSync(h.siteDir, copy, { recursive: true });
+    // A server of its own is an origin of its own: a first visit there.
+    // (Chromium's other browser contexts are incognito, never installable.)
+    let server = await serve(copy);
+    const { page, log } = await openPage('?ticks=0', { at: server.url });
+    await waitState(page, 'waiting');
+    await pollUntil(page, () => navigator.serviceWorker.controller !== null, 'the service worker takes the page');
+    if (!firefox) {
+      const session = await page.createCDPSession();
+      const { installabilityErrors } = await session.send('Page.getInstallabilityErrors');
+      assert.deepEqual(installabilityErrors, [], 'Chromium finds the page installable');
+      const manifest = await session.send('Page.getAppManifest');
+      assert.deepEqual(manifest.errors, [], 'the manifest has no error');
+      results.push('installable: Page.getInstallabilityErrors and the manifest\'s errors are empty');
+    }
+    const cut = async () => {
+      server.server.kill();
+      await new Promise((resolve) => server.server.once('exit', resolve));
+    };
+    await cut();
+    await page.reload({ waitUntil: 'load' });
+    const keys = ['3', '6', 'Enter', 'n'];
+    await playKeys(page, log, 'offline36', headlessRun('offline36', ['--ticks', '0'], keys), keys);
+    results.push('offline: with the server stopped, the reloaded page ran 36 throws, every screen equal to the headless snapshots');
+
+    // The next build: two of its files changed, and so its worker's digest.
+    const edit = (file, change) => fs.writeFileSync(path.join(copy, file), change(fs.readFileSync(path.join(copy, file), 'utf8')));
+    edit('index.html', (text) => text.replace('<head>', '<head>\n<meta name="build" content="next">'));
+    edit('page.css', (text) => `${text}\n#monitor { --build: next; }\n`);
+    edit('sw.js', (text) => text.replace(/const version = '([0-9a-f]+)'/, "const version = '$1next'"));
+    server = await serve(copy, server.port);
+    await page.goto(`${server.url}?ticks=0`, { waitUntil: 'load' });
+    await pollUntil(page, () => document.querySelector('meta[name=build]')?.content === 'next'
+      && getComputedStyle(document.getElementById('monitor')).getPropertyValue('--build').trim() === 'next'
+      && document.body.dataset.state === 'waiting', 'the next build, its page and its style');
+    const caches = await page.evaluate(() => caches.keys());
+    assert.equal(caches.length, 1, `one cache: ${caches.join(', ')}`);
+    assert.match(caches[0], /next$/, 'the next build\'s cache');
+    await cut();
+    await page.reload({ waitUntil: 'load' });
+    await waitState(page, 'waiting');
+    assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('monitor')).getPropertyValue('--build').trim()
+      + document.querySelector('meta[name=build]')?.content), 'nextnext', 'offline, the next build whole');
+    await expectSnapshot(page, path.join(work, 'title36', '001.png'), 'the next build offline');
+    results.push(`update: at the next visit the next build's page and style replaced the old, one cache left (${caches[0]}), and offline too`);
+    await page.close();
+  });
+}
+
+module.exports = { run };
