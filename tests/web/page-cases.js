@@ -392,7 +392,9 @@ async function run(h) {
     edit('page.css', (text) => `${text}\n#monitor { --build: next; }\n`);
     edit('sw.js', (text) => text.replace(/const version = '([0-9a-f]+)'/, "const version = '$1next'"));
     server = await serve(copy, server.port);
-    await page.goto(`${server.url}?ticks=0`, { waitUntil: 'load' });
+    // The page reloads itself once on the way, which may leave the browser
+    // never saying the first load ended: the poll below is the bound.
+    await page.goto(`${server.url}?ticks=0`, { waitUntil: 'domcontentloaded' }).catch(() => {});
     await pollUntil(page, () => document.querySelector('meta[name=build]')?.content === 'next'
       && getComputedStyle(document.getElementById('monitor')).getPropertyValue('--build').trim() === 'next'
       && document.body.dataset.state === 'waiting', 'the next build, its page and its style');
