@@ -130,7 +130,6 @@ window.dicestudyPage = (() => {
     element.addEventListener('mousedown', (event) => event.preventDefault());
 
   const touchKeys = document.getElementById('touchkeys');
-  if ('ontouchstart' in window || navigator.maxTouchPoints > 0) touchKeys.hidden = false;
   for (const key of touchKeys.querySelectorAll('button'))
     key.addEventListener('click', () => push(kinds.key, { key: key.dataset.key }));
 
