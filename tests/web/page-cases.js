@@ -70,13 +70,13 @@ async function run(h) {
     ];
     for (const [said, explained] of translations)
       assert.ok(about.includes(said) && about.includes(explained), `the About panel has "${said}" with "${explained}"`);
-    // The panel is beside or under the screen, never over it.
-    const overlap = await page.evaluate(() => {
+    // The panels are beside or under the screen, never over it.
+    const overlapOf = (selector) => page.evaluate((panel) => {
       const a = document.getElementById('screen').getBoundingClientRect();
-      const b = document.getElementById('about').getBoundingClientRect();
+      const b = document.querySelector(panel).getBoundingClientRect();
       return Math.max(0, Math.min(a.right, b.right) - Math.max(a.left, b.left)) * Math.max(0, Math.min(a.bottom, b.bottom) - Math.max(a.top, b.top));
-    });
-    assert.equal(overlap, 0, 'the About panel covers none of the screen');
+    }, selector);
+    assert.equal(await overlapOf('#about'), 0, 'the About panel covers none of the screen');
     let said = await announced(page);
     assert.match(said.label, /^The PC's screen: .*Quanti lanci\?/, 'the title screen as text');
     await audit('title screen, About open');
@@ -90,6 +90,10 @@ async function run(h) {
     said = await announced(page);
     assert.match(said.label, /^Chart of a study of 36 throws, finished: ancora \(s\/n\)\?/, 'the chart in words');
     await audit('again prompt, About open');
+    await page.click('#numbers-button');
+    await page.waitForFunction(() => !document.getElementById('numbers').hidden, { timeout: 3000 });
+    assert.equal(await overlapOf('#numbers'), 0, 'the Numbers panel covers none of the screen');
+    await audit('again prompt, About and Numbers open');
     await page.click('#about-close');
     assert.equal(await page.$eval('#about', (e) => e.hidden), true, 'Close closes the panel');
     await audit('again prompt, About closed');
@@ -128,10 +132,10 @@ async function run(h) {
     await sleep(300);
     said = await announced(page);
     assert.match(said.label, /^Chart of a study of 1E30 throws, under way: throw \d+/, `the chart under way in words: ${said.label}`);
-    await audit('during a study, About open');
+    await audit('during a study, About and Numbers open');
     await page.click('#break');
     await waitState(page, 'ended', 5000);
-    await audit('after Break, About open');
+    await audit('after Break, About and Numbers open');
     // The error report, as the program says it.
     await page.keyboard.press('x');
     await waitState(page, 'waiting');
@@ -141,7 +145,7 @@ async function run(h) {
     said = await announced(page);
     assert.match(said.live, /^Error 6 at pgm-ctr: 2007: the program stopped with run-time error 6: a value too large, at position 2007 of its code\. The program has ended\./);
     results.push(`live region, the error report: "${said.live}"`);
-    await audit('error report, About open');
+    await audit('error report, About and Numbers open');
     await page.click('#about-button');
     await page.reload({ waitUntil: 'load' });
     await waitState(page, 'waiting');
@@ -176,7 +180,7 @@ async function run(h) {
     // Touch keys where shown, and the scrolling panels Firefox lets the
     // keyboard scroll, come between.
     const controls = order.filter((name) => !/^[0-9.sn]$|^Backspace$|^Enter$|^about$|^side$/.test(name));
-    assert.deepEqual(controls, ['screen', 'break', 'slower', 'faster', 'fullscreen', 'png', 'about-button', 'about-close'],
+    assert.deepEqual(controls, ['screen', 'break', 'slower', 'faster', 'fullscreen', 'png', 'numbers-button', 'about-button', 'about-close'],
       `the order of the focus (${order.join(', ')})`);
     // Enter on a focused button works the button, not the program.
     await page.focus('#about-button');
