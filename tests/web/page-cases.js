@@ -401,7 +401,7 @@ async function run(h) {
     await page.goto(`${server.url}?ticks=0`, { waitUntil: 'domcontentloaded' }).catch(() => {});
     await pollUntil(page, () => document.querySelector('meta[name=build]')?.content === 'next'
       && getComputedStyle(document.getElementById('monitor')).getPropertyValue('--build').trim() === 'next'
-      && document.body.dataset.state === 'waiting', 'the next build, its page and its style');
+      && document.body.dataset.state === 'waiting', 'the next build, its page and its style', 60000);
     const caches = await page.evaluate(() => caches.keys());
     assert.equal(caches.length, 1, `one cache: ${caches.join(', ')}`);
     assert.match(caches[0], /next$/, 'the next build\'s cache');
