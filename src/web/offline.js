@@ -11,7 +11,10 @@
     reloaded = true;
     location.reload();
   });
-  navigator.serviceWorker.register('sw.js', { updateViaCache: 'none' }).catch((error) => {
-    console.warn(`dicestudy: the page cannot be kept for use offline (${error.message})`);
-  });
+  navigator.serviceWorker.register('sw.js', { updateViaCache: 'none' }).then(
+    // Every visit looks for a new build at once (browsers differ in when
+    // they look by themselves); without a network nothing is found.
+    (registration) => hadWorker && registration.update().catch(() => {}),
+    (error) => console.warn(`dicestudy: the page cannot be kept for use offline (${error.message})`),
+  );
 })();

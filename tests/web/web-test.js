@@ -213,6 +213,9 @@ async function launch() {
         'browser.download.useDownloadDir': true,
         'browser.download.always_ask_before_handling_new_types': false,
         'browser.helperApps.neverAsk.saveToDisk': 'image/png,text/csv',
+        // No downloads panel opening over the window after a download: it
+        // can hold up the opening of the next tab.
+        'browser.download.alwaysOpenPanel': false,
       },
     });
   }
