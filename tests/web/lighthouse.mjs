@@ -1,7 +1,10 @@
 // Audits the served page with Lighthouse (locked in package-lock.json) in
 // Debian's chromium, as a phone on a slow network by Lighthouse's defaults:
 // accessibility and best practices must score 100, performance 95 or more.
-// The reports are left in REPORT_DIR, a build artefact.
+// Performance is simulated from the tasks the machine ran, so a busy machine
+// lowers it: each score is the median of three runs, as Lighthouse advises.
+// The reports (of the median performance run) are left in REPORT_DIR, a
+// build artefact.
 // Usage: node lighthouse.mjs SITE_DIR REPORT_DIR
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
@@ -16,9 +19,9 @@ const browserPath = process.env.CHROMIUM || '/usr/bin/chromium';
 const wanted = { accessibility: 100, 'best-practices': 100, performance: 95 };
 
 const overall = setTimeout(() => {
-  console.error('lighthouse: gave up after 5 minutes');
+  console.error('lighthouse: gave up after 8 minutes');
   process.exit(1);
-}, 5 * 60 * 1000);
+}, 8 * 60 * 1000);
 
 const port = await new Promise((resolve, reject) => {
   const server = net.createServer();
@@ -54,22 +57,28 @@ const browser = await puppeteer.launch({
 let failed = false;
 try {
   const debugPort = Number(new URL(browser.wsEndpoint()).port);
-  const result = await lighthouse(url, {
-    port: debugPort,
-    output: ['html', 'json'],
-    logLevel: 'error',
-    onlyCategories: Object.keys(wanted),
-  });
+  const runs = [];
+  for (let i = 0; i < 3; i++) {
+    runs.push(await lighthouse(url, {
+      port: debugPort,
+      output: ['html', 'json'],
+      logLevel: 'error',
+      onlyCategories: Object.keys(wanted),
+    }));
+  }
+  const scoreOf = (run, id) => Math.round(run.lhr.categories[id].score * 100);
+  const median = (id) => runs.map((run) => scoreOf(run, id)).sort((a, b) => a - b)[1];
+  const result = runs.find((run) => scoreOf(run, 'performance') === median('performance'));
   fs.mkdirSync(reportDir, { recursive: true });
   fs.writeFileSync(path.join(reportDir, 'lighthouse.html'), result.report[0]);
   fs.writeFileSync(path.join(reportDir, 'lighthouse.json'), result.report[1]);
   const { lhr } = result;
   for (const [id, least] of Object.entries(wanted)) {
     const category = lhr.categories[id];
-    const score = Math.round(category.score * 100);
+    const score = median(id);
     const ok = score >= least;
     failed ||= !ok;
-    console.log(`${ok ? 'ok' : 'not ok'} - Lighthouse ${lhr.lighthouseVersion} ${category.title}: ${score} (at least ${least})`);
+    console.log(`${ok ? 'ok' : 'not ok'} - Lighthouse ${lhr.lighthouseVersion} ${category.title}: ${score} (at least ${least}; runs: ${runs.map((run) => scoreOf(run, id)).join(', ')})`);
     if (!ok)
       for (const ref of category.auditRefs) {
         const audit = lhr.audits[ref.id];
