@@ -369,7 +369,9 @@ async function run(h) {
     // A server of its own is an origin of its own: a first visit there.
     // (Chromium's other browser contexts are incognito, never installable.)
     let server = await serve(copy);
-    const { page, log } = await openPage('?ticks=0', { at: server.url });
+    const first = await openPage('?ticks=0', { at: server.url });
+    const { log } = first;
+    let { page } = first;
     await waitState(page, 'waiting');
     await pollUntil(page, () => navigator.serviceWorker.controller !== null, 'the service worker takes the page');
     if (!firefox) {
@@ -396,12 +398,25 @@ async function run(h) {
     edit('page.css', (text) => `${text}\n#monitor { --build: next; }\n`);
     edit('sw.js', (text) => text.replace(/const version = '([0-9a-f]+)'/, "const version = '$1next'"));
     server = await serve(copy, server.port);
-    // The page reloads itself once on the way, which may leave the browser
-    // never saying the first load ended: the poll below is the bound.
+    // The next visit, in a tab of its own. The page reloads itself once on
+    // the way, which may leave the browser never saying the first load
+    // ended: the poll below is the bound.
+    await page.close();
+    page = await browser.newPage();
+    page.setDefaultTimeout(20000);
     await page.goto(`${server.url}?ticks=0`, { waitUntil: 'domcontentloaded' }).catch(() => {});
     await pollUntil(page, () => document.querySelector('meta[name=build]')?.content === 'next'
       && getComputedStyle(document.getElementById('monitor')).getPropertyValue('--build').trim() === 'next'
-      && document.body.dataset.state === 'waiting', 'the next build, its page and its style', 60000);
+      && document.body.dataset.state === 'waiting', 'the next build, its page and its style', 60000).catch(async (error) => {
+      const seen = await page.evaluate(async () => JSON.stringify({
+        meta: document.querySelector('meta[name=build]')?.content ?? null,
+        build: getComputedStyle(document.getElementById('monitor')).getPropertyValue('--build'),
+        state: document.body.dataset.state,
+        worker: navigator.serviceWorker.controller?.scriptURL ?? null,
+        caches: await caches.keys(),
+      })).catch((e) => String(e));
+      throw new Error(`${error.message}: ${seen}`);
+    });
     const caches = await page.evaluate(() => caches.keys());
     assert.equal(caches.length, 1, `one cache: ${caches.join(', ')}`);
     assert.match(caches[0], /next$/, 'the next build\'s cache');

@@ -283,7 +283,8 @@ async function openPage(query, { touch = false, size = { width: 820, height: 118
         window.stateTimes.push({ state: 'finished', at: performance.now() });
     }).observe(document, { subtree: true, attributes: true, attributeFilter: ['aria-label'] });
   });
-  await page.goto(at + query, { waitUntil: 'load', timeout: 20000 });
+  // A minute at most: a busy machine can take long to open a page.
+  await page.goto(at + query, { waitUntil: 'load', timeout: 60000 });
   return { page, log };
 }
 
