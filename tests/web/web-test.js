@@ -333,6 +333,14 @@ async function expectSpeed(page, text) {
   await page.waitForFunction((t) => document.getElementById('speed').textContent === t, { timeout: 5000 }, text);
 }
 
+// A download is whole once its file has bytes and the browser's partial
+// file is gone (Firefox makes the name empty first).
+async function downloaded(file) {
+  const whole = () => fs.existsSync(file) && fs.statSync(file).size > 0 && !fs.existsSync(`${file}.part`);
+  for (let i = 0; i < 100 && !whole(); i++) await sleep(100);
+  return whole();
+}
+
 async function pressKey(page, key) {
   if (key === 'Ctrl+Pause') {
     await page.keyboard.down('Control');
@@ -583,8 +591,7 @@ async function main() {
       await waitState(page, 'waiting', 30000);
       await page.click('#png');
       const file = path.join(downloads, 'dicestudy.png');
-      for (let i = 0; i < 100 && !fs.existsSync(file); i++) await sleep(100);
-      assert.ok(fs.existsSync(file), 'the PNG file was saved');
+      assert.ok(await downloaded(file), 'the PNG file was saved');
       const saved = decodePng(file);
       const snapshot = decodePng(path.join(work, 'title36', '004.png'));
       assert.equal(difference(saved, snapshot).count, 0, 'the saved PNG is the snapshot');
@@ -642,8 +649,7 @@ async function main() {
 
       await page.click('#numbers-csv');
       const file = path.join(downloads, 'dicestudy.csv');
-      for (let i = 0; i < 100 && !fs.existsSync(file); i++) await sleep(100);
-      assert.ok(fs.existsSync(file), 'the CSV file was saved');
+      assert.ok(await downloaded(file), 'the CSV file was saved');
       assert.equal(fs.readFileSync(file, 'latin1'), reference.stdout.toString('latin1'), 'the CSV is the headless --counts - output');
 
       await page.click('#numbers-copy');
