@@ -250,7 +250,7 @@ Outcome runCase(const Case& c, bool fast, uint64_t handOver = 0) {
     count = std::stof(c.count);
     const Program chartAndThrows{.run =
                                      [] {
-                                       initProgramState();
+                                       resetStudy();
                                        study.throwCount = count;
                                        drawChartFrame();
                                        study.barScale = scale;

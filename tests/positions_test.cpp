@@ -118,7 +118,7 @@ TEST(Positions, AStudyThatFaultsReportsTheStatementsNumber) {
   // So many throws that an expected bar's top is no 16-bit pixel row: the
   // fault of fillBox is reported by the statement's end.
   auto huge = runBody([] {
-    initProgramState();
+    resetStudy();
     study.throwCount = 1e30F;
     drawChartFrame();
     chooseBarScale();

@@ -10,10 +10,3 @@ void resetProgramState() {
   std::destroy_at(&programState);
   std::construct_at(&programState);
 }
-
-void clearStudyState() {
-  study = StudyState{};
-  pendingError.store(0);
-  randomSeed = 0xFFFFFFFFu;
-  graphicsScreen.windowActive = false;
-}

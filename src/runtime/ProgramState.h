@@ -13,7 +13,7 @@ struct VirtualPc;
 // Everything the program changes while it runs, in one record: the records
 // of each layer are declared here, their operations in the layer's files.
 // startUp gives every field its start value (resetProgramState) before each
-// run; the study clears its own part before each study (clearStudyState).
+// run; the study clears its own part before each study (resetStudy).
 
 // The text screen as the printing and mode operations keep it.
 struct TextScreen {
@@ -161,6 +161,3 @@ inline constexpr ThrowLoopSettings& throwLoopSettings = programState.throwLoop;
 
 // Every field to its start value, as before a run.
 void resetProgramState();
-// What each new study starts without: the study's variables (and so its
-// texts), a pending fault, the generator's seed, the world window.
-void clearStudyState();

@@ -10,8 +10,7 @@
 #include "study/ThrowCount.h"
 
 void runStudy() {
-  initProgramState();
-  resetProgram();
+  resetStudy();
   for (;;) {
     showTitleScreen();
     readThrowCount();
@@ -21,7 +20,7 @@ void runStudy() {
     runSimulation();
     drawExpectedBars();
     if (!askAgain()) break;
-    resetProgram();
+    resetStudy();
   }
   showClosingScreen();
   endProgram();

@@ -86,13 +86,14 @@ int startUp(VirtualPc& pc, const Program& program) {
   }
 }
 
-void initProgramState() {
-  clearStudyState();
+void resetStudy() {
+  study = StudyState{};
+  pendingError.store(0);
+  randomSeed = 0xFFFFFFFFu;
+  graphicsScreen.windowActive = false;
   machine().breakFlag.store(0);
   establishArithmeticSettings();
 }
-
-void resetProgram() { initProgramState(); }
 
 void errorReport(uint16_t errorNumber, uint16_t position) {
   establishArithmeticSettings();

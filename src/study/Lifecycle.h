@@ -16,8 +16,11 @@ struct Program {
 // ends it here; afterwards the state holds no pointer to the machine.
 int startUp(VirtualPc& pc, const Program& program);
 
-void initProgramState();
-void resetProgram();
+// What each new study starts without: the study's variables (and so its
+// texts), a pending fault or break, the generator's seed, the world window;
+// the arithmetic's settings as the program sets them. The run's own reset,
+// of every field, is resetProgramState.
+void resetStudy();
 [[noreturn]] void endProgram(EndReason reason = EndReason::orderly);
 
 // The one-line report, e.g. "Error 6  at pgm-ctr: 104 ".
