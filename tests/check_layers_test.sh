@@ -13,7 +13,7 @@ source "$(dirname "$0")/support/check-expect.sh"
 tree() {
   local dir=$work/$1
   rm -rf "$dir"
-  mkdir -p "$dir"/src/{pc,runtime,screen,input,study,frontend,png,headless,window}
+  mkdir -p "$dir"/src/{pc,runtime,screen,input,study,frontend,files,headless,window}
   echo '#include <atomic>' > "$dir/src/pc/Pc.h"
   echo '#include "pc/Pc.h"' > "$dir/src/runtime/Run.h"
   echo '#include "runtime/Run.h"' > "$dir/src/screen/Screen.h"
@@ -21,7 +21,7 @@ tree() {
   echo '#include "input/Input.h"' > "$dir/src/study/Study.h"
   echo '#include "study/Study.h"' > "$dir/src/frontend/Front.h"
   echo '#include "pc/Pc.h"' > "$dir/src/png/Png.h"
-  printf '#include "frontend/Front.h"\n#include "png/Png.h"\n' > "$dir/src/headless/main.cpp"
+  printf '#include "frontend/Front.h"\n#include "support/RgbPng.h"\n' > "$dir/src/headless/main.cpp"
   printf '#include <SDL.h>\n#include "frontend/Front.h"\n' > "$dir/src/window/main.cpp"
   echo "$dir"
 }
@@ -38,7 +38,7 @@ t=$(tree sdl) && echo '#include <SDL.h>' >> "$t/src/input/Input.h"
 expect fail "the input layer including SDL" "$t"
 t=$(tree files) && echo '#include <fstream>' >> "$t/src/study/Study.h"
 expect fail "the study including file access" "$t"
-t=$(tree console) && echo '#include "png/Png.h"' >> "$t/src/frontend/Front.h"
+t=$(tree console) && echo '#include "support/RgbPng.h"' >> "$t/src/frontend/Front.h"
 expect fail "the console including the PNG files" "$t"
 t=$(tree consolesdl) && echo '#include <SDL.h>' >> "$t/src/frontend/Front.h"
 expect fail "the console including SDL" "$t"

@@ -7,8 +7,8 @@
 
 #include "frontend/PalettePng.h"
 #include "headless/Snapshot.h"
-#include "png/Png.h"
 #include "support/ProgramFixture.h"
+#include "support/RgbPng.h"
 
 // Snapshot pictures as palette PNGs: libpng reads back every pixel as the
 // RGB picture, and the chunks say the colours and the pixels' shape.

@@ -2,10 +2,10 @@
 
 #include <vector>
 
+#include "files/FileWrite.h"
 #include "frontend/Cp437.h"
 #include "frontend/PalettePng.h"
 #include "headless/SignalStop.h"
-#include "png/FileWrite.h"
 
 std::string snapshotJson(const DisplayPicture& picture, const std::optional<StudyReport>& study) {
   auto number = [](int v) { return std::to_string(v); };

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "files/FileWrite.h"
 #include "headless/SignalStop.h"
-#include "png/FileWrite.h"
 
 bool isSnapshotName(std::string_view name) {
   size_t dot = name.find('.');

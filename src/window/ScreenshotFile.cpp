@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
+#include "files/FileWrite.h"
 #include "frontend/PalettePng.h"
-#include "png/FileWrite.h"
 
 std::string freeScreenshotName(std::time_t when) {
   std::tm local{};

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "pc/Render.h"
-#include "png/Png.h"
+#include "support/RgbPng.h"
 
 namespace {
 bool updating() {

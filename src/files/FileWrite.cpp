@@ -1,4 +1,4 @@
-#include "png/FileWrite.h"
+#include "files/FileWrite.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -3,7 +3,8 @@
 
 #include "pc/Render.h"
 
-// An RGB picture as the bytes of a PNG file; false if libpng fails.
+// An RGB picture as the bytes of a PNG file, by libpng: what the tests check
+// the program's own encoder against. False if libpng fails.
 bool encodePng(const RgbImage& image, std::string& bytes);
 // Writes an RGB picture as a PNG file, renamed into place once whole; false
 // (with the file and the reason) on failure.

@@ -1,8 +1,8 @@
-#include "png/Png.h"
+#include "support/RgbPng.h"
 
 #include <png.h>
 
-#include "png/FileWrite.h"
+#include "files/FileWrite.h"
 
 namespace {
 // libpng's errors end the encoding quietly; the caller says what failed.
