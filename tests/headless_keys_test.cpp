@@ -25,7 +25,7 @@ std::vector<Key> keysRead(const std::string& script, ProgramRun& result) {
 }
 }  // namespace
 
-TEST(PcKeyPresss, NamedKeysReachTheProgramWithTheirBiosCodes) {
+TEST(ScriptedKeys, NamedKeysReachTheProgramWithTheirBiosCodes) {
   struct Case {
     const char* name;
     Key key;
@@ -55,7 +55,7 @@ TEST(PcKeyPresss, NamedKeysReachTheProgramWithTheirBiosCodes) {
   }
 }
 
-TEST(PcKeyPresss, OnlyCtrlAloneWithBreakIsTheBreakKey) {
+TEST(ScriptedKeys, OnlyCtrlAloneWithBreakIsTheBreakKey) {
   ProgramRun result;
   auto seen = keysRead("{Ctrl+Shift+Break}{Ctrl+Alt+Break}{F12}{Ctrl+Break}{F11}", result);
   ASSERT_EQ(seen.size(), 3u);
@@ -63,7 +63,7 @@ TEST(PcKeyPresss, OnlyCtrlAloneWithBreakIsTheBreakKey) {
   EXPECT_EQ(result.run->endReason(), EndReason::breakKey);
 }
 
-TEST(PcKeyPresss, TheStudyIgnoresCtrlShiftBreakAndCtrlAltBreakWhileCounting) {
+TEST(ScriptedKeys, TheStudyIgnoresCtrlShiftBreakAndCtrlAltBreakWhileCounting) {
   // The count typed around them still reads as 36 and the study runs to its again prompt.
   auto result = runStudyWith("3{Ctrl+Shift+Break}6{Ctrl+Alt+Break}{Enter}n");
   EXPECT_EQ(result.run->endReason(), EndReason::orderly);
@@ -120,7 +120,7 @@ const ScriptFault scriptFaults[] = {
      "--keys-file: character code 13 at line 2, position 2 cannot be typed; use a named key"},
 };
 
-TEST(PcKeyPresss, FaultsArePlacedInCharactersNotBytes) {
+TEST(ScriptedKeys, FaultsArePlacedInCharactersNotBytes) {
   for (const auto& c : scriptFaults) {
     std::string error;
     EXPECT_FALSE(parseKeyScript(c.text, error, c.kind)) << printable(c.text);
@@ -142,7 +142,7 @@ TEST(PcKeyPresss, FaultsArePlacedInCharactersNotBytes) {
 
 // A script read in pieces, as a file or pipe gives it, reads as the whole
 // text does wherever it is cut: the same keys or the same fault.
-TEST(PcKeyPresss, PiecesReadAsTheWhole) {
+TEST(ScriptedKeys, PiecesReadAsTheWhole) {
   std::vector<std::pair<std::string_view, KeyScriptKind>> scripts = {
       {"36{Enter}s{{αß☺\r\n{Ctrl+Break}n", KeyScriptKind::file},
       {"\xef\xbb\xbf"
@@ -192,7 +192,7 @@ TEST(PcKeyPresss, PiecesReadAsTheWhole) {
 
 // A source that cannot be read says why; one without end stops at the limit,
 // and one with a fault stops there, having read no further.
-TEST(PcKeyPresss, FileSourcesAreBounded) {
+TEST(ScriptedKeys, FileSourcesAreBounded) {
   struct Case {
     std::string pattern;  // repeated without end; empty: the source fails
     size_t limit;
