@@ -236,6 +236,18 @@ async function launch() {
 let site;
 let browser;
 
+// Firefox's remote agent at times stops opening tabs after a page saved a
+// file (seen on a loaded machine): after such a case the run goes on in a
+// fresh Firefox, the old one closed within a bound or killed.
+async function freshFirefox() {
+  if (!firefox) return;
+  const old = browser;
+  await Promise.race([old.close().catch(() => {}), sleep(10000)]);
+  old.process()?.kill('SIGKILL');
+  browser = await launch();
+  await browser.newPage();
+}
+
 // touch: a touch screen of the given size; instrument: the probes of long
 // tasks, frames and states (which cost a little at every frame); within: a
 // browser context other than the default; at: another server's address.
@@ -602,6 +614,7 @@ async function main() {
       results.push(`PNG button: dicestudy.png ${saved.width}x${saved.height}, a palette PNG of ${saved.depth} bits a pixel with pHYs 6:5, byte for byte the headless snapshot 004.png`);
       await page.close();
     });
+    await freshFirefox();
 
     await test('the numbers panel, Download CSV, and Copy link opened in a fresh page', async () => {
       // On the real clock: the link must carry the tick the study was seeded at.
@@ -698,6 +711,7 @@ async function main() {
       await fresh.close();
       await page.close();
     });
+    await freshFirefox();
 
     // A million throws, the study timed beside the native program's; a
     // hundred times as many; and 10^9, long enough in the SIMD build too to
