@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Fails when a file of a lower layer includes a header of a higher one, or
 # when a front end includes another front end. The layers, bottom first:
-#   pc < runtime < screen < input < study < frontend | files < headless | window | web | term
-# files (files written whole or not at all) sits beside frontend: neither
-# includes the other.
+#   pc < runtime < screen < input < study < frontend | files | signals < headless | window | web | term
+# files (files written whole or not at all) and signals (the native front
+# ends' stop signals) sit beside frontend: none of them includes another.
 # The program's own layers (runtime to study) reach the host only through
 # the virtual PC, so they include neither SDL, the browser nor file access;
 # what every front end shares (frontend) belongs to no platform, so it
@@ -18,7 +18,7 @@ layer_of() {
     screen) echo 2 ;;
     input) echo 3 ;;
     study) echo 4 ;;
-    frontend | files) echo 5 ;;
+    frontend | files | signals) echo 5 ;;
     headless | window | web | term) echo 6 ;;
     *) echo -1 ;;
   esac

@@ -1,10 +1,8 @@
 #pragma once
-#include <atomic>
-#include <csignal>
 #include <functional>
-#include <thread>
 
 #include "pc/VirtualPc.h"
+#include "signals/SignalWatch.h"
 
 // Ends a run on SIGINT, SIGTERM or SIGHUP the way closing the window does.
 // The handler itself only writes the signal's number to a pipe (an
@@ -24,23 +22,13 @@ class SignalStop {
   SignalStop& operator=(const SignalStop&) = delete;
 
   // The first signal received (SIGINT, SIGTERM or SIGHUP), 0 if none.
-  [[nodiscard]] int received() const { return received_.load(); }
+  [[nodiscard]] int received() const { return watch_.received(); }
   // The status a shell gives a process that signal ended: 128 plus its
   // number (130, 143, 129); `otherwise` when none came.
-  [[nodiscard]] int exitStatus(int otherwise) const;
+  [[nodiscard]] int exitStatus(int otherwise) const { return watch_.exitStatus(otherwise); }
 
  private:
-  void watch();
-  std::function<void(int)> stop_;
-  int pipe_[2] = {-1, -1};
-  std::atomic<int> received_{0};
-  std::thread watcher_;
-  struct Taken {
-    int number;
-    bool installed = false;
-    struct sigaction previous {};
-  };
-  Taken taken_[3] = {{SIGINT}, {SIGTERM}, {SIGHUP}};
+  SignalWatch watch_;
 };
 
 // Held while a set of files is written and renamed into place: a second

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csignal>
 
+#include "signals/SignalWatch.h"
 #include "term/Terminal.h"
 
 namespace {
@@ -56,15 +57,7 @@ std::atomic<unsigned> installed{0};
 unsigned slotOf(int number) { return 1U << static_cast<unsigned>(number); }
 
 void install(int number, void (*handler)(int)) {
-  struct sigaction current {};
-  // A signal ignored when the program started (a background job's SIGINT)
-  // stays ignored.
-  if (::sigaction(number, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) return;
-  struct sigaction action {};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  if (::sigaction(number, &action, nullptr) == 0) installed.fetch_or(slotOf(number));
+  if (takeSignal(number, handler, nullptr)) installed.fetch_or(slotOf(number));
 }
 
 void giveBack(int number) {
