@@ -27,6 +27,28 @@ const char* adapterName(AdapterKind kind) {
 }
 }  // namespace
 
+OptionWord splitOption(const std::string& argument) {
+  size_t equals = argument.find('=');
+  if (argument.rfind("--", 0) == 0 && equals != std::string::npos)
+    return {argument.substr(0, equals), argument.substr(equals + 1)};
+  return {argument, std::nullopt};
+}
+
+bool isFlagOption(const std::string& name) { return name == "--help" || name == "-h" || name == "--version"; }
+
+bool takeOptionValue(const OptionWord& word, int argc, const char* const* argv, int& i, std::string& value,
+                     std::string& error) {
+  if (word.inlineValue) {
+    value = *word.inlineValue;
+  } else if (i + 1 < argc) {
+    value = argv[++i];
+  } else {
+    error = word.name + " needs a value";
+    return false;
+  }
+  return true;
+}
+
 bool parseUnsigned(const std::string& text, uint64_t limit, uint64_t& value) {
   if (text.empty() || text.size() > 12) return false;
   value = 0;

@@ -22,6 +22,20 @@ struct MachineOptions {
 // The machine options the front ends share (--ticks, --adapter, --mode,
 // --arithmetic), read by one set of rules so all take the same values.
 
+// One word of a command line that starts with a dash: --name=value splits
+// at the first '='; a lone dash or -x is never a value form.
+struct OptionWord {
+  std::string name;
+  std::optional<std::string> inlineValue;
+};
+OptionWord splitOption(const std::string& argument);
+// --help, -h and --version, which take no value.
+bool isFlagOption(const std::string& name);
+// The option's value: after its '=', or the next argument (moving `i` on to
+// it); when there is none, says so.
+bool takeOptionValue(const OptionWord& word, int argc, const char* const* argv, int& i, std::string& value,
+                     std::string& error);
+
 // A day of 1193180/65536-Hz ticks is 1573040 of them, counted from 0.
 constexpr uint32_t lastTickOfDay = 1573039;
 

@@ -33,9 +33,6 @@ std::optional<CheckedKeyScript> readKeysFile(const std::string& path, std::strin
   return keys;
 }
 
-// Options that take no value.
-bool isFlag(const std::string& name) { return name == "--help" || name == "-h" || name == "--version"; }
-
 bool knownOption(const std::string& name) {
   static const char* const names[] = {"--keys",      "--keys-file",   "--ticks", "--mode",
                                       "--adapter",   "--arithmetic",  "--dos",   "--memory",
@@ -64,15 +61,10 @@ std::optional<HeadlessOptions> parseHeadlessOptions(int argc, const char* const*
       return std::nullopt;
     }
     // --name=value or --name value; a lone dash or -x is never a value form.
-    std::string option = argument;
-    std::optional<std::string> inlineValue;
-    size_t equals = argument.find('=');
-    if (argument.rfind("--", 0) == 0 && equals != std::string::npos) {
-      option = argument.substr(0, equals);
-      inlineValue = argument.substr(equals + 1);
-    }
-    if (isFlag(option)) {
-      if (inlineValue) {
+    OptionWord word = splitOption(argument);
+    const std::string& option = word.name;
+    if (isFlagOption(option)) {
+      if (word.inlineValue) {
         error = option + " takes no value";
         return std::nullopt;
       }
@@ -87,14 +79,7 @@ std::optional<HeadlessOptions> parseHeadlessOptions(int argc, const char* const*
       return std::nullopt;
     }
     std::string value;
-    if (inlineValue) {
-      value = *inlineValue;
-    } else if (i + 1 < argc) {
-      value = argv[++i];
-    } else {
-      error = option + " needs a value";
-      return std::nullopt;
-    }
+    if (!takeOptionValue(word, argc, argv, i, value, error)) return std::nullopt;
     uint64_t number = 0;
     if (option == "--keys" || option == "--keys-file") {
       if (keysOption && *keysOption != option) {

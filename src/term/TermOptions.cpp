@@ -6,8 +6,6 @@
 #include "frontend/MachineOptions.h"
 
 namespace {
-bool isFlag(const std::string& name) { return name == "--help" || name == "-h" || name == "--version"; }
-
 bool knownOption(const std::string& name) {
   return name == "--ticks" || name == "--mode" || name == "--adapter" || name == "--arithmetic" ||
          name == "--graphics";
@@ -44,15 +42,10 @@ std::optional<TermOptions> parseTermOptions(int argc, const char* const* argv, s
       return std::nullopt;
     }
     // --name=value or --name value, as the headless runner takes them.
-    std::string option = argument;
-    std::optional<std::string> inlineValue;
-    size_t equals = argument.find('=');
-    if (argument.rfind("--", 0) == 0 && equals != std::string::npos) {
-      option = argument.substr(0, equals);
-      inlineValue = argument.substr(equals + 1);
-    }
-    if (isFlag(option)) {
-      if (inlineValue) {
+    OptionWord word = splitOption(argument);
+    const std::string& option = word.name;
+    if (isFlagOption(option)) {
+      if (word.inlineValue) {
         error = option + " takes no value";
         return std::nullopt;
       }
@@ -67,14 +60,7 @@ std::optional<TermOptions> parseTermOptions(int argc, const char* const* argv, s
       return std::nullopt;
     }
     std::string value;
-    if (inlineValue) {
-      value = *inlineValue;
-    } else if (i + 1 < argc) {
-      value = argv[++i];
-    } else {
-      error = option + " needs a value";
-      return std::nullopt;
-    }
+    if (!takeOptionValue(word, argc, argv, i, value, error)) return std::nullopt;
     if (option == "--ticks") {
       uint32_t ticks = 0;
       if (!parseTicksOption(option, value, ticks, error)) return std::nullopt;
