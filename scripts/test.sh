@@ -48,12 +48,12 @@ stage web-build     default,long                   -- build web-dev web
 stage web-packages  default,long                   -- web_packages
 stage web-chromium  default     after web-build web-packages release-build -- env WEB_TEST_PREPARED=1 tests/web/web-test.sh build/release/dicestudy-headless chromium
 stage web-firefox   default     after web-build web-packages release-build -- env WEB_TEST_PREPARED=1 tests/web/web-test.sh build/release/dicestudy-headless firefox
-# Lighthouse simulates the page's speed from the tasks the machine ran, so
-# it runs last, alone, where no other stage's work lowers the score.
-stage web-lighthouse default    after web-build web-packages release-build release-tests package asan-tests tsan-tests web-chromium web-firefox tidy fuzz-replay -- node tests/web/lighthouse.mjs build/web/site build/web/lighthouse
 stage web-long      long        after web-build web-packages release-build -- env WEB_TEST_PREPARED=1 DICESTUDY_WEB_LONG=1 tests/web/web-test.sh build/release/dicestudy-headless chromium
 stage tidy          default                        -- check_tidy
 stage fuzz-replay   default                        -- fuzz/run-fuzzers.sh build/fuzz 0
+# Lighthouse simulates the page's speed from the tasks the machine ran, so
+# it runs last, alone, where no other stage's work lowers the score.
+stage web-lighthouse default    after web-build web-packages release-build release-tests package asan-tests tsan-tests web-chromium web-firefox tidy fuzz-replay -- node tests/web/lighthouse.mjs build/web/site build/web/lighthouse
 stage fuzzing       long                           -- fuzz/run-fuzzers.sh build/fuzz 120
 
 run_stages "$tier"
