@@ -303,9 +303,13 @@ fi
 
 # --- Idle at "Quanti lanci?": the cursor blinks (screenshots taken
 # meanwhile show it both ways) and the process sleeps between blinks.
+# Uneven pauses: a steady one could match the blink's period (a screenshot
+# itself takes a while) and find the cursor the same way every time.
 (
-  for i in $(seq 12); do
-    sleep 0.35
+  i=0
+  for pause in 0.31 0.47 0.23 0.39 0.29 0.43 0.35 0.27 0.41 0.33 0.45 0.25; do
+    i=$((i + 1))
+    sleep "$pause"
     timeout 5 import -window "$wid" "$work/blink-$i.png" 2>/dev/null
   done
 ) &
