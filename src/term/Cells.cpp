@@ -89,34 +89,24 @@ void CellPainter::colours(const Cell& cell, std::string& out) {
     if (!first) out += ';';
     first = false;
   };
-  if (cell.foreground != foreground_) {
+  // One colour as SGR parameters: 24-bit where the terminal has it, else the
+  // 16 ANSI colours (bright ones from the brighter base).
+  auto colour = [&](uint8_t pc, const char* direct, int base, int brightBase) {
     separator();
     if (depth_ == ColourDepth::direct) {
-      Rgb rgb = pcColour(cell.foreground);
-      out += "38;2;";
+      Rgb rgb = pcColour(pc);
+      out += direct;
       appendNumber(rgb.red, out);
       out += ';';
       appendNumber(rgb.green, out);
       out += ';';
       appendNumber(rgb.blue, out);
     } else {
-      appendNumber((cell.foreground & 8 ? 90 : 30) + ansiOf(cell.foreground), out);
+      appendNumber((pc & 8 ? brightBase : base) + ansiOf(pc), out);
     }
-  }
-  if (cell.background != background_) {
-    separator();
-    if (depth_ == ColourDepth::direct) {
-      Rgb rgb = pcColour(cell.background);
-      out += "48;2;";
-      appendNumber(rgb.red, out);
-      out += ';';
-      appendNumber(rgb.green, out);
-      out += ';';
-      appendNumber(rgb.blue, out);
-    } else {
-      appendNumber((cell.background & 8 ? 100 : 40) + ansiOf(cell.background), out);
-    }
-  }
+  };
+  if (cell.foreground != foreground_) colour(cell.foreground, "38;2;", 30, 90);
+  if (cell.background != background_) colour(cell.background, "48;2;", 40, 100);
   out += 'm';
   foreground_ = cell.foreground;
   background_ = cell.background;

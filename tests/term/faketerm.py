@@ -72,12 +72,12 @@ class Screen:
                 at += raster.end()
                 continue
             if c == '#':
-                spec = re.match(r'#([0-9;]*)', data[at:])
-                numbers = [int(n) for n in spec.group(1).split(';') if n]
+                sequence = re.match(r'#([0-9;]*)', data[at:])
+                numbers = [int(n) for n in sequence.group(1).split(';') if n]
                 if len(numbers) == 5:
                     colours[numbers[0]] = tuple(round(p * 255 / 100) for p in numbers[2:5])
                 colour = colours.get(numbers[0], colour)
-                at += spec.end()
+                at += sequence.end()
                 continue
             count = 1
             if c == '!':
