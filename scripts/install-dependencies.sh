@@ -16,9 +16,10 @@ web_packages=(emscripten python3)
 bench_packages=(libbenchmark-dev hyperfine valgrind linux-perf)
 # The test command: lint, sanitizers and fuzzers, the unit tests, the
 # window under a virtual X server, the terminal in tmux and xterm, the
-# package and its validators, the web page in chromium and firefox.
+# package and its validators, the web page in chromium and firefox; git
+# lists the sources the format check reads (a tarball has no git of its own).
 test_packages=(
-  clang clang-tidy clang-format libclang-rt-14-dev
+  clang clang-tidy clang-format libclang-rt-14-dev git
   libgtest-dev
   xvfb xdotool imagemagick x11-utils
   tmux xterm chafa
