@@ -171,7 +171,7 @@ TEST(GraphicsPrinting, TheErrorReportIsDrawnInColour3) {
     setBackgroundAndPalette(0, 9, 1);  // text in colour 1 until the report
     moveCursor(5, 1);
     printText("x");
-    errorReport(6, 104);
+    raiseErrorAt(6, 104);
   });
   Frame frame;
   frame.text(5, 1, "x", 1);

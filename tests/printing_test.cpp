@@ -188,7 +188,7 @@ TEST(ErrorReport, OneLineOnTheScreenAndOnStandardError) {
     setWidth(40);
     setTextColors(10, 1, 1);
     moveCursor(5, 1);
-    errorReport(6, 104);
+    raiseErrorAt(6, 104);
   });
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.standardError, "Error 6  at pgm-ctr: 104 \n");

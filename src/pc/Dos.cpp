@@ -8,5 +8,3 @@ std::optional<std::string> Dos::variable(const std::string& name) const {
   }
   return std::nullopt;
 }
-
-void Dos::exit(int status) { throw ProgramExit{status}; }

@@ -6,12 +6,6 @@
 
 #include "pc/Host.h"
 
-// Thrown by Dos::exit to leave the program; the host catches it where the
-// program was started.
-struct ProgramExit {
-  int status = 0;
-};
-
 // The operating system services the program uses.
 class Dos {
  public:
@@ -26,7 +20,9 @@ class Dos {
   // A line to standard error, given to the host.
   void writeStandardError(const std::string& line) const { host_.standardError(line); }
 
-  [[noreturn]] void exit(int status);
+  // The status the program leaves with: it always ends with 0, however it
+  // ended (the front ends tell the ends apart by the host's end reason).
+  static constexpr int exitStatus = 0;
 
  private:
   Host& host_;

@@ -9,9 +9,9 @@ void noteFault(uint16_t errorNumber) {
 
 void raiseError(uint16_t errorNumber) { raiseErrorAt(errorNumber, currentPosition); }
 
-void raiseErrorAt(uint16_t errorNumber, uint16_t position) { throw RunTimeError{errorNumber, position}; }
+void raiseErrorAt(uint16_t errorNumber, uint16_t position) { throw RunTimeError(errorNumber, position); }
 
-void stopProgram(EndReason reason) { throw ProgramEnd{reason}; }
+void stopProgram(EndReason reason) { throw ProgramEnd(reason); }
 
 void honourBreak() {
   VirtualPc& pc = machine();

@@ -45,15 +45,23 @@ inline void enterSite(const Site& site) { currentPosition = site.position; }
 // Keeps errorNumber as the pending fault unless one is pending already.
 void noteFault(uint16_t errorNumber);
 
-// The two ways a run ends before its last statement. They are thrown up to
-// startUp, which makes the report and the orderly end; nothing below the
-// lifecycle calls upward for them.
-struct RunTimeError {
+// What unwinds a run from wherever it is to startUp, which catches only
+// this base: a run-time error or an end the user asked for. Nothing below
+// the lifecycle calls upward for them; the end itself then runs in order.
+struct RunExit {
+  EndReason reason = EndReason::orderly;
+
+ protected:
+  explicit RunExit(EndReason why) : reason(why) {}
+};
+struct RunTimeError : RunExit {
   uint16_t errorNumber = 0;
   uint16_t position = 0;
+  RunTimeError(uint16_t error, uint16_t at)
+      : RunExit(EndReason::runTimeError), errorNumber(error), position(at) {}
 };
-struct ProgramEnd {
-  EndReason reason = EndReason::orderly;
+struct ProgramEnd : RunExit {
+  explicit ProgramEnd(EndReason why) : RunExit(why) {}
 };
 
 // Error errorNumber at the operation now under way.

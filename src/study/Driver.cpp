@@ -23,7 +23,6 @@ void runStudy() {
     resetStudy();
   }
   showClosingScreen();
-  endProgram();
 }
 
 void showTitleScreen() {

@@ -3,7 +3,7 @@
 
 // The study from its first reset to its end; the phases of the other study
 // files run in the order it calls them.
-[[noreturn]] void runStudy();
+void runStudy();
 void showTitleScreen();
 // True for another study, false to leave.
 bool askAgain();

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "runtime/Machine.h"
@@ -19,7 +20,8 @@ bool beginsWithAny(const std::optional<std::string>& value, const char* letters)
   return std::strchr(letters, first) != nullptr;
 }
 
-void showStartUpMessage(const char* message) {
+// A check before the study failed: the message, then the end.
+int refuseToStart(const char* message) {
   // Straight into the text cells, over whatever is there; the cursor stays.
   auto& memory = machine().display.picture.memory;
   for (size_t i = 0; message[i] != '\0'; ++i) {
@@ -31,7 +33,37 @@ void showStartUpMessage(const char* message) {
   machine().dos.writeStandardError(message);
   machine().host.programEnding(EndReason::startUpCheck);
   machine().keyboard.catchBreak(false);
-  machine().dos.exit(0);
+  return Dos::exitStatus;
+}
+
+// The one-line report, e.g. "Error 6  at pgm-ctr: 104 ".
+void reportError(uint16_t errorNumber, uint16_t position) {
+  establishArithmeticSettings();
+  uint16_t pending = pendingError.exchange(0);
+  uint16_t reported = pending != 0 ? pending : errorNumber;
+  if (textScreen.graphicsMode)
+    graphicsScreen.textColour = 3;
+  else
+    textScreen.attribute = 0x07;
+  endLine();
+  std::string line = "Error";
+  line += formatNumber(Working(static_cast<int>(reported))).view();
+  line += " at pgm-ctr:";
+  line += formatNumber(Working(static_cast<int>(position))).view();
+  putCharacters(line);
+  machine().dos.writeStandardError(line);
+}
+
+// The orderly end, however the run ended: the last sound and picture, the
+// end told to the host, the screen given back.
+void endProgram(EndReason reason) {
+  VirtualPc& pc = machine();
+  pc.speaker.finish();
+  pc.display.publish();
+  pc.host.programEnding(reason);
+  restoreScreen();
+  pc.display.publish();
+  pc.keyboard.catchBreak(false);
 }
 }  // namespace
 
@@ -47,43 +79,46 @@ int startUp(VirtualPc& pc, const Program& program) {
     Detach& operator=(const Detach&) = delete;
     ~Detach() { attachMachine(nullptr); }
   } detach;
+  Dos& dos = pc.dos;
+  auto coprocessorVariable = dos.variable("87");
+  auto snowVariable = dos.variable("CGASNOWCHK");
+
+  bool coprocessor = coprocessorArithmetic != nullptr;
+  if (beginsWithAny(coprocessorVariable, "TY"))
+    coprocessor = true;
+  else if (beginsWithAny(coprocessorVariable, "F"))
+    coprocessor = false;
+
+  pc.keyboard.catchBreak(true);
+  useCoprocessor(coprocessor);
+  establishArithmeticSettings();
+
+  if (dos.majorVersion < 2) return refuseToStart("Requires DOS #2.XX/3.XX");
+  if (dos.freeMemoryKiB < programSizeKiB) return refuseToStart("Program too big to fit in memory");
+
+  bool retrace = pc.display.picture.adapter == AdapterKind::cga;
+  if (beginsWithAny(snowVariable, "TY"))
+    retrace = true;
+  else if (beginsWithAny(snowVariable, "F"))
+    retrace = false;
+  initScreen(retrace);
+
+  pc.speaker.switchOff();
+  // The handlers only note what ended the run; the report and the end run
+  // after them, in order, and return.
+  std::optional<RunTimeError> error;
+  EndReason reason = EndReason::orderly;
   try {
-    Dos& dos = pc.dos;
-    auto coprocessorVariable = dos.variable("87");
-    auto snowVariable = dos.variable("CGASNOWCHK");
-
-    bool coprocessor = coprocessorArithmetic != nullptr;
-    if (beginsWithAny(coprocessorVariable, "TY"))
-      coprocessor = true;
-    else if (beginsWithAny(coprocessorVariable, "F"))
-      coprocessor = false;
-
-    pc.keyboard.catchBreak(true);
-    useCoprocessor(coprocessor);
-    establishArithmeticSettings();
-
-    if (dos.majorVersion < 2) showStartUpMessage("Requires DOS #2.XX/3.XX");
-    if (dos.freeMemoryKiB < programSizeKiB) showStartUpMessage("Program too big to fit in memory");
-
-    bool retrace = pc.display.picture.adapter == AdapterKind::cga;
-    if (beginsWithAny(snowVariable, "TY"))
-      retrace = true;
-    else if (beginsWithAny(snowVariable, "F"))
-      retrace = false;
-    initScreen(retrace);
-
-    pc.speaker.switchOff();
-    try {
-      if (program.run != nullptr) program.run();
-      endProgram();
-    } catch (const RunTimeError& error) {
-      errorReport(error.errorNumber, error.position);
-    } catch (const ProgramEnd& end) {
-      endProgram(end.reason);
-    }
-  } catch (const ProgramExit& exit) {
-    return exit.status;
+    if (program.run != nullptr) program.run();
+  } catch (const RunTimeError& thrown) {
+    error = thrown;
+    reason = thrown.reason;
+  } catch (const RunExit& thrown) {
+    reason = thrown.reason;
   }
+  if (error) reportError(error->errorNumber, error->position);
+  endProgram(reason);
+  return Dos::exitStatus;
 }
 
 void resetStudy() {
@@ -93,33 +128,4 @@ void resetStudy() {
   graphicsScreen.windowActive = false;
   machine().breakFlag.store(0);
   establishArithmeticSettings();
-}
-
-void errorReport(uint16_t errorNumber, uint16_t position) {
-  establishArithmeticSettings();
-  uint16_t pending = pendingError.exchange(0);
-  uint16_t reported = pending != 0 ? pending : errorNumber;
-  if (textScreen.graphicsMode)
-    graphicsScreen.textColour = 3;
-  else
-    textScreen.attribute = 0x07;
-  endLine();
-  std::string line = "Error";
-  line += formatNumber(Working(static_cast<int>(reported))).view();
-  line += " at pgm-ctr:";
-  line += formatNumber(Working(static_cast<int>(position))).view();
-  putCharacters(line);
-  machine().dos.writeStandardError(line);
-  endProgram(EndReason::runTimeError);
-}
-
-void endProgram(EndReason reason) {
-  VirtualPc& pc = machine();
-  pc.speaker.finish();
-  pc.display.publish();
-  pc.host.programEnding(reason);
-  restoreScreen();
-  pc.display.publish();
-  pc.keyboard.catchBreak(false);
-  pc.dos.exit(0);
 }

@@ -12,8 +12,9 @@ struct Program {
 };
 
 // The whole program on the given machine, from a fresh program state;
-// returns the exit status. A RunTimeError or ProgramEnd thrown while it runs
-// ends it here; afterwards the state holds no pointer to the machine.
+// returns the exit status. A RunExit thrown while it runs (a run-time error,
+// Break, a close) ends it here with the report and the orderly end, as the
+// program's return does; afterwards the state holds no pointer to the machine.
 int startUp(VirtualPc& pc, const Program& program);
 
 // What each new study starts without: the study's variables (and so its
@@ -21,10 +22,6 @@ int startUp(VirtualPc& pc, const Program& program);
 // the arithmetic's settings as the program sets them. The run's own reset,
 // of every field, is resetProgramState.
 void resetStudy();
-[[noreturn]] void endProgram(EndReason reason = EndReason::orderly);
-
-// The one-line report, e.g. "Error 6  at pgm-ctr: 104 ".
-[[noreturn]] void errorReport(uint16_t errorNumber, uint16_t position);
 
 // Memory the program's code, data and stack take.
 constexpr uint32_t programSizeKiB = 48;
