@@ -14,7 +14,7 @@ RoundTrip roundTrip(uint32_t bits) {
   NumberText text = formatNumber(fromRealBits(bits));
   result.text.assign(text.view());
   unsigned flags = 0;
-  result.readBack = arithmetic->toBinary32(parseNumber(text.view()).bits(), Rounding::nearest, flags);
+  result.readBack = currentArithmetic->toBinary32(parseNumber(text.view()).bits(), Rounding::nearest, flags);
   result.overflow = (flags & overflowFault) != 0;
   uint32_t expected = bits == 0x80000000U ? 0 : bits;
   result.same = result.readBack == expected && !result.overflow;

@@ -131,7 +131,8 @@ void body() {
     if (want.end != LineEnd::enter) fail("the line \"" + escaped(got) + "\" ended without Enter");
     if (got != want.text) fail("read \"" + escaped(got) + "\", typed \"" + escaped(want.text) + "\"");
     unsigned flags = 0;
-    uint32_t expected = arithmetic->toBinary32(parseNumber(want.text).bits(), Rounding::nearest, flags);
+    uint32_t expected =
+        currentArithmetic->toBinary32(parseNumber(want.text).bits(), Rounding::nearest, flags);
     if (value.bits() != expected)
       fail("value " + std::to_string(value.bits()) + " for \"" + escaped(got) + "\"");
   }
@@ -145,7 +146,7 @@ void checkEnding(const CheckedRun& run) {
   }
   const ModelLine& line = session.lines.at(session.entered - 1);
   unsigned flags = 0;
-  arithmetic->toBinary32(parseNumber(line.text).bits(), Rounding::nearest, flags);
+  currentArithmetic->toBinary32(parseNumber(line.text).bits(), Rounding::nearest, flags);
   bool overflow = line.end == LineEnd::enter && (flags & overflowFault) != 0;
   if (overflow != (run.standardErrorText.rfind("Error 6 ", 0) == 0))
     fail("error report \"" + run.standardErrorText + "\"");

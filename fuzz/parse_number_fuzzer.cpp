@@ -15,7 +15,7 @@ void check(bool coprocessor, std::string_view text, const ParseExpectation& want
   useCoprocessor(coprocessor);
   Working got = parseNumber(text);
   unsigned flags = 0;
-  uint32_t bits = arithmetic->toBinary32(got.bits(), Rounding::nearest, flags);
+  uint32_t bits = currentArithmetic->toBinary32(got.bits(), Rounding::nearest, flags);
   bool overflow = (flags & overflowFault) != 0;
   if (got.bits().significand == want.significand && got.bits().signExponent == want.signExponent &&
       bits == want.realBits && overflow == want.overflow)

@@ -1,16 +1,23 @@
 #!/usr/bin/env bash
 # Fails when the program's own layers (src/runtime, screen, input, study)
-# hold a mutable global other than the one program state record: a variable
-# at namespace scope or a static inside a function that is neither const nor
-# constexpr, or an extern declaration of one. The virtual PC and the front
-# ends keep their own state and are not looked at.
+# hold a mutable global other than each layer's one record (RuntimeState
+# runtimeState in src/runtime/RuntimeState.h, ScreenState screenState in
+# src/screen/ScreenState.h, and so on): a variable at namespace scope or a
+# static inside a function that is neither const nor constexpr, or an extern
+# declaration of one. The virtual PC and the front ends keep their own state
+# and are not looked at.
 set -euo pipefail
 cd "${1:-$(dirname "$0")/..}"
 
-allowed='^src/runtime/ProgramState\.(cpp:[0-9]+:|h:[0-9]+:extern )ProgramState programState;$'
+layers=(runtime screen input study)
+allowed=
+for layer in "${layers[@]}"; do
+  record="${layer^}State"
+  allowed+="${allowed:+|}^src/$layer/$record\\.(cpp:[0-9]+:|h:[0-9]+:extern )$record ${layer}State;\$"
+done
 keywords='(const|constexpr|consteval|using|typedef|return|struct|class|enum|union|template|friend|namespace|public|private|protected|case|default|goto|break|continue|delete|throw)'
 status=0
-files=$(find src/runtime src/screen src/input src/study -type f \( -name '*.h' -o -name '*.cpp' \) 2>/dev/null | sort)
+files=$(find "${layers[@]/#/src/}" -type f \( -name '*.h' -o -name '*.cpp' \) 2>/dev/null | sort)
 [ -n "$files" ] || { echo "check-globals: no sources found"; exit 1; }
 # shellcheck disable=SC2086
 found=$(
@@ -26,10 +33,10 @@ found=$(
   } | grep -vE "$allowed" || true
 )
 if [ -n "$found" ]; then
-  echo "check-globals: mutable globals outside the program state (src/runtime/ProgramState.h):"
+  echo "check-globals: mutable globals beside the layers' records (src/<layer>/<Layer>State.h):"
   echo "$found"
   status=1
 else
-  echo "check-globals: the program's layers keep their state in programState alone"
+  echo "check-globals: each of the program's layers keeps its state in its one record"
 fi
 exit "$status"

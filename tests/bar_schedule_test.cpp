@@ -4,10 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "runtime/ProgramState.h"
+#include "runtime/RuntimeState.h"
 #include "screen/GraphicsScreen.h"
 #include "study/BarSchedule.h"
 #include "study/Chart.h"
+#include "study/StudyState.h"
 #include "support/ProgramFixture.h"
 
 namespace {
@@ -16,7 +17,7 @@ namespace {
 int boxTop(int sum, uint64_t count) {
   Real index = static_cast<float>(sum);
   Real height;
-  height = study.barScale * Working(arithmetic->fromInteger(static_cast<int64_t>(count)));
+  height = studyVars.barScale * Working(currentArithmetic->fromInteger(static_cast<int64_t>(count)));
   return std::max<int>(worldToPixel(index + Working(0.5), height).row, 0);
 }
 
@@ -34,9 +35,9 @@ void expectScheduleOf(const Scale& scale, bool coprocessor) {
   options.environment = {coprocessor ? "87=T" : "87=F"};
   runBody(
       [&] {
-        study.throwCount = static_cast<float>(scale.last);
+        studyVars.throwCount = static_cast<float>(scale.last);
         drawChartFrame();
-        study.barScale = scale.barScale;
+        studyVars.barScale = scale.barScale;
         std::mt19937 random(7);
         for (int sum = 2; sum <= 12; ++sum) {
           SCOPED_TRACE("sum " + std::to_string(sum));
@@ -84,9 +85,9 @@ TEST(BarSchedule, TopRowsAndChangesMatchASearchOfAllCounts) {
 // after it nothing else.
 TEST(BarSchedule, PaintsTheRowsGrownAndThosePrintedOver) {
   runBody([] {
-    study.throwCount = 3000.0F;
+    studyVars.throwCount = 3000.0F;
     drawChartFrame();
-    study.barScale = 480.0F / 3000.0F;
+    studyVars.barScale = 480.0F / 3000.0F;
     BarSchedule bar;
     ASSERT_TRUE(bar.setUp(7, 0, 3000));
     const BarSchedule::Rows first = bar.paint(170);

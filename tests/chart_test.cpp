@@ -6,11 +6,11 @@
 
 #include "pc/Render.h"
 #include "runtime/Machine.h"
-#include "runtime/ProgramState.h"
 #include "screen/GraphicsScreen.h"
 #include "screen/Printing.h"
 #include "screen/TextScreen.h"
 #include "study/Simulation.h"
+#include "study/StudyState.h"
 #include "study/ThrowCount.h"
 #include "support/Frame.h"
 #include "support/ProgramFixture.h"
@@ -52,7 +52,7 @@ void addExpected(Frame& frame, const int topRows[13]) {
 DisplayPicture afterFrame(float throwCount) {
   DisplayPicture shown;
   runBody([&] {
-    study.throwCount = throwCount;
+    studyVars.throwCount = throwCount;
     drawChartFrame();
     shown = machine().display.picture;
   });
@@ -90,7 +90,7 @@ TEST(ExpectedBars, TopRowsForEachCount) {
   for (const auto& c : cases) {
     DisplayPicture shown;
     auto result = runBody([&] {
-      study.throwCount = c.throwCount;
+      studyVars.throwCount = c.throwCount;
       drawChartFrame();
       chooseBarScale();
       labelChart();
@@ -117,26 +117,26 @@ TEST(Simulation, FiveThrowsFromMidnightGiveTheKnownBars) {
   addExpected(frame, topRows);
   frame.text(3, 1, "ancora (s/n)?");
   EXPECT_EQ(frame.differenceFrom(prompt), "");
-  EXPECT_EQ(study.sumCounts[2].value, 1.0F);
-  EXPECT_EQ(study.sumCounts[4].value, 0.0F);
+  EXPECT_EQ(studyVars.sumCounts[2].value, 1.0F);
+  EXPECT_EQ(studyVars.sumCounts[4].value, 0.0F);
 }
 
 TEST(Simulation, TheCounterMovesToRow8From10000Throws) {
   DisplayPicture at9999;
   DisplayPicture at10000;
   runBody([&] {
-    study.throwCount = 10000;
+    studyVars.throwCount = 10000;
     drawChartFrame();
     chooseBarScale();
     labelChart();
-    study.throwNumber = 9999;
+    studyVars.throwNumber = 9999;
     moveCursor(7, 35);
-    printNumber(study.throwNumber);
+    printNumber(studyVars.throwNumber);
     endLine();
     at9999 = machine().display.picture;
-    study.throwNumber = 10000;
+    studyVars.throwNumber = 10000;
     moveCursor(7, 35);
-    printNumber(study.throwNumber);
+    printNumber(studyVars.throwNumber);
     endLine();
     at10000 = machine().display.picture;
   });
@@ -150,9 +150,9 @@ TEST(Simulation, TheCounterMovesToRow8From10000Throws) {
 TEST(Simulation, TheWholeStudyOf10000ThrowsCountsEveryThrow) {
   auto result = runStudyWith("10000{Enter}");
   float total = 0;
-  for (int sum = 2; sum <= 12; ++sum) total += study.sumCounts[sum].value;
+  for (int sum = 2; sum <= 12; ++sum) total += studyVars.sumCounts[sum].value;
   EXPECT_EQ(total, 10000.0F);
-  EXPECT_EQ(study.throwNumber.value, 10001.0F);
+  EXPECT_EQ(studyVars.throwNumber.value, 10001.0F);
   Frame counter;
   counter.text(8, 1, " 10000 ");
   // The counter's last print stands from column 1 of row 8.
@@ -164,16 +164,16 @@ TEST(Simulation, TheWholeStudyOf10000ThrowsCountsEveryThrow) {
 
 TEST(Simulation, FractionalCountsThrowTheWholePart) {
   runStudyWith("2.5{Enter}");
-  EXPECT_EQ(study.throwNumber.value, 3.0F);
+  EXPECT_EQ(studyVars.throwNumber.value, 3.0F);
   float total = 0;
-  for (int sum = 2; sum <= 12; ++sum) total += study.sumCounts[sum].value;
+  for (int sum = 2; sum <= 12; ++sum) total += studyVars.sumCounts[sum].value;
   EXPECT_EQ(total, 2.0F);
 }
 
 TEST(Simulation, BreakDuringTheThrowsEndsAtTheNextCounter) {
   DisplayPicture atEnd;
   auto result = runBody([] {
-    study.throwCount = 1000;
+    studyVars.throwCount = 1000;
     drawChartFrame();
     chooseBarScale();
     labelChart();
@@ -182,5 +182,5 @@ TEST(Simulation, BreakDuringTheThrowsEndsAtTheNextCounter) {
     ADD_FAILURE() << "the simulation ran on after Ctrl+Break";
   });
   EXPECT_EQ(result.run->endReason(), EndReason::breakKey);
-  EXPECT_EQ(study.throwNumber.value, 1.0F);
+  EXPECT_EQ(studyVars.throwNumber.value, 1.0F);
 }

@@ -9,19 +9,23 @@ trap 'rm -rf "$work"' EXIT
 # shellcheck source=support/check-expect.sh
 source "$(dirname "$0")/support/check-expect.sh"
 
-# A tree with the program state, constants and declarations that are fine.
+# A tree with each layer's record, constants and declarations that are fine.
 tree() {
   local dir=$work/$1
   rm -rf "$dir"
   mkdir -p "$dir"/src/{runtime,screen,input,study,pc}
-  cat > "$dir/src/runtime/ProgramState.h" <<'END'
-struct ProgramState { int x = 0; };
-extern ProgramState programState;
-inline constexpr int& x = programState.x;
-void resetProgramState();
-[[noreturn]] void raiseError(unsigned short errorNumber);
+  local layer record
+  for layer in runtime screen input study; do
+    record="${layer^}State"
+    cat > "$dir/src/$layer/$record.h" <<END
+struct $record { int x = 0; };
+extern $record ${layer}State;
+inline constexpr int& ${layer}X = ${layer}State.x;
+void reset$record();
 END
-  echo 'ProgramState programState;' > "$dir/src/runtime/ProgramState.cpp"
+    echo "$record ${layer}State;" > "$dir/src/$layer/$record.cpp"
+  done
+  echo '[[noreturn]] void raiseError(unsigned short errorNumber);' >> "$dir/src/runtime/RuntimeState.h"
   cat > "$dir/src/screen/Screen.cpp" <<'END'
 namespace {
 constexpr int rowBytes = 80;
@@ -41,11 +45,15 @@ END
 }
 
 expect pass "the sources" "$sources"
-expect pass "a tree of constants, declarations and the program state" "$(tree clean)"
+expect pass "a tree of constants, declarations and the layers' records" "$(tree clean)"
 t=$(tree global) && echo 'TextScreen textScreen;' >> "$t/src/screen/Screen.cpp"
 expect fail "a record at namespace scope" "$t"
-t=$(tree initialised) && echo 'uint32_t randomSeed = 0xFFFFFFFFu;' >> "$t/src/runtime/ProgramState.cpp"
-expect fail "an initialised variable beside the program state" "$t"
+t=$(tree initialised) && echo 'uint32_t randomSeed = 0xFFFFFFFFu;' >> "$t/src/runtime/RuntimeState.cpp"
+expect fail "an initialised variable beside the runtime's record" "$t"
+t=$(tree second) && echo 'ScreenState spareScreen;' >> "$t/src/screen/ScreenState.cpp"
+expect fail "a second record of a layer, beside its one" "$t"
+t=$(tree elsewhere) && echo 'StudyState studyState;' >> "$t/src/runtime/RuntimeState.cpp"
+expect fail "a layer's record defined in another layer" "$t"
 t=$(tree braces) && echo 'std::atomic<uint16_t> pendingError{0};' >> "$t/src/input/In.cpp"
 expect fail "a variable initialised with braces" "$t"
 t=$(tree declared) && echo 'extern bool fastCoprocessor;' >> "$t/src/study/Study.h"

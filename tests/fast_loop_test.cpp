@@ -11,12 +11,13 @@
 
 #include "runtime/Machine.h"
 #include "runtime/Numeric.h"
-#include "runtime/ProgramState.h"
+#include "runtime/RuntimeState.h"
 #include "study/Chart.h"
 #include "study/Driver.h"
 #include "study/FastSimulation.h"
 #include "study/Lifecycle.h"
 #include "study/Simulation.h"
+#include "study/StudyState.h"
 #include "study/ThrowCounts.h"
 #include "support/ProgramFixture.h"
 
@@ -68,19 +69,19 @@ uint64_t stateNow(const DisplayPicture& picture) {
                 uint64_t{picture.hardwareCursorRow} << 16 | uint64_t{picture.hardwareCursorColumn} << 24 |
                 uint64_t{picture.attribute} << 32 | uint64_t{picture.palette} << 40 |
                 uint64_t{picture.backgroundColour} << 48;
-  for (const Real* r :
-       {&study.throwCount, &study.barScale, &study.labelSpacing, &study.sumIndex, &study.throwNumber,
-        &study.firstDie, &study.secondDie, &study.diceSum, &study.barHeight, &study.sumLimit, &study.sumStep,
-        &study.throwLimit, &study.throwStep})
+  for (const Real* r : {&studyVars.throwCount, &studyVars.barScale, &studyVars.labelSpacing,
+                        &studyVars.sumIndex, &studyVars.throwNumber, &studyVars.firstDie,
+                        &studyVars.secondDie, &studyVars.diceSum, &studyVars.barHeight, &studyVars.sumLimit,
+                        &studyVars.sumStep, &studyVars.throwLimit, &studyVars.throwStep})
     values[n++] = r->bits();
-  for (const Real& count : study.sumCounts) values[n++] = count.bits();
+  for (const Real& count : studyVars.sumCounts) values[n++] = count.bits();
   const auto addWorking = [&](const Working& w) {
     Ext80 bits = w.bits();
     values[n++] = bits.significand;
     values[n++] = bits.signExponent;
   };
-  addWorking(study.wideThrowNumber);
-  for (const Working& count : study.wideSumCounts) addWorking(count);
+  addWorking(studyVars.wideThrowNumber);
+  for (const Working& count : studyVars.wideSumCounts) addWorking(count);
   values[n++] = randomSeed;
   digest.add(values.data(), n * sizeof(uint64_t));
   return digest.value();
@@ -251,9 +252,9 @@ Outcome runCase(const Case& c, bool fast, uint64_t handOver = 0) {
     const Program chartAndThrows{.run =
                                      [] {
                                        resetStudy();
-                                       study.throwCount = count;
+                                       studyVars.throwCount = count;
                                        drawChartFrame();
-                                       study.barScale = scale;
+                                       studyVars.barScale = scale;
                                        labelChart();
                                        runSimulation();
                                        drawExpectedBars();

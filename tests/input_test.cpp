@@ -19,7 +19,7 @@ float typed(const std::string& line) {
   runBody([&] {
     Working w = parseNumber(line);
     unsigned flags = 0;
-    uint32_t bits = arithmetic->toBinary32(w.bits(), Rounding::nearest, flags);
+    uint32_t bits = currentArithmetic->toBinary32(w.bits(), Rounding::nearest, flags);
     value = (flags & overflowFault) ? std::numeric_limits<float>::quiet_NaN() : std::bit_cast<float>(bits);
   });
   return value;

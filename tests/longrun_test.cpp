@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "runtime/ProgramState.h"
+#include "runtime/RuntimeState.h"
 #include "runtime/Text.h"
 #include "study/Driver.h"
 #include "study/Lifecycle.h"
+#include "study/StudyState.h"
 #include "support/ProgramFixture.h"
 
 namespace {
@@ -106,7 +107,7 @@ StudyRun runStudyAgainst(AgainPromptKeys& run) {
 
 double countedThrows() {
   double total = 0;
-  for (size_t sum = 2; sum <= 12; ++sum) total += study.sumCounts[sum].value;
+  for (size_t sum = 2; sum <= 12; ++sum) total += studyVars.sumCounts[sum].value;
   return total;
 }
 }  // namespace
@@ -140,7 +141,7 @@ TEST(LongRun, SixteenMillionThrowsLeaveMemoryFlatAndEnd) {
   EXPECT_EQ(result.endReason, EndReason::orderly);
   ASSERT_EQ(keys.pollsSeen, 1U) << "the again prompt was never reached";
   EXPECT_EQ(countedThrows(), 16777215.0);
-  EXPECT_EQ(study.throwNumber.value, 16777216.0F);
+  EXPECT_EQ(studyVars.throwNumber.value, 16777216.0F);
   EXPECT_EQ(keys.firstPoll.textBlocks, keys.beforeStudy.textBlocks);
   ASSERT_GT(keys.beforeStudy.residentKiB, 0);
   EXPECT_LT(keys.firstPoll.residentKiB - keys.beforeStudy.residentKiB, 1024)

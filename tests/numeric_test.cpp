@@ -8,7 +8,7 @@
 #include <string>
 
 #include "runtime/Machine.h"
-#include "runtime/ProgramState.h"
+#include "runtime/RuntimeState.h"
 #include "screen/Printing.h"
 #include "study/Lifecycle.h"
 #include "support/Golden.h"
@@ -37,7 +37,7 @@ TEST_P(OnBothArithmetics, TheChoiceFollowsThe87Variable) {
   const ExtendedArithmetic* chosen = nullptr;
   bool fast = false;
   run([&] {
-    chosen = arithmetic;
+    chosen = currentArithmetic;
     fast = fastCoprocessor;
   });
   // 87=T takes the unit where the host has one; 87=F always software.

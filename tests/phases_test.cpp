@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "runtime/Machine.h"
-#include "runtime/ProgramState.h"
 #include "study/Chart.h"
 #include "study/Driver.h"
 #include "study/Lifecycle.h"
 #include "study/Simulation.h"
+#include "study/StudyState.h"
 #include "study/ThrowCount.h"
 #include "support/ProgramFixture.h"
 
@@ -33,7 +33,7 @@ TEST(EveryPhase, BreakAndCloseEndTheProgramQuietly) {
       // The again prompt honours a break only with a key waiting.
       auto result = runBody(
           [] {
-            study.throwCount = 200;
+            studyVars.throwCount = 200;
             drawChartFrame();
             chooseBarScale();
             if (byClosing)

@@ -5,11 +5,11 @@
 #include <set>
 #include <string>
 
-#include "runtime/ProgramState.h"
 #include "runtime/Working.h"
 #include "screen/GraphicsScreen.h"
 #include "screen/TextScreen.h"
 #include "study/Chart.h"
+#include "study/StudyState.h"
 #include "study/ThrowCount.h"
 #include "support/ProgramFixture.h"
 
@@ -119,10 +119,10 @@ TEST(Positions, AStudyThatFaultsReportsTheStatementsNumber) {
   // fault of fillBox is reported by the statement's end.
   auto huge = runBody([] {
     resetStudy();
-    study.throwCount = 1e30F;
+    studyVars.throwCount = 1e30F;
     drawChartFrame();
     chooseBarScale();
-    study.barScale = 6;
+    studyVars.barScale = 6;
     labelChart();
     drawExpectedBars();
   });

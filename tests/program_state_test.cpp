@@ -2,12 +2,15 @@
 
 #include <stdexcept>
 
+#include "input/InputState.h"
 #include "runtime/Machine.h"
-#include "runtime/ProgramState.h"
+#include "runtime/RuntimeState.h"
 #include "runtime/Working.h"
 #include "screen/GraphicsScreen.h"
+#include "screen/ScreenState.h"
 #include "screen/TextScreen.h"
 #include "study/Lifecycle.h"
+#include "study/StudyState.h"
 #include "support/ProgramFixture.h"
 
 // A run that leaves every layer's part of the program state changed, then
@@ -17,8 +20,8 @@ TEST(ProgramState, EveryRunStartsFromTheStartValues) {
     setGraphicsMode();
     setBackgroundAndPalette(4, 0, 2);
     setWorldWindow(Working(0), Working(0), Working(10), Working(10));
-    study.throwCount = 7;
-    study.answerKey = Text::make("s");
+    studyVars.throwCount = 7;
+    studyVars.answerKey = Text::make("s");
     randomSeed = 12345;
     lineBuffer.length = 3;
     echoedAt[0] = {9, 9};
@@ -42,8 +45,8 @@ TEST(ProgramState, EveryRunStartsFromTheStartValues) {
   static Seen seen;
   auto fresh = runBody([] {
     seen = {graphicsScreen,
-            study.throwCount.value,
-            study.answerKey.length(),
+            studyVars.throwCount.value,
+            studyVars.answerKey.length(),
             textStorage.blocksInUse(),
             randomSeed,
             lineBuffer.length,
@@ -97,7 +100,7 @@ TEST(ProgramState, TheMachineIsLetGoWhenTheRunEnds) {
     });
     EXPECT_EQ(inside, &result.run->pc()) << c.name;
     EXPECT_EQ(result.run->endReason(), c.reason) << c.name;
-    EXPECT_EQ(programState.machine, nullptr) << c.name;
+    EXPECT_EQ(runtimeState.machine, nullptr) << c.name;
     EXPECT_THROW(machine(), std::logic_error) << c.name;
   }
 }

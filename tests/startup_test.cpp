@@ -43,7 +43,7 @@ TEST(StartUp, TheEnvironmentChoosesRetraceWaitAndTheArithmetic) {
     runBody(
         [&] {
           retrace = textScreen.retraceWait;
-          chosen = arithmetic;
+          chosen = currentArithmetic;
         },
         options);
     std::string name = c.environment.empty() ? "no variables" : c.environment[0];
@@ -84,7 +84,7 @@ TEST(StartUp, TheArithmeticOptionWinsOverTheVariable) {
     options.arithmetic = parsed->arithmetic;
     options.environment = c.environment;
     const ExtendedArithmetic* chosen = nullptr;
-    runBody([&] { chosen = arithmetic; }, options);
+    runBody([&] { chosen = currentArithmetic; }, options);
     const ExtendedArithmetic* expected =
         c.coprocessor && coprocessorArithmetic != nullptr ? coprocessorArithmetic : &softwareArithmetic;
     EXPECT_EQ(chosen, expected) << name << (chosen == &softwareArithmetic ? ": software" : ": the unit");

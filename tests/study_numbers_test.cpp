@@ -12,7 +12,6 @@
 #include "frontend/NumberFormat.h"
 #include "frontend/StudyReport.h"
 #include "runtime/Machine.h"
-#include "runtime/ProgramState.h"
 #include "study/Driver.h"
 #include "study/StudyNumbers.h"
 #include "support/ProgramFixture.h"

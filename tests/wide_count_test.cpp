@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "runtime/ProgramState.h"
+#include "runtime/RuntimeState.h"
 #include "runtime/Working.h"
+#include "study/StudyState.h"
 #include "support/Frame.h"
 #include "support/ProgramFixture.h"
 
@@ -16,14 +17,14 @@ TEST(WideCounts, SixteenMillionThrowsEndWithExactCounts) {
   ASSERT_EQ(result.run->endReason(), EndReason::closed);  // keys ran out at the again prompt
   uint64_t total = 0;
   for (int sum = 2; sum <= 12; ++sum) {
-    const Working& count = study.wideSumCounts[static_cast<size_t>(sum)];
+    const Working& count = studyVars.wideSumCounts[static_cast<size_t>(sum)];
     float asReal = roundToReal(count);
     EXPECT_GT(asReal, 0.0F);
     unsigned flags = 0;
-    total += static_cast<uint64_t>(arithmetic->toInteger(count.bits(), Rounding::nearest, 64, flags));
+    total += static_cast<uint64_t>(currentArithmetic->toInteger(count.bits(), Rounding::nearest, 64, flags));
   }
   EXPECT_EQ(total, 16777216U);
-  EXPECT_TRUE(study.wideThrowNumber == Working(16777217));
+  EXPECT_TRUE(studyVars.wideThrowNumber == Working(16777217));
   Frame counter;
   counter.text(8, 1, " 16777216 ");
   const DisplayPicture& prompt = result.wait(result.run->waitPictures.size() - 1);

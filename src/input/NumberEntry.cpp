@@ -89,7 +89,7 @@ Real inputNumber(const Text& prompt, Site where) {
   endLine();
   Working value = parseNumber({lineBuffer.characters.data(), lineBuffer.length});
   unsigned flags = 0;
-  uint32_t bits = arithmetic->toBinary32(value.bits(), Rounding::nearest, flags);
+  uint32_t bits = currentArithmetic->toBinary32(value.bits(), Rounding::nearest, flags);
   // A typed number too large for a Real is error 6, as a store is.
   if (uint16_t error = errorNumberFor(FaultingOperation::store, flags); error != 0) raiseError(error);
   return Real(std::bit_cast<float>(bits));

@@ -2,7 +2,7 @@
 #include <array>
 #include <cstdint>
 
-#include "runtime/ProgramState.h"
+#include "input/InputState.h"
 #include "runtime/RunTimeError.h"
 #include "runtime/Text.h"
 #include "runtime/Working.h"

@@ -76,10 +76,10 @@ Working parseNumber(std::string_view text) {
   if (effective < -306 || effective > 306) return Working(0);
 
   unsigned flags = 0;
-  Ext80 value = arithmetic->fromInteger(negative ? -mantissa : mantissa);
+  Ext80 value = currentArithmetic->fromInteger(negative ? -mantissa : mantissa);
   if (effective > 0)
-    value = arithmetic->multiply(value, powerOfTen(effective), Rounding::nearest, flags);
+    value = currentArithmetic->multiply(value, powerOfTen(effective), Rounding::nearest, flags);
   else if (effective < 0)
-    value = arithmetic->divide(value, powerOfTen(-effective), Rounding::nearest, flags);
+    value = currentArithmetic->divide(value, powerOfTen(-effective), Rounding::nearest, flags);
   return Working(value);
 }

@@ -2,6 +2,6 @@
 
 #include <stdexcept>
 
-void attachMachine(VirtualPc* pc) { programState.machine = pc; }
+void attachMachine(VirtualPc* pc) { runtimeState.machine = pc; }
 
 void noMachine() { throw std::logic_error("the program's machine was used outside a run"); }

@@ -9,7 +9,7 @@ uint32_t timerTicks() { return machine().clock.ticksSinceMidnight(); }
 Working secondsAtTicks(uint32_t ticks) {
   // C is the binary64 nearest to 65536/1193180; the product rounds once.
   const Working secondsPerTick(std::bit_cast<double>(uint64_t{0x3FAC1F31BA31008BULL}));
-  return Working(arithmetic->fromInteger(ticks)) * secondsPerTick;
+  return Working(currentArithmetic->fromInteger(ticks)) * secondsPerTick;
 }
 
 Working timerSeconds() { return secondsAtTicks(timerTicks()); }
@@ -18,14 +18,14 @@ void seedFromValue(const Working& x) { randomSeed = std::bit_cast<uint32_t>(roun
 
 Working routedFloor(const Working& x) {
   unsigned flags = 0;
-  Working r(arithmetic->roundToIntegral(x.bits(), Rounding::down, flags));
+  Working r(currentArithmetic->roundToIntegral(x.bits(), Rounding::down, flags));
   noteFaults(FaultingOperation::roundToIntegral, flags);
   return r;
 }
 
 int16_t routedRoundToInt16(const Working& x) {
   unsigned flags = 0;
-  int64_t v = arithmetic->toInteger(x.bits(), Rounding::nearest, 16, flags);
+  int64_t v = currentArithmetic->toInteger(x.bits(), Rounding::nearest, 16, flags);
   if (flags & invalidFault) {
     noteFaults(FaultingOperation::integerConversion, flags);
     return 0;

@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "pc/VirtualPc.h"
-#include "runtime/ProgramState.h"
+#include "runtime/RuntimeState.h"
 
 // A place in the study's code, named in the error report. Every statement of
 // the study that can fault names its own fixed place (study/Positions.h);

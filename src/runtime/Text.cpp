@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "runtime/ProgramState.h"
 #include "runtime/RunTimeError.h"
+#include "runtime/RuntimeState.h"
 
 uint16_t TextStorage::allocate(size_t length) {
   size_t need = (length + blockSize - 1) / blockSize;

@@ -4,12 +4,12 @@
 
 #include "runtime/Ext80.h"
 #include "runtime/FaultErrors.h"
-#include "runtime/ProgramState.h"
 #include "runtime/RunTimeError.h"
+#include "runtime/RuntimeState.h"
 #include "runtime/WorkingTypes.h"
 #include "runtime/X87.h"
 
-// Chooses the arithmetic every computation runs on (programState.arithmetic),
+// Chooses the arithmetic every computation runs on (runtimeState.arithmetic),
 // once at start-up.
 void useCoprocessor(bool present);
 [[nodiscard]] bool usingCoprocessor();

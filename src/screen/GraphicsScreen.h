@@ -2,9 +2,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "runtime/ProgramState.h"
 #include "runtime/RunTimeError.h"
 #include "runtime/Working.h"
+#include "screen/ScreenState.h"
 
 struct PixelPoint {
   int16_t column = 0;

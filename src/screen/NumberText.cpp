@@ -12,8 +12,8 @@ Ext80 scaleByTen(Ext80 value, int power) {
   while (power != 0) {
     int step = power > 4000 ? 4000 : (power < -4000 ? -4000 : power);
     Ext80 factor = powerOfTen(step < 0 ? -step : step);
-    value = step > 0 ? arithmetic->multiply(value, factor, Rounding::nearest, flags)
-                     : arithmetic->divide(value, factor, Rounding::nearest, flags);
+    value = step > 0 ? currentArithmetic->multiply(value, factor, Rounding::nearest, flags)
+                     : currentArithmetic->divide(value, factor, Rounding::nearest, flags);
     power -= step;
   }
   return value;
@@ -61,14 +61,14 @@ NumberText formatNumber(const Working& value) {
   } else {
     d = k - 15;
     Ext80 y = scaleByTen(magnitude, 15 - k);
-    if (arithmetic->compare(y, powerOfTen(16), flags) == Ordering::greater) {
-      y = arithmetic->divide(y, powerOfTen(1), Rounding::nearest, flags);
+    if (currentArithmetic->compare(y, powerOfTen(16), flags) == Ordering::greater) {
+      y = currentArithmetic->divide(y, powerOfTen(1), Rounding::nearest, flags);
       ++d;
-    } else if (arithmetic->compare(y, powerOfTen(15), flags) == Ordering::less) {
-      y = arithmetic->multiply(y, powerOfTen(1), Rounding::nearest, flags);
+    } else if (currentArithmetic->compare(y, powerOfTen(15), flags) == Ordering::less) {
+      y = currentArithmetic->multiply(y, powerOfTen(1), Rounding::nearest, flags);
       --d;
     }
-    int64_t integer = arithmetic->toInteger(y, Rounding::nearest, 64, flags);
+    int64_t integer = currentArithmetic->toInteger(y, Rounding::nearest, 64, flags);
     n = digitsOf(static_cast<uint64_t>(integer), digits);
   }
 

@@ -2,9 +2,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "runtime/ProgramState.h"
 #include "runtime/RunTimeError.h"
 #include "runtime/Working.h"
+#include "screen/ScreenState.h"
 
 using Arg = std::optional<int>;
 

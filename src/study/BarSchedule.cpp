@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cassert>
 
-#include "runtime/ProgramState.h"
+#include "runtime/RuntimeState.h"
 #include "screen/GraphicsScreen.h"
+#include "study/StudyState.h"
 
 bool BarSchedule::setUp(int sum, uint64_t count, uint64_t last) {
   Real index = static_cast<float>(sum);
@@ -32,7 +33,7 @@ bool BarSchedule::setUp(int sum, uint64_t count, uint64_t last) {
 
 int BarSchedule::topOf(uint64_t count) const {
   Real height;
-  height = study.barScale * Working(arithmetic->fromInteger(static_cast<int64_t>(count)));
+  height = studyVars.barScale * Working(currentArithmetic->fromInteger(static_cast<int64_t>(count)));
   return std::max<int>(worldToPixel(rightEdge_, height).row, 0);
 }
 

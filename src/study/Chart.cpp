@@ -1,11 +1,11 @@
 #include "study/Chart.h"
 
 #include "runtime/Numeric.h"
-#include "runtime/ProgramState.h"
 #include "screen/GraphicsScreen.h"
 #include "screen/Printing.h"
 #include "screen/TextScreen.h"
 #include "study/Positions.h"
+#include "study/StudyState.h"
 
 void drawChartFrame() {
   clearScreen();
@@ -18,22 +18,22 @@ void drawChartFrame() {
 }
 
 void labelChart() {
-  study.labelSpacing = Working(roundToInt16(Working(320) / Working(13)));
+  studyVars.labelSpacing = Working(roundToInt16(Working(320) / Working(13)));
   statementEnd(At::labelSpacingStored);
-  study.sumLimit = Working(12);
-  study.sumStep = Working(1);
-  study.sumIndex = Working(2);
+  studyVars.sumLimit = Working(12);
+  studyVars.sumStep = Working(1);
+  studyVars.sumIndex = Working(2);
   statementEnd(At::labelLoopStart);
   for (;;) {
-    bool more = study.sumLimit >= study.sumIndex;
+    bool more = studyVars.sumLimit >= studyVars.sumIndex;
     statementEnd(At::labelLoopTest);
     if (!more) break;
-    int column = roundToInt16((study.sumIndex - Working(1)) * study.labelSpacing / Working(8));
+    int column = roundToInt16((studyVars.sumIndex - Working(1)) * studyVars.labelSpacing / Working(8));
     moveCursor(24, column, At::labelCursor);
     statementEnd(At::labelCursorEnd);
-    printNumber(study.sumIndex, At::labelNumber);
+    printNumber(studyVars.sumIndex, At::labelNumber);
     statementEnd(At::labelNumberEnd);
-    study.sumIndex = study.sumStep + study.sumIndex;
+    studyVars.sumIndex = studyVars.sumStep + studyVars.sumIndex;
     statementEnd(At::labelLoopStep);
   }
   moveCursor(1, 1, At::frequencyTitleCursor);
@@ -46,20 +46,20 @@ namespace {
 // One counted loop of expected bars: ways(s) is s - 1 or 13 - s.
 template <typename Ways>
 void expectedBarsFrom(int first, int last, Ways ways) {
-  study.sumLimit = Working(last);
-  study.sumStep = Working(1);
-  study.sumIndex = Working(first);
+  studyVars.sumLimit = Working(last);
+  studyVars.sumStep = Working(1);
+  studyVars.sumIndex = Working(first);
   statementEnd(At::expectedLoopStart);
   for (;;) {
-    bool more = study.sumLimit >= study.sumIndex;
+    bool more = studyVars.sumLimit >= studyVars.sumIndex;
     statementEnd(At::expectedLoopTest);
     if (!more) break;
     Real left;
-    left = study.sumIndex + Working(0.5);
-    fillBox(left, Working(0), study.sumIndex + Working(1),
-            study.throwCount * ways() / Working(36) * study.barScale, 1, At::expectedBar);
+    left = studyVars.sumIndex + Working(0.5);
+    fillBox(left, Working(0), studyVars.sumIndex + Working(1),
+            studyVars.throwCount * ways() / Working(36) * studyVars.barScale, 1, At::expectedBar);
     statementEnd(At::expectedBarEnd);
-    study.sumIndex = study.sumStep + study.sumIndex;
+    studyVars.sumIndex = studyVars.sumStep + studyVars.sumIndex;
     statementEnd(At::expectedLoopStep);
   }
 }
@@ -71,6 +71,6 @@ void drawExpectedBars() {
   endLine();
   fillBox(Working(12), Working(92), Working(13), Working(95), 1, At::probabilityLegend);
   statementEnd(At::probabilityLegendEnd);
-  expectedBarsFrom(2, 7, [] { return study.sumIndex - Working(1); });
-  expectedBarsFrom(8, 12, [] { return Working(13) - study.sumIndex; });
+  expectedBarsFrom(2, 7, [] { return studyVars.sumIndex - Working(1); });
+  expectedBarsFrom(8, 12, [] { return Working(13) - studyVars.sumIndex; });
 }

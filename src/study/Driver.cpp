@@ -1,12 +1,12 @@
 #include "study/Driver.h"
 
 #include "input/KeyInput.h"
-#include "runtime/ProgramState.h"
 #include "screen/Printing.h"
 #include "screen/TextScreen.h"
 #include "study/Chart.h"
 #include "study/Positions.h"
 #include "study/Simulation.h"
+#include "study/StudyState.h"
 #include "study/ThrowCount.h"
 
 void runStudy() {
@@ -46,12 +46,12 @@ bool askAgain() {
   printText("ancora (s/n)?", At::againPrompt);
   endLine();
   for (;;) {
-    study.answerKey = pollKey(At::againKey);
-    if (textEquals(study.answerKey, "")) continue;
-    if (!textEquals(study.answerKey, "s") && !textEquals(study.answerKey, "n") &&
-        !textEquals(study.answerKey, "S") && !textEquals(study.answerKey, "N"))
+    studyVars.answerKey = pollKey(At::againKey);
+    if (textEquals(studyVars.answerKey, "")) continue;
+    if (!textEquals(studyVars.answerKey, "s") && !textEquals(studyVars.answerKey, "n") &&
+        !textEquals(studyVars.answerKey, "S") && !textEquals(studyVars.answerKey, "N"))
       continue;
-    return textEquals(study.answerKey, "s") || textEquals(study.answerKey, "S");
+    return textEquals(studyVars.answerKey, "s") || textEquals(studyVars.answerKey, "S");
   }
 }
 

@@ -7,13 +7,15 @@
 
 #include "runtime/Machine.h"
 #include "runtime/Numeric.h"
-#include "runtime/ProgramState.h"
 #include "runtime/RunTimeError.h"
+#include "runtime/RuntimeState.h"
 #include "screen/GraphicsScreen.h"
 #include "screen/Printing.h"
+#include "screen/ScreenState.h"
 #include "screen/TextScreen.h"
 #include "study/BarSchedule.h"
 #include "study/Dice.h"
+#include "study/StudyState.h"
 #include "study/ThrowCounts.h"
 
 // The throws of a study as the statement-by-statement loop makes them, with
@@ -29,9 +31,9 @@ constexpr int8_t unknownGlyph = -1;
 uint64_t wholeOf(const Real& r) { return static_cast<uint64_t>(r.value); }
 uint64_t wholeOf(const Working& w) {
   unsigned flags = 0;
-  return static_cast<uint64_t>(arithmetic->toInteger(w.bits(), Rounding::nearest, 64, flags));
+  return static_cast<uint64_t>(currentArithmetic->toInteger(w.bits(), Rounding::nearest, 64, flags));
 }
-Working workingOf(uint64_t v) { return Working(arithmetic->fromInteger(static_cast<int64_t>(v))); }
+Working workingOf(uint64_t v) { return Working(currentArithmetic->fromInteger(static_cast<int64_t>(v))); }
 void store(Real& r, uint64_t v) { r = static_cast<float>(v); }  // below 2^24 + 2 here: exact
 void store(Working& w, uint64_t v) { w = workingOf(v); }
 
@@ -100,8 +102,8 @@ class FastLoop {
 
 bool FastLoop::suitable() const {
   return textScreen.graphicsMode && textScreen.displayMode != 6 && textScreen.columns == 40 &&
-         graphicsScreen.windowActive && study.throwStep.value == 1.0F && study.barScale.value > 0.0F &&
-         std::isfinite(study.barScale.value);
+         graphicsScreen.windowActive && studyVars.throwStep.value == 1.0F &&
+         studyVars.barScale.value > 0.0F && std::isfinite(studyVars.barScale.value);
 }
 
 // No operation of the loop can fault: the counts stay below 2^49, every
@@ -181,13 +183,13 @@ void FastLoop::sync(Counter& throwNumber, std::array<Counter, 13>& sumCounts, ui
   randomSeed = seed_;
   if (done_ == 0) return;
   const int sum = firstDie_ + secondDie_;
-  study.firstDie = static_cast<float>(firstDie_);
-  study.secondDie = static_cast<float>(secondDie_);
-  study.diceSum = static_cast<float>(sum);
-  study.sumLimit = 12.0F;
-  study.sumStep = 1.0F;
-  study.sumIndex = 13.0F;
-  study.barHeight = study.barScale * sumCounts[static_cast<size_t>(sum)];
+  studyVars.firstDie = static_cast<float>(firstDie_);
+  studyVars.secondDie = static_cast<float>(secondDie_);
+  studyVars.diceSum = static_cast<float>(sum);
+  studyVars.sumLimit = 12.0F;
+  studyVars.sumStep = 1.0F;
+  studyVars.sumIndex = 13.0F;
+  studyVars.barHeight = studyVars.barScale * sumCounts[static_cast<size_t>(sum)];
 }
 
 void FastLoop::setDigits(uint64_t value) {
@@ -285,7 +287,7 @@ void FastLoop::run(Counter& throwNumber, std::array<Counter, 13>& sumCounts) {
   throwLoopSettings.fastThrowsMade = 0;
   if (!suitable()) return;
   const uint64_t first = wholeOf(throwNumber);
-  const double limit = std::floor(static_cast<double>(study.throwLimit.value));
+  const double limit = std::floor(static_cast<double>(studyVars.throwLimit.value));
   if (!(limit >= 1.0)) return;
   const uint64_t handOver = std::min(throwLoopSettings.handOverAt, fastThrowLimit);
   const uint64_t last = limit >= static_cast<double>(handOver) ? handOver - 1 : static_cast<uint64_t>(limit);

@@ -5,13 +5,17 @@
 #include <optional>
 #include <string>
 
+#include "input/InputState.h"
 #include "runtime/Machine.h"
 #include "runtime/Numeric.h"
+#include "runtime/RuntimeState.h"
 #include "runtime/Working.h"
 #include "screen/GraphicsScreen.h"
 #include "screen/NumberText.h"
 #include "screen/Printing.h"
+#include "screen/ScreenState.h"
 #include "screen/TextScreen.h"
+#include "study/StudyState.h"
 
 namespace {
 bool beginsWithAny(const std::optional<std::string>& value, const char* letters) {
@@ -68,7 +72,12 @@ void endProgram(EndReason reason) {
 }  // namespace
 
 int startUp(VirtualPc& pc, const Program& program) {
-  resetProgramState();
+  // Every layer's record to its start values, from the top down: the
+  // study's texts go back to the runtime's storage before it starts again.
+  resetStudyState();
+  resetInputState();
+  resetScreenState();
+  resetRuntimeState();
   throwLoopSettings = program.throwLoop;
   throwLoopSettings.fastThrowsMade = 0;
   attachMachine(&pc);
@@ -122,7 +131,7 @@ int startUp(VirtualPc& pc, const Program& program) {
 }
 
 void resetStudy() {
-  study = StudyState{};
+  studyVars = StudyVariables{};
   pendingError.store(0);
   randomSeed = 0xFFFFFFFFu;
   graphicsScreen.windowActive = false;

@@ -2,12 +2,13 @@
 
 #include "runtime/Machine.h"
 #include "runtime/Numeric.h"
-#include "runtime/ProgramState.h"
+#include "runtime/RuntimeState.h"
 #include "screen/GraphicsScreen.h"
 #include "screen/Printing.h"
 #include "screen/TextScreen.h"
 #include "study/FastSimulation.h"
 #include "study/Positions.h"
+#include "study/StudyState.h"
 
 namespace {
 // One throw: the counter, two dice, and the bar of their sum painted again.
@@ -18,50 +19,50 @@ void throwDice(Counter& throwNumber, std::array<Counter, 13>& sumCounts) {
   printNumber(throwNumber, At::counterNumber);
   endLine();
   statementEnd(At::counterEnd);
-  study.firstDie = Working(1) + floorOf(nextRandom() * Working(6));
+  studyVars.firstDie = Working(1) + floorOf(nextRandom() * Working(6));
   statementEnd(At::firstDieStored);
-  study.secondDie = Working(1) + floorOf(nextRandom() * Working(6));
+  studyVars.secondDie = Working(1) + floorOf(nextRandom() * Working(6));
   statementEnd(At::secondDieStored);
-  study.diceSum = study.secondDie + study.firstDie;
+  studyVars.diceSum = studyVars.secondDie + studyVars.firstDie;
   statementEnd(At::diceSumStored);
-  study.sumLimit = Working(12);
-  study.sumStep = Working(1);
-  study.sumIndex = Working(2);
+  studyVars.sumLimit = Working(12);
+  studyVars.sumStep = Working(1);
+  studyVars.sumIndex = Working(2);
   statementEnd(At::sumLoopStart);
   for (;;) {
-    bool more = study.sumLimit >= study.sumIndex;
+    bool more = studyVars.sumLimit >= studyVars.sumIndex;
     statementEnd(At::sumLoopTest);
     if (!more) break;
-    bool match = study.sumIndex == study.diceSum;
+    bool match = studyVars.sumIndex == studyVars.diceSum;
     statementEnd(At::sumMatchTest);
     if (match) {
-      int16_t k = roundToInt16(study.sumIndex);
+      int16_t k = roundToInt16(studyVars.sumIndex);
       sumCounts[static_cast<size_t>(k)] = Working(1) + sumCounts[static_cast<size_t>(k)];
       statementEnd(At::sumCountStored);
-      study.barHeight = study.barScale * sumCounts[static_cast<size_t>(k)];
+      studyVars.barHeight = studyVars.barScale * sumCounts[static_cast<size_t>(k)];
       statementEnd(At::barHeightStored);
-      fillBox(study.sumIndex, Working(0), study.sumIndex + Working(0.5), study.barHeight, 2,
+      fillBox(studyVars.sumIndex, Working(0), studyVars.sumIndex + Working(0.5), studyVars.barHeight, 2,
               At::frequencyBar);
       statementEnd(At::frequencyBarEnd);
     }
-    study.sumIndex = study.sumStep + study.sumIndex;
+    studyVars.sumIndex = studyVars.sumStep + studyVars.sumIndex;
     statementEnd(At::sumLoopStep);
   }
 }
 
 template <typename Counter>
 void throwLoop(Counter& throwNumber, std::array<Counter, 13>& sumCounts) {
-  study.throwLimit = study.throwCount;
-  study.throwStep = Working(1);
+  studyVars.throwLimit = studyVars.throwCount;
+  studyVars.throwStep = Working(1);
   throwNumber = Working(1);
   statementEnd(At::throwLoopStart);
   if (throwLoopSettings.fast) runFastThrows(throwNumber, sumCounts);
   for (;;) {
-    bool over = study.throwLimit < throwNumber;
+    bool over = studyVars.throwLimit < throwNumber;
     statementEnd(At::throwLoopTest);
     if (over) return;
     throwDice(throwNumber, sumCounts);
-    throwNumber = study.throwStep + throwNumber;
+    throwNumber = studyVars.throwStep + throwNumber;
     statementEnd(At::throwLoopStep);
     if (throwLoopSettings.afterThrow != nullptr) throwLoopSettings.afterThrow();
   }
@@ -72,18 +73,18 @@ void runSimulation() {
   const uint32_t ticks = timerTicks();
   seedFromValue(secondsAtTicks(ticks));
   statementEnd(At::seedStored);
-  study.seedTicks = ticks;
-  study.seed = randomSeed;
-  bool exact = study.throwCount < Working(throwLoopSettings.wideFrom);
+  studyVars.seedTicks = ticks;
+  studyVars.seed = randomSeed;
+  bool exact = studyVars.throwCount < Working(throwLoopSettings.wideFrom);
   statementEnd(At::exactCountTest);
-  study.wideCounters = !exact;
-  study.throwsBegun = true;
+  studyVars.wideCounters = !exact;
+  studyVars.throwsBegun = true;
   if (exact) {
-    throwLoop(study.throwNumber, study.sumCounts);
+    throwLoop(studyVars.throwNumber, studyVars.sumCounts);
   } else {
-    throwLoop(study.wideThrowNumber, study.wideSumCounts);
-    for (size_t k = 0; k < 13; ++k) study.sumCounts[k] = study.wideSumCounts[k];
+    throwLoop(studyVars.wideThrowNumber, studyVars.wideSumCounts);
+    for (size_t k = 0; k < 13; ++k) studyVars.sumCounts[k] = studyVars.wideSumCounts[k];
   }
-  study.throwsEnded = true;
+  studyVars.throwsEnded = true;
   machine().host.throwsEnded();
 }

@@ -1,6 +1,6 @@
 #include "study/StudyNumbers.h"
 
-#include "runtime/ProgramState.h"
+#include "study/StudyState.h"
 
 namespace {
 // The whole number a counter holds, read from its bits alone, so that no
@@ -26,15 +26,15 @@ void readCounters(const std::array<Counter, 13>& counts, StudyNumbers& numbers) 
 }  // namespace
 
 std::optional<StudyNumbers> studyNumbers() {
-  if (!study.throwsBegun) return std::nullopt;
+  if (!studyVars.throwsBegun) return std::nullopt;
   StudyNumbers numbers;
-  numbers.seedTicks = study.seedTicks;
-  numbers.seed = study.seed;
-  numbers.complete = study.throwsEnded;
-  numbers.throwCount = study.throwCount.value;
-  if (study.wideCounters)
-    readCounters(study.wideSumCounts, numbers);
+  numbers.seedTicks = studyVars.seedTicks;
+  numbers.seed = studyVars.seed;
+  numbers.complete = studyVars.throwsEnded;
+  numbers.throwCount = studyVars.throwCount.value;
+  if (studyVars.wideCounters)
+    readCounters(studyVars.wideSumCounts, numbers);
   else
-    readCounters(study.sumCounts, numbers);
+    readCounters(studyVars.sumCounts, numbers);
   return numbers;
 }

@@ -5,7 +5,6 @@
 #include <stdexcept>
 
 #include "pc/Render.h"
-#include "runtime/ProgramState.h"
 #include "study/Driver.h"
 #include "support/ProgramThread.h"
 

@@ -1,0 +1,5 @@
+#include "input/InputState.h"
+
+InputState inputState;
+
+void resetInputState() { inputState = InputState{}; }

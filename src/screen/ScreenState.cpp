@@ -1,0 +1,5 @@
+#include "screen/ScreenState.h"
+
+ScreenState screenState;
+
+void resetScreenState() { screenState = ScreenState{}; }

@@ -1,0 +1,5 @@
+#include "study/StudyState.h"
+
+StudyState studyState;
+
+void resetStudyState() { studyState = StudyState{}; }

@@ -1,0 +1,83 @@
+#pragma once
+#include <array>
+#include <cstdint>
+
+#include "runtime/Text.h"
+#include "runtime/WorkingTypes.h"
+
+// Every variable of the study; all 0 and empty after each clear.
+struct StudyVariables {
+  Real throwCount;
+  Real barScale;
+  Real labelSpacing;
+  Real sumIndex;
+  Real throwNumber;
+  Real firstDie;
+  Real secondDie;
+  Real diceSum;
+  Real barHeight;
+  std::array<Real, 13> sumCounts{};
+  Text answerKey;
+  // Limits and steps of the counted loops, taken when each loop starts.
+  Real sumLimit;
+  Real sumStep;
+  Real throwLimit;
+  Real throwStep;
+  // From 16777216 throws on a Real can no longer count by one; these count
+  // exactly in the working format instead.
+  Working wideThrowNumber;
+  std::array<Working, 13> wideSumCounts{};
+  // What the numbers beside the screen are read from (studyNumbers); the
+  // study itself never reads these.
+  bool throwsBegun = false;
+  bool throwsEnded = false;
+  bool wideCounters = false;
+  uint32_t seedTicks = 0;
+  uint32_t seed = 0;
+};
+
+// Which loop runs a study's throws. The statement-by-statement loop in
+// Simulation.cpp is the reference; the fast loop draws the same screen.
+// startUp takes the choice and the hook from the Program it runs.
+struct ThrowLoopSettings {
+  bool fast = true;
+  // Called after every throw, the screen and the study's variables as the
+  // statement-by-statement loop leaves them there; for the tests.
+  void (*afterThrow)() = nullptr;
+  // The first throw the fast loop leaves to the statement-by-statement
+  // loop; it never goes past 2^49, below which a throw number prints as its
+  // digits alone.
+  uint64_t handOverAt = uint64_t{1} << 49;
+  // The count from which the study counts in the working format; the tests
+  // lower it to try the wide counts' path on short studies.
+  float wideFrom = 16777216.0F;
+  // The throws the fast loop made in the latest study.
+  uint64_t fastThrowsMade = 0;
+  // Without afterThrow or a slowed display the fast loop makes its throws
+  // in batches of at most this many, about half a millisecond each, and
+  // looks at the break key, a close and the window between batches.
+  uint64_t batchThrows = uint64_t{1} << 19;
+  // Called after every batch with its last throw, the screen and the
+  // study's variables as the statement-by-statement loop leaves them there.
+  void (*afterBatch)(uint64_t lastThrow) = nullptr;
+  // The widest vectors, in bytes, a batch may count in (0: plain
+  // registers): the fast loop takes the widest the processor has up to this.
+  int vectorBytesAtMost = 64;
+};
+
+// What the study changes while the program runs.
+struct StudyState {
+  StudyVariables variables;
+  ThrowLoopSettings throwLoop;
+};
+
+// One record at a fixed address, not one passed by pointer: the fast loop
+// reads and writes the variables without a load of where the record is.
+extern StudyState studyState;
+
+inline constexpr StudyVariables& studyVars = studyState.variables;
+inline constexpr ThrowLoopSettings& throwLoopSettings = studyState.throwLoop;
+
+// Every field to its start value, as before a run; the texts of the
+// variables go back to the storage.
+void resetStudyState();
