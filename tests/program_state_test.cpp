@@ -13,7 +13,7 @@
 #include "study/StudyState.h"
 #include "support/ProgramFixture.h"
 
-// A run that leaves every layer's part of the program state changed, then
+// A run that leaves every layer's record changed, then
 // one that records what it starts from: nothing of the first may be seen.
 TEST(ProgramState, EveryRunStartsFromTheStartValues) {
   auto dirty = runBody([] {

@@ -6,7 +6,7 @@
 #include "runtime/X87.h"
 
 // The value types of the arithmetic, apart from their operations (in
-// Working.h) so that the program state can hold them.
+// Working.h) so that the layers' records can hold them.
 
 // A value in the 80-bit working format. Every operation on it rounds to
 // nearest-even in that format; faults are noted, never thrown.
