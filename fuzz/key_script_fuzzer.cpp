@@ -53,8 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const KeyScriptKind kind = (control & 1) != 0 ? KeyScriptKind::file : KeyScriptKind::argument;
 
   // The whole text at once.
-  std::string wholeError;
-  auto whole = parseKeyScript(script, wholeError, kind);
+  auto whole = parseKeyScript(script, kind);
+  const std::string& wholeError = whole.error();
   if (!whole) checkMessage(script, wholeError, kind);
   if (whole && whole->size() > script.size()) fail(script, "more keys than bytes");
 
@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     at += piece;
   }
   ok = ok && reader.finish();
-  if (ok != whole.has_value())
+  if (ok != static_cast<bool>(whole))
     fail(script, "in pieces " + std::string(ok ? "read" : "refused: " + reader.error()));
   if (!ok && reader.error() != wholeError)
     fail(script, "in pieces: " + printable(reader.error()) + ", whole: " + printable(wholeError));
@@ -87,9 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     given += room;
     return static_cast<long>(room);
   };
-  std::string error;
-  if (readKeyScript(endless, "the source", error, limit)) fail(script, "a source without end was accepted");
-  checkMessage(script, error, KeyScriptKind::file);
+  auto endlessRead = readKeyScript(endless, "the source", limit);
+  if (endlessRead) fail(script, "a source without end was accepted");
+  checkMessage(script, endlessRead.error(), KeyScriptKind::file);
   if (given > limit + (size_t{1} << 16))
     fail(script, "read " + std::to_string(given) + " bytes past a limit of " + std::to_string(limit));
   return 0;

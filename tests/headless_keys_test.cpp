@@ -122,21 +122,20 @@ const ScriptFault scriptFaults[] = {
 
 TEST(ScriptedKeys, FaultsArePlacedInCharactersNotBytes) {
   for (const auto& c : scriptFaults) {
-    std::string error;
-    EXPECT_FALSE(parseKeyScript(c.text, error, c.kind)) << printable(c.text);
-    EXPECT_EQ(error, c.error);
+    auto parsed = parseKeyScript(c.text, c.kind);
+    EXPECT_FALSE(parsed) << printable(c.text);
+    EXPECT_EQ(parsed.error(), c.error);
   }
-  std::string error;
-  auto keys = parseKeyScript("1\r\n2\n{Enter}\n", error, KeyScriptKind::file);
-  ASSERT_TRUE(keys) << error;
+  auto keys = parseKeyScript("1\r\n2\n{Enter}\n", KeyScriptKind::file);
+  ASSERT_TRUE(keys) << keys.error();
   ASSERT_EQ(keys->size(), 3u);
   EXPECT_EQ((*keys)[1].key, (Key{'2', 0x03}));
   EXPECT_EQ((*keys)[2].key, (Key{0x0D, 0x1C}));
   auto marked = parseKeyScript(
       "\xef\xbb\xbf"
       "3\r\n6{Enter}n",
-      error, KeyScriptKind::file);
-  ASSERT_TRUE(marked) << error;
+      KeyScriptKind::file);
+  ASSERT_TRUE(marked) << marked.error();
   EXPECT_EQ(marked->size(), 4u);
 }
 
@@ -152,13 +151,12 @@ TEST(ScriptedKeys, PiecesReadAsTheWhole) {
   };
   for (const auto& c : scriptFaults) scripts.emplace_back(c.text, c.kind);
   for (const auto& [text, kind] : scripts) {
-    std::string wholeError;
-    auto whole = parseKeyScript(text, wholeError, kind);
+    auto whole = parseKeyScript(text, kind);
+    const std::string& wholeError = whole.error();
     // Kept as text, the script types the same keys one by one, then none.
-    std::string checkedError;
-    auto checked = checkKeyScript(std::string(text), checkedError, kind);
-    ASSERT_EQ(checked.has_value(), whole.has_value()) << printable(text);
-    EXPECT_EQ(checkedError, wholeError);
+    auto checked = checkKeyScript(std::string(text), kind);
+    ASSERT_EQ(static_cast<bool>(checked), static_cast<bool>(whole)) << printable(text);
+    EXPECT_EQ(checked.error(), wholeError);
     if (checked) {
       EXPECT_EQ(checked->size(), whole->size());
       for (const auto& key : *whole) {
@@ -178,7 +176,7 @@ TEST(ScriptedKeys, PiecesReadAsTheWhole) {
         ok = ok && reader.finish();
         std::string label =
             printable(text) + " cut at " + std::to_string(cut) + " in pieces of " + std::to_string(piece);
-        ASSERT_EQ(ok, whole.has_value()) << label << ": " << reader.error();
+        ASSERT_EQ(ok, static_cast<bool>(whole)) << label << ": " << reader.error();
         if (!ok) {
           EXPECT_EQ(reader.error(), wholeError) << label;
           continue;
@@ -217,9 +215,9 @@ TEST(ScriptedKeys, FileSourcesAreBounded) {
       given += size;
       return static_cast<long>(size);
     };
-    std::string error;
-    EXPECT_FALSE(readKeyScript(source, "the source", error, c.limit)) << c.pattern;
-    EXPECT_EQ(error, c.error);
+    auto read = readKeyScript(source, "the source", c.limit);
+    EXPECT_FALSE(read) << c.pattern;
+    EXPECT_EQ(read.error(), c.error);
     // No more than one piece past the limit or the fault.
     EXPECT_LE(given, c.limit + (size_t{1} << 16)) << c.pattern;
   }
@@ -233,8 +231,7 @@ TEST(ScriptedKeys, FileSourcesAreBounded) {
     text.copy(buffer, text.size());
     return static_cast<long>(text.size());
   };
-  std::string error;
-  auto keys = readKeyScript(once, "the source", error);
-  ASSERT_TRUE(keys) << error;
+  auto keys = readKeyScript(once, "the source");
+  ASSERT_TRUE(keys) << keys.error();
   EXPECT_EQ(keys->size(), 4u);
 }

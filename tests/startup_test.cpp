@@ -75,11 +75,10 @@ TEST(StartUp, TheArithmeticOptionWinsOverTheVariable) {
   for (const auto& c : cases) {
     std::vector<const char*> argv{"dicestudy-headless"};
     argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
-    std::string error;
-    auto parsed = parseHeadlessOptions(static_cast<int>(argv.size()), argv.data(), error);
+    auto parsed = parseHeadlessOptions(static_cast<int>(argv.size()), argv.data());
     std::string name = (c.environment.empty() ? std::string("no variables") : c.environment.back()) + ",";
     for (const char* argument : c.arguments) name += std::string(" ") + argument;
-    ASSERT_TRUE(parsed) << name << ": " << error;
+    ASSERT_TRUE(parsed) << name << ": " << parsed.error();
     HeadlessOptions options = testOptions();
     options.arithmetic = parsed->arithmetic;
     options.environment = c.environment;
@@ -108,11 +107,9 @@ TEST(StartUp, TheArithmeticOptionsValues) {
       {"soft ware", true, "arithmetic takes x87, software or detect, not 'soft ware'"},
   };
   for (const auto& c : cases) {
-    ArithmeticChoice choice{};
-    std::string error;
-    const bool taken = parseArithmeticOption("arithmetic", c.value, c.x87Possible, choice, error);
-    EXPECT_EQ(taken, c.error.empty()) << c.value;
-    EXPECT_EQ(error, c.error) << c.value;
+    auto taken = parseArithmeticOption("arithmetic", c.value, c.x87Possible);
+    EXPECT_EQ(static_cast<bool>(taken), c.error.empty()) << c.value;
+    EXPECT_EQ(taken.error(), c.error) << c.value;
   }
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "frontend/CountsLog.h"
+#include "frontend/Result.h"
 
 // The file of --counts ("-": standard output): the header when it is
 // opened, then each study's rows, flushed study by study so that a killed
@@ -16,15 +17,15 @@ class CountsFile {
 
   // Makes or empties the file and writes the header; on a fault says why
   // in one line.
-  bool open(const std::string& path, std::string& error);
+  Result<void> open(const std::string& path);
   [[nodiscard]] bool isOpen() const { return file_ != nullptr; }
   // Called on the program's thread when a study's throws end and when the
   // program ends. After a failed write the file takes nothing more.
-  bool throwsEnded(std::string& error);
-  bool programEnding(std::string& error);
+  Result<void> throwsEnded();
+  Result<void> programEnding();
 
  private:
-  bool write(const std::string& text, std::string& error);
+  Result<void> write(const std::string& text);
   std::FILE* file_ = nullptr;
   std::string path_;
   bool failed_ = false;

@@ -212,13 +212,9 @@ bool KeyScriptReader::finish() {
   return true;
 }
 
-std::optional<std::vector<PcKeyPress>> parseKeyScript(std::string_view text, std::string& error,
-                                                      KeyScriptKind kind) {
+Result<std::vector<PcKeyPress>> parseKeyScript(std::string_view text, KeyScriptKind kind) {
   KeyScriptReader checker(kind);
-  if (!checker.read(text) || !checker.finish()) {
-    error = checker.error();
-    return std::nullopt;
-  }
+  if (!checker.read(text) || !checker.finish()) return Failure{checker.error()};
   // Checking first gives the count, so the keys take exactly their room.
   std::vector<PcKeyPress> keys;
   keys.reserve(checker.count());
@@ -228,12 +224,9 @@ std::optional<std::vector<PcKeyPress>> parseKeyScript(std::string_view text, std
   return keys;
 }
 
-std::optional<CheckedKeyScript> checkKeyScript(std::string text, std::string& error, KeyScriptKind kind) {
+Result<CheckedKeyScript> checkKeyScript(std::string text, KeyScriptKind kind) {
   KeyScriptReader checker(kind);
-  if (!checker.read(text) || !checker.finish()) {
-    error = checker.error();
-    return std::nullopt;
-  }
+  if (!checker.read(text) || !checker.finish()) return Failure{checker.error()};
   return CheckedKeyScript(std::move(text), kind, checker.count());
 }
 
@@ -252,8 +245,8 @@ std::optional<PcKeyPress> CheckedKeyScript::next() {
   return key;
 }
 
-std::optional<CheckedKeyScript> readKeyScript(const KeyScriptSource& source, const std::string& name,
-                                              std::string& error, size_t limit, size_t sizeHint) {
+Result<CheckedKeyScript> readKeyScript(const KeyScriptSource& source, const std::string& name, size_t limit,
+                                       size_t sizeHint) {
   std::string text;
   if (sizeHint > 0 && sizeHint <= limit) text.reserve(sizeHint);
   KeyScriptReader checker(KeyScriptKind::file, nullptr, limit);
@@ -262,20 +255,13 @@ std::optional<CheckedKeyScript> readKeyScript(const KeyScriptSource& source, con
     long count = source(buffer.data(), buffer.size());
     if (count < 0) {
       if (errno == EINTR) continue;
-      error = "--keys-file: cannot read " + name + ": " + std::strerror(errno);
-      return std::nullopt;
+      return Failure{"--keys-file: cannot read " + name + ": " + std::strerror(errno)};
     }
     if (count == 0) break;
     std::string_view piece(buffer.data(), static_cast<size_t>(count));
-    if (!checker.read(piece)) {
-      error = checker.error();
-      return std::nullopt;
-    }
+    if (!checker.read(piece)) return Failure{checker.error()};
     text.append(piece);
   }
-  if (!checker.finish()) {
-    error = checker.error();
-    return std::nullopt;
-  }
+  if (!checker.finish()) return Failure{checker.error()};
   return CheckedKeyScript(std::move(text), KeyScriptKind::file, checker.count());
 }

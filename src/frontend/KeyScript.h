@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "frontend/PcKeyMap.h"
+#include "frontend/Result.h"
 
 // The press of a character's key on a US PC keyboard (with Shift where it
 // needs it); nothing for a character no key types.
@@ -70,10 +71,9 @@ class KeyScriptReader {
   size_t nameCharacters_ = 0;
 };
 
-// Parses the whole --keys text (or a file's, by kind). On a fault, returns
-// nothing and says why.
-std::optional<std::vector<PcKeyPress>> parseKeyScript(std::string_view text, std::string& error,
-                                                      KeyScriptKind kind = KeyScriptKind::argument);
+// Parses the whole --keys text (or a file's, by kind); on a fault, says why.
+Result<std::vector<PcKeyPress>> parseKeyScript(std::string_view text,
+                                               KeyScriptKind kind = KeyScriptKind::argument);
 
 // A checked key script kept as its text, its keys made one at a time as
 // they are typed: a long script takes the room of its text and no more.
@@ -94,10 +94,8 @@ class CheckedKeyScript {
   std::vector<PcKeyPress> pending_;  // made and not yet typed (one at most)
 };
 
-// Checks a whole script (the text of --keys); on a fault returns nothing
-// and says why.
-std::optional<CheckedKeyScript> checkKeyScript(std::string text, std::string& error,
-                                               KeyScriptKind kind = KeyScriptKind::argument);
+// Checks a whole script (the text of --keys); on a fault, says why.
+Result<CheckedKeyScript> checkKeyScript(std::string text, KeyScriptKind kind = KeyScriptKind::argument);
 
 // Gives the next bytes of a key script: how many it put in the buffer, 0 at
 // the end, or -1 with errno set.
@@ -106,6 +104,5 @@ using KeyScriptSource = std::function<long(char* buffer, size_t size)>;
 // Reads a whole key script file from `source` (named `name` in messages),
 // stopping at the first fault or once it is longer than `limit`. `sizeHint`,
 // when known, saves growing the buffer.
-std::optional<CheckedKeyScript> readKeyScript(const KeyScriptSource& source, const std::string& name,
-                                              std::string& error, size_t limit = keyScriptLimit,
-                                              size_t sizeHint = 0);
+Result<CheckedKeyScript> readKeyScript(const KeyScriptSource& source, const std::string& name,
+                                       size_t limit = keyScriptLimit, size_t sizeHint = 0);

@@ -36,84 +36,58 @@ OptionWord splitOption(const std::string& argument) {
 
 bool isFlagOption(const std::string& name) { return name == "--help" || name == "-h" || name == "--version"; }
 
-bool takeOptionValue(const OptionWord& word, int argc, const char* const* argv, int& i, std::string& value,
-                     std::string& error) {
-  if (word.inlineValue) {
-    value = *word.inlineValue;
-  } else if (i + 1 < argc) {
-    value = argv[++i];
-  } else {
-    error = word.name + " needs a value";
-    return false;
-  }
-  return true;
+Result<std::string> takeOptionValue(const OptionWord& word, int argc, const char* const* argv, int& i) {
+  if (word.inlineValue) return *word.inlineValue;
+  if (i + 1 < argc) return std::string(argv[++i]);
+  return Failure{word.name + " needs a value"};
 }
 
-bool parseUnsigned(const std::string& text, uint64_t limit, uint64_t& value) {
-  if (text.empty() || text.size() > 12) return false;
-  value = 0;
+std::optional<uint64_t> parseUnsigned(const std::string& text, uint64_t limit) {
+  if (text.empty() || text.size() > 12) return std::nullopt;
+  uint64_t value = 0;
   for (char c : text) {
-    if (c < '0' || c > '9') return false;
+    if (c < '0' || c > '9') return std::nullopt;
     value = value * 10 + static_cast<uint64_t>(c - '0');
   }
-  return value <= limit;
+  if (value > limit) return std::nullopt;
+  return value;
 }
 
-bool parseTicksOption(const std::string& name, const std::string& value, uint32_t& ticks,
-                      std::string& error) {
-  uint64_t number = 0;
-  if (!parseUnsigned(value, lastTickOfDay, number)) {
-    error = name + " takes a whole number of ticks from 0 to " + std::to_string(lastTickOfDay) + ", not '" +
-            shownValue(value) + "'";
-    return false;
-  }
-  ticks = static_cast<uint32_t>(number);
-  return true;
+Result<uint32_t> parseTicksOption(const std::string& name, const std::string& value) {
+  auto number = parseUnsigned(value, lastTickOfDay);
+  if (!number)
+    return Failure{name + " takes a whole number of ticks from 0 to " + std::to_string(lastTickOfDay) +
+                   ", not '" + shownValue(value) + "'"};
+  return static_cast<uint32_t>(*number);
 }
 
-bool parseAdapterOption(const std::string& name, const std::string& value, AdapterKind& adapter,
-                        std::string& error) {
-  if (!parseAdapterKind(lowerCase(value), adapter)) {
-    error = name + " takes cga, ega, vga or mda, not '" + shownValue(value) + "'";
-    return false;
-  }
-  return true;
+Result<AdapterKind> parseAdapterOption(const std::string& name, const std::string& value) {
+  if (auto adapter = parseAdapterKind(lowerCase(value))) return *adapter;
+  return Failure{name + " takes cga, ega, vga or mda, not '" + shownValue(value) + "'"};
 }
 
-bool parseModeOption(const std::string& name, const std::string& value, int& mode, std::string& error) {
-  uint64_t number = 0;
-  if (!parseUnsigned(value, 7, number)) {
-    error = name + " takes a video mode from 0 to 7, not '" + shownValue(value) + "'";
-    return false;
-  }
-  mode = static_cast<int>(number);
-  return true;
+Result<int> parseModeOption(const std::string& name, const std::string& value) {
+  auto number = parseUnsigned(value, 7);
+  if (!number) return Failure{name + " takes a video mode from 0 to 7, not '" + shownValue(value) + "'"};
+  return static_cast<int>(*number);
 }
 
 int defaultModeOf(AdapterKind adapter) { return adapter == AdapterKind::mda ? 7 : 3; }
 
-bool checkModeOnAdapter(const std::string& modeName, AdapterKind adapter, int mode, std::string& error) {
-  if (adapterCanShow(adapter, mode)) return true;
-  error = modeName + " " + std::to_string(mode) + " cannot be shown on the " + adapterName(adapter) +
-          " adapter (" + (adapter == AdapterKind::mda ? "mode 7 only" : "modes 0 to 6") + ")";
-  return false;
+Result<void> checkModeOnAdapter(const std::string& modeName, AdapterKind adapter, int mode) {
+  if (adapterCanShow(adapter, mode)) return {};
+  return Failure{modeName + " " + std::to_string(mode) + " cannot be shown on the " + adapterName(adapter) +
+                 " adapter (" + (adapter == AdapterKind::mda ? "mode 7 only" : "modes 0 to 6") + ")"};
 }
 
-bool parseArithmeticOption(const std::string& name, const std::string& value, bool x87Possible,
-                           ArithmeticChoice& choice, std::string& error) {
+Result<ArithmeticChoice> parseArithmeticOption(const std::string& name, const std::string& value,
+                                               bool x87Possible) {
   const std::string kind = lowerCase(value);
-  if (kind == "x87" && x87Possible) {
-    choice = ArithmeticChoice::x87;
-  } else if (kind == "software") {
-    choice = ArithmeticChoice::software;
-  } else if (kind == "detect") {
-    choice = ArithmeticChoice::detect;
-  } else {
-    error = name + " takes " + (x87Possible ? "x87, software or detect" : "software or detect") + ", not '" +
-            shownValue(value) + "'";
-    return false;
-  }
-  return true;
+  if (kind == "x87" && x87Possible) return ArithmeticChoice::x87;
+  if (kind == "software") return ArithmeticChoice::software;
+  if (kind == "detect") return ArithmeticChoice::detect;
+  return Failure{name + " takes " + (x87Possible ? "x87, software or detect" : "software or detect") +
+                 ", not '" + shownValue(value) + "'"};
 }
 
 void applyArithmetic(std::vector<std::string>& environment, ArithmeticChoice choice) {

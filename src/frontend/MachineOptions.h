@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/Result.h"
 #include "pc/Display.h"
 
 // The PC as it stands when the program is started from the DOS prompt.
@@ -33,26 +34,25 @@ OptionWord splitOption(const std::string& argument);
 bool isFlagOption(const std::string& name);
 // The option's value: after its '=', or the next argument (moving `i` on to
 // it); when there is none, says so.
-bool takeOptionValue(const OptionWord& word, int argc, const char* const* argv, int& i, std::string& value,
-                     std::string& error);
+Result<std::string> takeOptionValue(const OptionWord& word, int argc, const char* const* argv, int& i);
 
 // A day of 1193180/65536-Hz ticks is 1573040 of them, counted from 0.
 constexpr uint32_t lastTickOfDay = 1573039;
 
-// A whole decimal number of at most 12 digits, no sign, at most `limit`.
-bool parseUnsigned(const std::string& text, uint64_t limit, uint64_t& value);
+// A whole decimal number of at most 12 digits, no sign, at most `limit`;
+// nothing for any other text (the caller says what it wanted).
+std::optional<uint64_t> parseUnsigned(const std::string& text, uint64_t limit);
 
 // Each reads one option's value; on a fault it says why, naming the option
 // as `name` ("--ticks", or "ticks" where the page's address gave it).
-bool parseTicksOption(const std::string& name, const std::string& value, uint32_t& ticks, std::string& error);
-bool parseAdapterOption(const std::string& name, const std::string& value, AdapterKind& adapter,
-                        std::string& error);
-bool parseModeOption(const std::string& name, const std::string& value, int& mode, std::string& error);
+Result<uint32_t> parseTicksOption(const std::string& name, const std::string& value);
+Result<AdapterKind> parseAdapterOption(const std::string& name, const std::string& value);
+Result<int> parseModeOption(const std::string& name, const std::string& value);
 
 // The start-up mode where none was given: 7 on a monochrome adapter, else 3.
 int defaultModeOf(AdapterKind adapter);
 // Whether the adapter can show the mode; if not, says so, naming both.
-bool checkModeOnAdapter(const std::string& modeName, AdapterKind adapter, int mode, std::string& error);
+Result<void> checkModeOnAdapter(const std::string& modeName, AdapterKind adapter, int mode);
 
 // The arithmetic the program uses: the host's x87 unit, the software one, or
 // the x87 unit where the host has one, as the program finds by itself.
@@ -60,8 +60,8 @@ enum class ArithmeticChoice { x87, software, detect };
 
 // x87, software or detect, in any case; where the host has no x87 unit (the web page),
 // `x87Possible` is false and x87 is refused.
-bool parseArithmeticOption(const std::string& name, const std::string& value, bool x87Possible,
-                           ArithmeticChoice& choice, std::string& error);
+Result<ArithmeticChoice> parseArithmeticOption(const std::string& name, const std::string& value,
+                                               bool x87Possible);
 // The program reads its arithmetic from the variable 87 (T or Y the x87
 // unit, F software, anything else or none: detect), so the choice replaces
 // whatever 87 the environment held: the option wins over the variable.

@@ -15,20 +15,17 @@ namespace {
 // The keys of --keys-file, read with the system's calls so a file that
 // cannot be read (a closed standard input, a folder, a device's fault) says
 // why instead of reading as empty.
-std::optional<CheckedKeyScript> readKeysFile(const std::string& path, std::string& error) {
+Result<CheckedKeyScript> readKeysFile(const std::string& path) {
   bool standardInput = path == "-";
   int fd = standardInput ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    error = "--keys-file: cannot read " + path + ": " + std::strerror(errno);
-    return std::nullopt;
-  }
+  if (fd < 0) return Failure{"--keys-file: cannot read " + path + ": " + std::strerror(errno)};
   size_t sizeHint = 0;
   struct stat status {};
   if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0)
     sizeHint = static_cast<size_t>(status.st_size);
   auto keys =
       readKeyScript([fd](char* buffer, size_t size) { return static_cast<long>(::read(fd, buffer, size)); },
-                    standardInput ? "standard input" : path, error, keyScriptLimit, sizeHint);
+                    standardInput ? "standard input" : path, keyScriptLimit, sizeHint);
   if (!standardInput) ::close(fd);
   return keys;
 }
@@ -43,7 +40,7 @@ bool knownOption(const std::string& name) {
 }
 }  // namespace
 
-std::optional<HeadlessOptions> parseHeadlessOptions(int argc, const char* const* argv, std::string& error) {
+Result<HeadlessOptions> parseHeadlessOptions(int argc, const char* const* argv) {
   HeadlessOptions options;
   bool modeGiven = false;
   std::optional<std::string> keysOption;
@@ -57,16 +54,14 @@ std::optional<HeadlessOptions> parseHeadlessOptions(int argc, const char* const*
       continue;
     }
     if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
-      error = "unexpected argument '" + shownValue(argument) + "' (see --help)";
-      return std::nullopt;
+      return Failure{"unexpected argument '" + shownValue(argument) + "' (see --help)"};
     }
     // --name=value or --name value; a lone dash or -x is never a value form.
     OptionWord word = splitOption(argument);
     const std::string& option = word.name;
     if (isFlagOption(option)) {
       if (word.inlineValue) {
-        error = option + " takes no value";
-        return std::nullopt;
+        return Failure{option + " takes no value"};
       }
       if (option == "--version")
         options.showVersion = true;
@@ -75,62 +70,63 @@ std::optional<HeadlessOptions> parseHeadlessOptions(int argc, const char* const*
       return options;
     }
     if (!knownOption(option)) {
-      error = "unknown option '" + shownValue(option) + "' (see --help)";
-      return std::nullopt;
+      return Failure{"unknown option '" + shownValue(option) + "' (see --help)"};
     }
-    std::string value;
-    if (!takeOptionValue(word, argc, argv, i, value, error)) return std::nullopt;
-    uint64_t number = 0;
+    auto taken = takeOptionValue(word, argc, argv, i);
+    if (!taken) return Failure{taken.error()};
+    const std::string& value = *taken;
     if (option == "--keys" || option == "--keys-file") {
       if (keysOption && *keysOption != option) {
-        error = "give --keys or --keys-file, not both";
-        return std::nullopt;
+        return Failure{"give --keys or --keys-file, not both"};
       }
       keysOption = option;
-      auto keys = option == "--keys-file" ? readKeysFile(value, error) : checkKeyScript(value, error);
-      if (!keys) return std::nullopt;
+      auto keys = option == "--keys-file" ? readKeysFile(value) : checkKeyScript(value);
+      if (!keys) return Failure{keys.error()};
       options.script = std::move(*keys);
       options.keysGiven = true;
     } else if (option == "--ticks") {
-      uint32_t ticks = 0;
-      if (!parseTicksOption(option, value, ticks, error)) return std::nullopt;
-      options.ticks = ticks;
+      auto ticks = parseTicksOption(option, value);
+      if (!ticks) return Failure{ticks.error()};
+      options.ticks = *ticks;
     } else if (option == "--mode") {
-      if (!parseModeOption(option, value, options.mode, error)) return std::nullopt;
+      auto mode = parseModeOption(option, value);
+      if (!mode) return Failure{mode.error()};
+      options.mode = *mode;
       modeGiven = true;
     } else if (option == "--adapter") {
-      if (!parseAdapterOption(option, value, options.adapter, error)) return std::nullopt;
+      auto adapter = parseAdapterOption(option, value);
+      if (!adapter) return Failure{adapter.error()};
+      options.adapter = *adapter;
     } else if (option == "--arithmetic") {
-      ArithmeticChoice choice{};
-      if (!parseArithmeticOption(option, value, true, choice, error)) return std::nullopt;
-      options.arithmetic = choice;
+      auto choice = parseArithmeticOption(option, value, true);
+      if (!choice) return Failure{choice.error()};
+      options.arithmetic = *choice;
     } else if (option == "--dos") {
       size_t dot = value.find('.');
-      uint64_t major = 0;
-      uint64_t minor = 0;
-      if (dot == std::string::npos || !parseUnsigned(value.substr(0, dot), 255, major) ||
-          !parseUnsigned(value.substr(dot + 1), 99, minor)) {
-        error = "--dos takes a version MAJOR.MINOR such as 5.0, not '" + shownValue(value) + "'";
-        return std::nullopt;
+      std::optional<uint64_t> major;
+      std::optional<uint64_t> minor;
+      if (dot != std::string::npos) {
+        major = parseUnsigned(value.substr(0, dot), 255);
+        minor = parseUnsigned(value.substr(dot + 1), 99);
       }
-      options.dosMajor = static_cast<uint8_t>(major);
-      options.dosMinor = static_cast<uint8_t>(minor);
+      if (!major || !minor)
+        return Failure{"--dos takes a version MAJOR.MINOR such as 5.0, not '" + shownValue(value) + "'"};
+      options.dosMajor = static_cast<uint8_t>(*major);
+      options.dosMinor = static_cast<uint8_t>(*minor);
     } else if (option == "--memory") {
-      if (!parseUnsigned(value, 1048576, number)) {
-        error = "--memory takes the free memory in KiB from 0 to 1048576, not '" + shownValue(value) + "'";
-        return std::nullopt;
-      }
-      options.memoryKiB = static_cast<uint32_t>(number);
+      auto memory = parseUnsigned(value, 1048576);
+      if (!memory)
+        return Failure{"--memory takes the free memory in KiB from 0 to 1048576, not '" + shownValue(value) +
+                       "'"};
+      options.memoryKiB = static_cast<uint32_t>(*memory);
     } else if (option == "--snapshots") {
       if (value.empty()) {
-        error = "--snapshots needs a directory";
-        return std::nullopt;
+        return Failure{"--snapshots needs a directory"};
       }
       options.snapshots = value;
     } else if (option == "--counts") {
       if (value.empty()) {
-        error = "--counts needs a file (- for standard output)";
-        return std::nullopt;
+        return Failure{"--counts needs a file (- for standard output)"};
       }
       options.counts = value;
     } else if (option == "--snapshot-at") {
@@ -139,13 +135,13 @@ std::optional<HeadlessOptions> parseHeadlessOptions(int argc, const char* const*
       } else if (value == "end") {
         options.snapshotAt = SnapshotAt::end;
       } else {
-        error = "--snapshot-at takes waits or end, not '" + shownValue(value) + "'";
-        return std::nullopt;
+        return Failure{"--snapshot-at takes waits or end, not '" + shownValue(value) + "'"};
       }
     }
   }
   if (!modeGiven) options.mode = defaultModeOf(options.adapter);
-  if (!checkModeOnAdapter("--mode", options.adapter, options.mode, error)) return std::nullopt;
+  if (auto shown = checkModeOnAdapter("--mode", options.adapter, options.mode); !shown)
+    return Failure{shown.error()};
   return options;
 }
 

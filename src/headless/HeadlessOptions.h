@@ -6,6 +6,7 @@
 
 #include "frontend/KeyScript.h"
 #include "frontend/MachineOptions.h"
+#include "frontend/Result.h"
 #include "pc/Display.h"
 
 // Which key waits leave a snapshot; the end always does.
@@ -32,9 +33,9 @@ struct HeadlessOptions : MachineOptions {
   bool showVersion = false;
 };
 
-// Parses the command line; on a fault returns nothing and says why. Reads
-// the file of --keys-file (standard input for "-").
-std::optional<HeadlessOptions> parseHeadlessOptions(int argc, const char* const* argv, std::string& error);
+// Parses the command line; on a fault says why. Reads the file of
+// --keys-file (standard input for "-").
+Result<HeadlessOptions> parseHeadlessOptions(int argc, const char* const* argv);
 
 // The text of --help.
 std::string headlessUsage();

@@ -23,32 +23,29 @@ int HeadlessRun::run(const Program& program) { return console_.run(program); }
 
 void HeadlessRun::snapshot(const std::string& name) {
   if (!options_.snapshots || !errors_.empty()) return;
-  std::string error;
   std::optional<StudyReport> study;
   if (auto numbers = studyNumbers()) study = reportOf(*numbers);
-  if (!writeSnapshot(pc().display.picture, study, *options_.snapshots, name, error)) {
+  if (auto written = writeSnapshot(pc().display.picture, study, *options_.snapshots, name); !written) {
     // A disk that took no file would take none of the rest: end the run as
     // a closed window does, with no further snapshot.
-    errors_.push_back(error);
+    errors_.push_back(written.error());
     pc().requestClose();
   }
 }
 
-bool HeadlessRun::openCounts(std::string& error) {
-  return !options_.counts || counts_.open(*options_.counts, error);
+Result<void> HeadlessRun::openCounts() {
+  if (!options_.counts) return {};
+  return counts_.open(*options_.counts);
 }
 
-void HeadlessRun::countsWritten(bool written, const std::string& error) {
+void HeadlessRun::countsWritten(const Result<void>& written) {
   if (written) return;
   // As for a snapshot: the run ends as a closed window does.
-  errors_.push_back(error);
+  errors_.push_back(written.error());
   pc().requestClose();
 }
 
-void HeadlessRun::throwsEnded() {
-  std::string error;
-  countsWritten(counts_.throwsEnded(error), error);
-}
+void HeadlessRun::throwsEnded() { countsWritten(counts_.throwsEnded()); }
 
 bool HeadlessRun::programWaits(bool /*blocking*/) {
   ++waits_;
@@ -73,6 +70,5 @@ bool HeadlessRun::programWaits(bool /*blocking*/) {
 
 void HeadlessRun::programEnding(EndReason /*reason*/) {
   snapshot("end");
-  std::string error;
-  countsWritten(counts_.programEnding(error), error);
+  countsWritten(counts_.programEnding());
 }

@@ -30,7 +30,7 @@ class HeadlessRun : public Host {
   [[nodiscard]] bool keysRanOut() const { return keysRanOut_; }
   [[nodiscard]] const std::vector<std::string>& snapshotErrors() const { return errors_; }
   // Opens the --counts file, when one is given; on a fault says why.
-  bool openCounts(std::string& error);
+  Result<void> openCounts();
 
   bool programWaits(bool blocking) override;
   void programEnding(EndReason reason) override;
@@ -38,7 +38,7 @@ class HeadlessRun : public Host {
 
  private:
   void snapshot(const std::string& name);
-  void countsWritten(bool written, const std::string& error);
+  void countsWritten(const Result<void>& written);
   HeadlessOptions options_;
   Console console_;
   size_t next_ = 0;

@@ -52,15 +52,13 @@ std::string snapshotAttributes(const DisplayPicture& picture) {
   return text;
 }
 
-bool writeSnapshot(const DisplayPicture& picture, const std::optional<StudyReport>& study,
-                   const std::string& dir, const std::string& name, std::string& error) {
+Result<void> writeSnapshot(const DisplayPicture& picture, const std::optional<StudyReport>& study,
+                           const std::string& dir, const std::string& name) {
   std::string base = dir + "/" + name;
   std::vector<FileContents> files(1);
   files[0].path = base + ".png";
-  if (!encodeScreenPng(picture, files[0].contents)) {
-    error = "cannot make the PNG picture for " + files[0].path;
-    return false;
-  }
+  if (!encodeScreenPng(picture, files[0].contents))
+    return Failure{"cannot make the PNG picture for " + files[0].path};
   files.push_back({base + ".json", snapshotJson(picture, study)});
   if (picture.textMode()) {
     files.push_back({base + ".txt", snapshotText(picture)});
@@ -68,5 +66,6 @@ bool writeSnapshot(const DisplayPicture& picture, const std::optional<StudyRepor
   }
   // From the first temporary file to the last rename a second Ctrl+C waits.
   SignalHold hold;
-  return writeFilesInPlace(files, error);
+  if (std::string error; !writeFilesInPlace(files, error)) return Failure{error};
+  return {};
 }

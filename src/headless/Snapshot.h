@@ -2,6 +2,7 @@
 #include <optional>
 #include <string>
 
+#include "frontend/Result.h"
 #include "frontend/StudyReport.h"
 #include "pc/Display.h"
 #include "pc/Render.h"
@@ -9,8 +10,8 @@
 // NAME.png, NAME.json and, in a text mode, NAME.txt and NAME.attr in dir,
 // each written whole before any is renamed into place. The JSON carries the
 // study's numbers when a study is given.
-bool writeSnapshot(const DisplayPicture& picture, const std::optional<StudyReport>& study,
-                   const std::string& dir, const std::string& name, std::string& error);
+Result<void> writeSnapshot(const DisplayPicture& picture, const std::optional<StudyReport>& study,
+                           const std::string& dir, const std::string& name);
 
 std::string snapshotJson(const DisplayPicture& picture,
                          const std::optional<StudyReport>& study = std::nullopt);

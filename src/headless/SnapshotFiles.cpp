@@ -41,22 +41,19 @@ bool isTemporaryName(std::string_view name) {
   return inner == "probe" || isSnapshotName(inner);
 }
 
-bool prepareSnapshotFolder(const std::string& dir, std::string& error) {
+Result<void> prepareSnapshotFolder(const std::string& dir) {
   namespace fs = std::filesystem;
   std::error_code code;
   if (fs::is_symlink(fs::symlink_status(dir, code)) && !fs::exists(dir, code)) {
     fs::path target = fs::read_symlink(dir, code);
-    error = "--snapshots: " + dir + " is a symbolic link to a missing folder, " + target.string();
-    return false;
+    return Failure{"--snapshots: " + dir + " is a symbolic link to a missing folder, " + target.string()};
   }
   if (fs::exists(dir, code) && !fs::is_directory(dir, code)) {
-    error = "--snapshots: " + dir + " is not a directory";
-    return false;
+    return Failure{"--snapshots: " + dir + " is not a directory"};
   }
   fs::create_directories(dir, code);
   if (code) {
-    error = "--snapshots: cannot make the directory " + dir + ": " + code.message();
-    return false;
+    return Failure{"--snapshots: cannot make the directory " + dir + ": " + code.message()};
   }
   // Permissions alone do not tell (root writes anywhere, a file system may
   // be read-only or full): make a file, write a byte to it and take it
@@ -66,8 +63,7 @@ bool prepareSnapshotFolder(const std::string& dir, std::string& error) {
     std::string probe;
     int fd = openTemporaryFile(dir, "probe", probe);
     if (fd < 0) {
-      error = "--snapshots: cannot write in " + dir + ": " + std::strerror(errno);
-      return false;
+      return Failure{"--snapshots: cannot write in " + dir + ": " + std::strerror(errno)};
     }
     bool written = writeAllBytes(fd, "0");
     int reason = errno;
@@ -77,8 +73,7 @@ bool prepareSnapshotFolder(const std::string& dir, std::string& error) {
     }
     ::unlink(probe.c_str());
     if (!written) {
-      error = "--snapshots: cannot write in " + dir + ": " + std::strerror(reason);
-      return false;
+      return Failure{"--snapshots: cannot write in " + dir + ": " + std::strerror(reason)};
     }
   }
 
@@ -90,14 +85,12 @@ bool prepareSnapshotFolder(const std::string& dir, std::string& error) {
       earlier.push_back(entry->path());
   }
   if (code) {
-    error = "--snapshots: cannot read the directory " + dir + ": " + code.message();
-    return false;
+    return Failure{"--snapshots: cannot read the directory " + dir + ": " + code.message()};
   }
   for (const auto& path : earlier) {
     if (!fs::remove(path, code) && code) {
-      error = "--snapshots: cannot remove " + path.string() + ": " + code.message();
-      return false;
+      return Failure{"--snapshots: cannot remove " + path.string() + ": " + code.message()};
     }
   }
-  return true;
+  return {};
 }

@@ -42,10 +42,9 @@ int main(int argc, char** argv) {
   // A reader of standard output or error that has gone away does not end
   // the run: the write fails, and the run's status and snapshots stand.
   std::signal(SIGPIPE, SIG_IGN);
-  std::string error;
-  auto options = parseHeadlessOptions(argc, argv, error);
+  auto options = parseHeadlessOptions(argc, argv);
   if (!options) {
-    report(error);
+    report(options.error());
     return 2;
   }
   if (options->showHelp || options->showVersion) {
@@ -66,12 +65,14 @@ int main(int argc, char** argv) {
     // In place before the folder is probed, so a signal at any moment
     // leaves no temporary file behind.
     SignalStop stop(run.pc());
-    if (snapshots && !prepareSnapshotFolder(*snapshots, error)) {
-      report(error);
-      return 2;
+    if (snapshots) {
+      if (auto prepared = prepareSnapshotFolder(*snapshots); !prepared) {
+        report(prepared.error());
+        return 2;
+      }
     }
-    if (!run.openCounts(error)) {
-      report(error);
+    if (auto opened = run.openCounts(); !opened) {
+      report(opened.error());
       return 2;
     }
     status = run.run();

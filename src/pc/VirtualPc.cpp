@@ -1,15 +1,9 @@
 #include "pc/VirtualPc.h"
 
-bool parseAdapterKind(const std::string& text, AdapterKind& kind) {
-  if (text == "cga")
-    kind = AdapterKind::cga;
-  else if (text == "ega")
-    kind = AdapterKind::ega;
-  else if (text == "vga")
-    kind = AdapterKind::vga;
-  else if (text == "mda")
-    kind = AdapterKind::mda;
-  else
-    return false;
-  return true;
+std::optional<AdapterKind> parseAdapterKind(const std::string& text) {
+  if (text == "cga") return AdapterKind::cga;
+  if (text == "ega") return AdapterKind::ega;
+  if (text == "vga") return AdapterKind::vga;
+  if (text == "mda") return AdapterKind::mda;
+  return std::nullopt;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "pc/Display.h"
@@ -37,4 +38,4 @@ struct VirtualPc {
 };
 
 // Parses "cga", "ega", "vga" or "mda".
-bool parseAdapterKind(const std::string& text, AdapterKind& kind);
+std::optional<AdapterKind> parseAdapterKind(const std::string& text);

@@ -11,7 +11,7 @@ bool knownOption(const std::string& name) {
          name == "--graphics";
 }
 
-bool parseGraphics(const std::string& value, GraphicsChoice& choice) {
+std::optional<GraphicsChoice> parseGraphics(const std::string& value) {
   static const struct {
     const char* name;
     GraphicsChoice choice;
@@ -20,17 +20,13 @@ bool parseGraphics(const std::string& value, GraphicsChoice& choice) {
                {"kitty", GraphicsChoice::kitty},
                {"symbols", GraphicsChoice::symbols},
                {"text", GraphicsChoice::text}};
-  for (const auto& entry : names) {
-    if (value == entry.name) {
-      choice = entry.choice;
-      return true;
-    }
-  }
-  return false;
+  for (const auto& entry : names)
+    if (value == entry.name) return entry.choice;
+  return std::nullopt;
 }
 }  // namespace
 
-std::optional<TermOptions> parseTermOptions(int argc, const char* const* argv, std::string& error) {
+Result<TermOptions> parseTermOptions(int argc, const char* const* argv) {
   TermOptions options;
   MachineOptions& machine = options.machine;
   std::optional<ArithmeticChoice> arithmetic;
@@ -38,16 +34,14 @@ std::optional<TermOptions> parseTermOptions(int argc, const char* const* argv, s
   for (int i = 1; i < argc; ++i) {
     std::string argument = argv[i];
     if (argument.size() < 2 || argument[0] != '-') {
-      error = "unexpected argument '" + argument + "' (see --help)";
-      return std::nullopt;
+      return Failure{"unexpected argument '" + argument + "' (see --help)"};
     }
     // --name=value or --name value, as the headless runner takes them.
     OptionWord word = splitOption(argument);
     const std::string& option = word.name;
     if (isFlagOption(option)) {
       if (word.inlineValue) {
-        error = option + " takes no value";
-        return std::nullopt;
+        return Failure{option + " takes no value"};
       }
       if (option == "--version")
         options.showVersion = true;
@@ -56,31 +50,37 @@ std::optional<TermOptions> parseTermOptions(int argc, const char* const* argv, s
       return options;
     }
     if (!knownOption(option)) {
-      error = "unknown option '" + option + "' (see --help)";
-      return std::nullopt;
+      return Failure{"unknown option '" + option + "' (see --help)"};
     }
-    std::string value;
-    if (!takeOptionValue(word, argc, argv, i, value, error)) return std::nullopt;
+    auto taken = takeOptionValue(word, argc, argv, i);
+    if (!taken) return Failure{taken.error()};
+    const std::string& value = *taken;
     if (option == "--ticks") {
-      uint32_t ticks = 0;
-      if (!parseTicksOption(option, value, ticks, error)) return std::nullopt;
-      machine.ticks = ticks;
+      auto ticks = parseTicksOption(option, value);
+      if (!ticks) return Failure{ticks.error()};
+      machine.ticks = *ticks;
     } else if (option == "--mode") {
-      if (!parseModeOption(option, value, machine.mode, error)) return std::nullopt;
+      auto mode = parseModeOption(option, value);
+      if (!mode) return Failure{mode.error()};
+      machine.mode = *mode;
       modeGiven = true;
     } else if (option == "--adapter") {
-      if (!parseAdapterOption(option, value, machine.adapter, error)) return std::nullopt;
+      auto adapter = parseAdapterOption(option, value);
+      if (!adapter) return Failure{adapter.error()};
+      machine.adapter = *adapter;
     } else if (option == "--arithmetic") {
-      ArithmeticChoice choice{};
-      if (!parseArithmeticOption(option, value, true, choice, error)) return std::nullopt;
-      arithmetic = choice;
-    } else if (!parseGraphics(value, options.graphics)) {
-      error = "--graphics takes auto, sixel, kitty, symbols or text, not '" + value + "'";
-      return std::nullopt;
+      auto choice = parseArithmeticOption(option, value, true);
+      if (!choice) return Failure{choice.error()};
+      arithmetic = *choice;
+    } else if (auto graphics = parseGraphics(value)) {
+      options.graphics = *graphics;
+    } else {
+      return Failure{"--graphics takes auto, sixel, kitty, symbols or text, not '" + value + "'"};
     }
   }
   if (!modeGiven) machine.mode = defaultModeOf(machine.adapter);
-  if (!checkModeOnAdapter("--mode", machine.adapter, machine.mode, error)) return std::nullopt;
+  if (auto shown = checkModeOnAdapter("--mode", machine.adapter, machine.mode); !shown)
+    return Failure{shown.error()};
   // The program's DOS environment is the process's, as the headless runner
   // gives it; --arithmetic's choice replaces its 87.
   for (char** entry = environ; *entry != nullptr; ++entry) machine.environment.emplace_back(*entry);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "frontend/MachineOptions.h"
+#include "frontend/Result.h"
 
 // How the chart is drawn: the exact picture where the terminal can show
 // one, or character cells that approximate it.
@@ -18,8 +19,8 @@ struct TermOptions {
   bool showVersion = false;
 };
 
-// Parses the command line; on a fault returns nothing and says why.
-std::optional<TermOptions> parseTermOptions(int argc, const char* const* argv, std::string& error);
+// Parses the command line; on a fault says why.
+Result<TermOptions> parseTermOptions(int argc, const char* const* argv);
 
 std::string termUsage();
 std::string termVersion();

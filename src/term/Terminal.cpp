@@ -44,12 +44,10 @@ void restoreTerminalFromSignal() {
   errno = saved_errno;
 }
 
-bool Terminal::enter(std::string& error) {
+Result<void> Terminal::enter() {
   struct termios modes {};
-  if (::tcgetattr(input_, &modes) != 0) {
-    error = std::string("cannot read the terminal's modes: ") + std::strerror(errno);
-    return false;
-  }
+  if (::tcgetattr(input_, &modes) != 0)
+    return Failure{std::string("cannot read the terminal's modes: ") + std::strerror(errno)};
   saved.modes = modes;
   saved.input = input_;
   saved.output = output_;
@@ -66,16 +64,15 @@ bool Terminal::enter(std::string& error) {
   modesChanged.store(true);
   if (::tcsetattr(input_, TCSADRAIN, &raw) != 0) {
     modesChanged.store(false);
-    error = std::string("cannot set the terminal's modes: ") + std::strerror(errno);
-    return false;
+    return Failure{std::string("cannot set the terminal's modes: ") + std::strerror(errno)};
   }
   entered_ = true;
   if (!write(enterBytes)) {
-    error = failure_;
+    Failure why{failure_};
     leave();
-    return false;
+    return why;
   }
-  return true;
+  return {};
 }
 
 void Terminal::leave() {

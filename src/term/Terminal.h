@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "frontend/Result.h"
+
 struct TerminalSize {
   int columns = 80;
   int rows = 24;
@@ -23,7 +25,7 @@ class Terminal {
 
   // Raw mode, the alternate screen, no cursor, no line wrap; false with the
   // reason if the terminal refuses.
-  bool enter(std::string& error);
+  Result<void> enter();
   // Puts the modes, the screen, the cursor and the colours back; safe to
   // call more than once.
   void leave();

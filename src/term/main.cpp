@@ -13,10 +13,9 @@
 #include "term/Terminal.h"
 
 int main(int argc, char** argv) {
-  std::string error;
-  auto options = parseTermOptions(argc, argv, error);
+  auto options = parseTermOptions(argc, argv);
   if (!options) {
-    std::fprintf(stderr, "dicestudy-term: %s\n", error.c_str());
+    std::fprintf(stderr, "dicestudy-term: %s\n", options.error().c_str());
     return 2;
   }
   if (options->showHelp || options->showVersion) {
@@ -36,8 +35,12 @@ int main(int argc, char** argv) {
   }
   TermSignals signals;
   Terminal terminal(STDIN_FILENO, STDOUT_FILENO);
-  if (!signals.ready() || !terminal.enter(error)) {
-    std::fprintf(stderr, "dicestudy-term: %s\n", signals.ready() ? error.c_str() : "cannot make a pipe");
+  if (!signals.ready()) {
+    std::fprintf(stderr, "dicestudy-term: cannot make a pipe\n");
+    return 1;
+  }
+  if (auto entered = terminal.enter(); !entered) {
+    std::fprintf(stderr, "dicestudy-term: %s\n", entered.error().c_str());
     return 1;
   }
   int status = 0;

@@ -31,7 +31,7 @@ std::string percentDecoded(std::string_view text) {
   return bytes;
 }
 
-std::optional<WebOptions> parseWebOptions(int argc, const char* const* argv, std::string& error) {
+Result<WebOptions> parseWebOptions(int argc, const char* const* argv) {
   WebOptions options;
   bool modeGiven = false;
   for (int i = 1; i + 1 < argc; i += 2) {
@@ -41,36 +41,40 @@ std::optional<WebOptions> parseWebOptions(int argc, const char* const* argv, std
     // ?arithmetic=.
     const std::string name = option.substr(2);
     if (option == "--ticks") {
-      uint32_t ticks = 0;
-      if (!parseTicksOption(name, value, ticks, error)) return std::nullopt;
-      options.ticks = ticks;
+      auto ticks = parseTicksOption(name, value);
+      if (!ticks) return Failure{ticks.error()};
+      options.ticks = *ticks;
     } else if (option == "--adapter") {
-      if (!parseAdapterOption(name, value, options.adapter, error)) return std::nullopt;
+      auto adapter = parseAdapterOption(name, value);
+      if (!adapter) return Failure{adapter.error()};
+      options.adapter = *adapter;
     } else if (option == "--mode") {
-      if (!parseModeOption(name, value, options.mode, error)) return std::nullopt;
+      auto mode = parseModeOption(name, value);
+      if (!mode) return Failure{mode.error()};
+      options.mode = *mode;
       modeGiven = true;
     } else if (option == "--arithmetic") {
-      ArithmeticChoice choice{};
-      if (!parseArithmeticOption(name, value, false, choice, error)) return std::nullopt;
-      options.arithmetic = choice;
+      auto choice = parseArithmeticOption(name, value, false);
+      if (!choice) return Failure{choice.error()};
+      options.arithmetic = *choice;
     } else if (option == "--keys") {
-      auto keys = checkKeyScript(value, error);
+      auto keys = checkKeyScript(value);
       if (!keys) {
         // The runner's own message, named as the address names it.
+        std::string error = keys.error();
         if (error.rfind("--", 0) == 0) error.erase(0, 2);
-        return std::nullopt;
+        return Failure{error};
       }
       options.keys = std::move(*keys);
     } else {
-      error = "unknown option " + option;
-      return std::nullopt;
+      return Failure{"unknown option " + option};
     }
   }
   if (argc % 2 == 0) {
-    error = std::string(argv[argc - 1]) + " needs a value";
-    return std::nullopt;
+    return Failure{std::string(argv[argc - 1]) + " needs a value"};
   }
   if (!modeGiven) options.mode = defaultModeOf(options.adapter);
-  if (!checkModeOnAdapter("mode", options.adapter, options.mode, error)) return std::nullopt;
+  if (auto shown = checkModeOnAdapter("mode", options.adapter, options.mode); !shown)
+    return Failure{shown.error()};
   return options;
 }

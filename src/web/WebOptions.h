@@ -7,6 +7,7 @@
 
 #include "frontend/KeyScript.h"
 #include "frontend/MachineOptions.h"
+#include "frontend/Result.h"
 #include "pc/Display.h"
 
 // What the page's address chooses, as dicestudy-headless's options of the
@@ -21,8 +22,8 @@ struct WebOptions : MachineOptions {
 // Parses "--ticks N --adapter A --mode M --arithmetic K --keys S" as the
 // page passes them, each value percent-encoded and each option as often as
 // the address gives it (every value is checked, the last wins); on a fault
-// returns nothing and says why.
-std::optional<WebOptions> parseWebOptions(int argc, const char* const* argv, std::string& error);
+// says why.
+Result<WebOptions> parseWebOptions(int argc, const char* const* argv);
 
 // Text with each %XX as the byte it stands for; a % not followed by two hex
 // digits stays as it is.

@@ -7,12 +7,11 @@
 #include "web/WebSession.h"
 
 int main(int argc, char** argv) {
-  std::string error;
-  auto options = parseWebOptions(argc, argv, error);
+  auto options = parseWebOptions(argc, argv);
   if (!options) {
-    page::consoleError("dicestudy: " + error);
+    page::consoleError("dicestudy: " + options.error());
     page::showState(page::State::ended);
-    page::showFault("dicestudy: " + error);
+    page::showFault("dicestudy: " + options.error());
     return 2;
   }
   // The page's one session lives as long as the page; only the machine is

@@ -37,13 +37,11 @@ class WindowHost : public Host {
   void framePublished() override { wake_.wake(); }
   void throwsEnded() override {
     if (!counts_.isOpen()) return;
-    std::string error;
-    countsWritten(counts_.throwsEnded(error), error);
+    countsWritten(counts_.throwsEnded());
   }
   void programEnding(EndReason /*reason*/) override {
     if (!counts_.isOpen()) return;
-    std::string error;
-    countsWritten(counts_.programEnding(error), error);
+    countsWritten(counts_.programEnding());
   }
   // The program's status, or 1 when the counts could not be written.
   [[nodiscard]] int statusOf(int programStatus) const {
@@ -51,11 +49,11 @@ class WindowHost : public Host {
   }
 
  private:
-  void countsWritten(bool written, const std::string& error) {
+  void countsWritten(const Result<void>& written) {
     if (written) return;
     // The window stays the user's: the study goes on, its counts no longer.
     countsFailed_ = true;
-    std::fprintf(stderr, "dicestudy: %s\n", error.c_str());
+    std::fprintf(stderr, "dicestudy: %s\n", written.error().c_str());
   }
   WindowWake& wake_;
   CountsFile& counts_;
@@ -128,13 +126,12 @@ static int answerArguments(int argc, char** argv, CountsFile& counts,
         std::fprintf(stderr, "dicestudy: --arithmetic needs a value (see dicestudy --help)\n");
         return 2;
       }
-      ArithmeticChoice choice{};
-      std::string error;
-      if (!parseArithmeticOption("--arithmetic", value, true, choice, error)) {
-        std::fprintf(stderr, "dicestudy: %s (see dicestudy --help)\n", error.c_str());
+      auto choice = parseArithmeticOption("--arithmetic", value, true);
+      if (!choice) {
+        std::fprintf(stderr, "dicestudy: %s (see dicestudy --help)\n", choice.error().c_str());
         return 2;
       }
-      arithmetic = choice;
+      arithmetic = *choice;
     } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
       help = true;
     } else if (std::strcmp(argv[i], "--version") == 0) {
@@ -146,10 +143,11 @@ static int answerArguments(int argc, char** argv, CountsFile& counts,
   }
   if (help) return answer(usage);
   if (version) return answer(std::string(DICESTUDY_NAME) + " " + DICESTUDY_VERSION + "\n");
-  std::string error;
-  if (countsPath && !counts.open(*countsPath, error)) {
-    std::fprintf(stderr, "dicestudy: %s\n", error.c_str());
-    return 2;
+  if (countsPath) {
+    if (auto opened = counts.open(*countsPath); !opened) {
+      std::fprintf(stderr, "dicestudy: %s\n", opened.error().c_str());
+      return 2;
+    }
   }
   return -1;
 }

@@ -25,9 +25,8 @@ int runBounded(HeadlessRun& run, std::chrono::seconds bound) {
 
 HeadlessOptions testOptions(const std::string& keys) {
   HeadlessOptions options;
-  std::string error;
-  auto parsed = parseKeyScript(keys, error);
-  if (!parsed) throw std::invalid_argument(error);
+  auto parsed = parseKeyScript(keys);
+  if (!parsed) throw std::invalid_argument(parsed.error());
   options.keys = *parsed;
   options.ticks = 0;
   options.mode = 3;
@@ -46,9 +45,8 @@ ProgramRun runBody(const std::function<void()>& body, const HeadlessOptions& opt
 }
 
 ProgramRun runStudyWith(const std::string& keys, HeadlessOptions options) {
-  std::string error;
-  auto parsed = parseKeyScript(keys, error);
-  if (!parsed) throw std::invalid_argument(error);
+  auto parsed = parseKeyScript(keys);
+  if (!parsed) throw std::invalid_argument(parsed.error());
   options.keys = *parsed;
   options.keepPictures = true;
   ProgramRun result;

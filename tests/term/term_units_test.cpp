@@ -286,10 +286,9 @@ TEST(TermOptions, TheMachineAndTheArithmeticInTheProgramsEnvironment) {
   // choice must stand in for the process's own, not follow it.
   ::setenv("87", "F", 1);
   const char* arguments[] = {"dicestudy-term", "--adapter=MDA", "--arithmetic", "x87", "--ticks", "5"};
-  std::string error;
-  auto options = parseTermOptions(6, arguments, error);
+  auto options = parseTermOptions(6, arguments);
   ::unsetenv("87");
-  ASSERT_TRUE(options) << error;
+  ASSERT_TRUE(options) << options.error();
   EXPECT_EQ(options->machine.adapter, AdapterKind::mda);
   EXPECT_EQ(options->machine.mode, 7);
   EXPECT_EQ(options->machine.ticks, 5U);
@@ -303,7 +302,7 @@ TEST(TermOptions, TheMachineAndTheArithmeticInTheProgramsEnvironment) {
   // Without --arithmetic the process's own stays.
   ::setenv("87", "F", 1);
   const char* plain[] = {"dicestudy-term"};
-  auto defaults = parseTermOptions(1, plain, error);
+  auto defaults = parseTermOptions(1, plain);
   ::unsetenv("87");
   ASSERT_TRUE(defaults);
   EXPECT_EQ(defaults->machine.mode, 3);
