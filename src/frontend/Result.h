@@ -13,7 +13,7 @@ struct Failure {
 template <class T>
 class [[nodiscard]] Result {
  public:
-  Result(T value) : value_(std::move(value)) {}          // NOLINT(google-explicit-constructor)
+  Result(T value) : value_(std::move(value)) {}                    // NOLINT(google-explicit-constructor)
   Result(Failure failure) : error_(std::move(failure.message)) {}  // NOLINT(google-explicit-constructor)
 
   explicit operator bool() const { return value_.has_value(); }
@@ -34,7 +34,8 @@ template <>
 class [[nodiscard]] Result<void> {
  public:
   Result() = default;
-  Result(Failure failure) : failed_(true), error_(std::move(failure.message)) {}  // NOLINT(google-explicit-constructor)
+  Result(Failure failure)
+      : failed_(true), error_(std::move(failure.message)) {}  // NOLINT(google-explicit-constructor)
 
   explicit operator bool() const { return !failed_; }
   [[nodiscard]] const std::string& error() const { return error_; }

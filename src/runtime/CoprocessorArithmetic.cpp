@@ -8,10 +8,12 @@
 
 #ifdef DICESTUDY_FAST_X87
 
+namespace {
 // The ten bytes of an extended value as the unit loads and stores them.
 struct X87Bytes {
   unsigned char bytes[10];
 };
+}  // namespace
 
 static X87Bytes toBytes(Ext80 a) {
   X87Bytes m;

@@ -4,6 +4,7 @@
 
 #include "runtime/SoftwareArithmeticInternal.h"
 
+namespace soft80 {
 static Ext80 addSigned(Ext80 a, Ext80 b, bool negateB, Rounding r, unsigned& flags) {
   Unpacked x = unpack(a), y = unpack(b);
   if (isNaN(x) || isNaN(y)) return propagateNaN(a, b, flags);
@@ -37,13 +38,11 @@ static Ext80 addSigned(Ext80 a, Ext80 b, bool negateB, Rounding r, unsigned& fla
   return roundExtended(x.sign, x.exponent + 1, sum, r, flags);
 }
 
-Ext80 softwareAdd(Ext80 a, Ext80 b, Rounding r, unsigned& flags) { return addSigned(a, b, false, r, flags); }
+Ext80 add(Ext80 a, Ext80 b, Rounding r, unsigned& flags) { return addSigned(a, b, false, r, flags); }
 
-Ext80 softwareSubtract(Ext80 a, Ext80 b, Rounding r, unsigned& flags) {
-  return addSigned(a, b, true, r, flags);
-}
+Ext80 subtract(Ext80 a, Ext80 b, Rounding r, unsigned& flags) { return addSigned(a, b, true, r, flags); }
 
-Ext80 softwareMultiply(Ext80 a, Ext80 b, Rounding r, unsigned& flags) {
+Ext80 multiply(Ext80 a, Ext80 b, Rounding r, unsigned& flags) {
   Unpacked x = unpack(a), y = unpack(b);
   if (isNaN(x) || isNaN(y)) return propagateNaN(a, b, flags);
   bool sign = x.sign != y.sign;
@@ -60,7 +59,7 @@ Ext80 softwareMultiply(Ext80 a, Ext80 b, Rounding r, unsigned& flags) {
   return roundExtended(sign, x.exponent + y.exponent + 1, product, r, flags);
 }
 
-Ext80 softwareDivide(Ext80 a, Ext80 b, Rounding r, unsigned& flags) {
+Ext80 divide(Ext80 a, Ext80 b, Rounding r, unsigned& flags) {
   Unpacked x = unpack(a), y = unpack(b);
   if (isNaN(x) || isNaN(y)) return propagateNaN(a, b, flags);
   bool sign = x.sign != y.sign;
@@ -91,7 +90,7 @@ Ext80 softwareDivide(Ext80 a, Ext80 b, Rounding r, unsigned& flags) {
   return roundExtended(sign, exponent, quotient, r, flags);
 }
 
-Ordering softwareCompare(Ext80 a, Ext80 b, unsigned& flags) {
+Ordering compare(Ext80 a, Ext80 b, unsigned& flags) {
   Unpacked x = unpack(a), y = unpack(b);
   if (isNaN(x) || isNaN(y)) {
     flags |= invalidFault;
@@ -106,9 +105,10 @@ Ordering softwareCompare(Ext80 a, Ext80 b, unsigned& flags) {
   if (keyA == keyB) return Ordering::equal;
   return (keyA < keyB) != x.sign ? Ordering::less : Ordering::greater;
 }
+}  // namespace soft80
 
 const ExtendedArithmetic softwareArithmetic{
-    softwareAdd,          softwareSubtract,        softwareMultiply,   softwareDivide,
-    softwareCompare,      softwareRoundToIntegral, softwareToInteger,  softwareFromInteger,
-    softwareFromBinary32, softwareFromBinary64,    softwareToBinary32, softwareToBinary64,
+    soft80::add,          soft80::subtract,        soft80::multiply,   soft80::divide,
+    soft80::compare,      soft80::roundToIntegral, soft80::toInteger,  soft80::fromInteger,
+    soft80::fromBinary32, soft80::fromBinary64,    soft80::toBinary32, soft80::toBinary64,
 };

@@ -4,7 +4,8 @@
 
 #include "runtime/SoftwareArithmeticInternal.h"
 
-Ext80 softwareRoundToIntegral(Ext80 a, Rounding r, unsigned& flags) {
+namespace soft80 {
+Ext80 roundToIntegral(Ext80 a, Rounding r, unsigned& flags) {
   Unpacked u = unpack(a);
   if (isNaN(u)) {
     if (u.kind == Kind::signallingNaN) flags |= invalidFault;
@@ -20,7 +21,7 @@ Ext80 softwareRoundToIntegral(Ext80 a, Rounding r, unsigned& flags) {
   return roundExtended(u.sign, 127, n, r, flags);
 }
 
-int64_t softwareToInteger(Ext80 a, Rounding r, int bits, unsigned& flags) {
+int64_t toInteger(Ext80 a, Rounding r, int bits, unsigned& flags) {
   const uint64_t limit = uint64_t{1} << (bits - 1);
   const int64_t integerIndefinite = int64_t(0 - limit);
   Unpacked u = unpack(a);
@@ -48,7 +49,7 @@ static Ext80 fromScaled(bool sign, uint64_t m, int scale) {
   return Ext80{m << shift, uint16_t((sign ? signBit : 0) | biased)};
 }
 
-Ext80 softwareFromInteger(int64_t v) {
+Ext80 fromInteger(int64_t v) {
   if (v == 0) return zero(false);
   uint64_t m = v < 0 ? 0 - uint64_t(v) : uint64_t(v);
   return fromScaled(v < 0, m, 0);
@@ -71,11 +72,11 @@ static Ext80 widen(bool sign, int biased, uint64_t fraction, FloatFormat f, unsi
   return fromScaled(sign, fraction | uint64_t{1} << fractionBits, biased - f.bias - fractionBits);
 }
 
-Ext80 softwareFromBinary32(uint32_t bits, unsigned& flags) {
+Ext80 fromBinary32(uint32_t bits, unsigned& flags) {
   return widen(bits >> 31, (bits >> 23) & 0xFF, bits & 0x7FFFFF, singleFormat, flags);
 }
 
-Ext80 softwareFromBinary64(uint64_t bits, unsigned& flags) {
+Ext80 fromBinary64(uint64_t bits, unsigned& flags) {
   return widen(bits >> 63, int(bits >> 52) & 0x7FF, bits & ((uint64_t{1} << 52) - 1), doubleFormat, flags);
 }
 
@@ -100,10 +101,9 @@ static uint64_t narrow(Ext80 a, FloatFormat f, Rounding r, unsigned& flags) {
   return sign | uint64_t(v.biasedExponent) << fractionBits | (v.significand & fractionMask);
 }
 
-uint32_t softwareToBinary32(Ext80 a, Rounding r, unsigned& flags) {
+uint32_t toBinary32(Ext80 a, Rounding r, unsigned& flags) {
   return uint32_t(narrow(a, singleFormat, r, flags));
 }
 
-uint64_t softwareToBinary64(Ext80 a, Rounding r, unsigned& flags) {
-  return narrow(a, doubleFormat, r, flags);
-}
+uint64_t toBinary64(Ext80 a, Rounding r, unsigned& flags) { return narrow(a, doubleFormat, r, flags); }
+}  // namespace soft80

@@ -4,6 +4,7 @@
 
 #include "runtime/SoftwareArithmeticInternal.h"
 
+namespace soft80 {
 Unpacked unpack(Ext80 a) {
   Unpacked u;
   u.sign = (a.signExponent & signBit) != 0;
@@ -138,3 +139,4 @@ Ext80 roundExtended(bool sign, int exponent, Wide sig, Rounding r, unsigned& fla
   sig <<= hi;
   return packExtended(roundToFormat(sign, exponent - hi, sig, extendedFormat, r, flags));
 }
+}  // namespace soft80

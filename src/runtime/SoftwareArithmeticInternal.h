@@ -4,6 +4,10 @@
 
 #include "runtime/Ext80.h"
 
+// The internals of the software arithmetic; its callers use softwareArithmetic
+// (Ext80.h) alone.
+namespace soft80 {
+
 using Wide = unsigned __int128;
 
 enum class Kind { zero, finite, infinity, quietNaN, signallingNaN };
@@ -70,15 +74,16 @@ Wide shiftRound(bool sign, Wide sig, int shift, Rounding r, bool& inexact);
 // Whether rounding away the given remainder bits moves the kept value up.
 bool roundsUp(bool sign, bool lastKept, bool half, bool sticky, Rounding r);
 
-Ext80 softwareAdd(Ext80 a, Ext80 b, Rounding r, unsigned& flags);
-Ext80 softwareSubtract(Ext80 a, Ext80 b, Rounding r, unsigned& flags);
-Ext80 softwareMultiply(Ext80 a, Ext80 b, Rounding r, unsigned& flags);
-Ext80 softwareDivide(Ext80 a, Ext80 b, Rounding r, unsigned& flags);
-Ordering softwareCompare(Ext80 a, Ext80 b, unsigned& flags);
-Ext80 softwareRoundToIntegral(Ext80 a, Rounding r, unsigned& flags);
-int64_t softwareToInteger(Ext80 a, Rounding r, int bits, unsigned& flags);
-Ext80 softwareFromInteger(int64_t v);
-Ext80 softwareFromBinary32(uint32_t bits, unsigned& flags);
-Ext80 softwareFromBinary64(uint64_t bits, unsigned& flags);
-uint32_t softwareToBinary32(Ext80 a, Rounding r, unsigned& flags);
-uint64_t softwareToBinary64(Ext80 a, Rounding r, unsigned& flags);
+Ext80 add(Ext80 a, Ext80 b, Rounding r, unsigned& flags);
+Ext80 subtract(Ext80 a, Ext80 b, Rounding r, unsigned& flags);
+Ext80 multiply(Ext80 a, Ext80 b, Rounding r, unsigned& flags);
+Ext80 divide(Ext80 a, Ext80 b, Rounding r, unsigned& flags);
+Ordering compare(Ext80 a, Ext80 b, unsigned& flags);
+Ext80 roundToIntegral(Ext80 a, Rounding r, unsigned& flags);
+int64_t toInteger(Ext80 a, Rounding r, int bits, unsigned& flags);
+Ext80 fromInteger(int64_t v);
+Ext80 fromBinary32(uint32_t bits, unsigned& flags);
+Ext80 fromBinary64(uint64_t bits, unsigned& flags);
+uint32_t toBinary32(Ext80 a, Rounding r, unsigned& flags);
+uint64_t toBinary64(Ext80 a, Rounding r, unsigned& flags);
+}  // namespace soft80
