@@ -114,6 +114,14 @@ struct Case {
   float wideFrom = 0;
   // The widest vectors the batches may count in, as the fast loop's setting.
   int vectorBytes = 64;
+  // What the host counts elsewhere, as the page's workers do: stretches of
+  // these many throws, cut into this many blocks counted apart.
+  Host::ThrowStretch stretch{};
+  int blocks = 1;
+  // The host refuses every stretch; or a Ctrl+Break comes while it counts
+  // the stretch of this number (from 1).
+  bool hostRefuses = false;
+  size_t breakInStretch = 0;
 };
 
 std::string describe(const Case& c) {
@@ -129,6 +137,11 @@ std::string describe(const Case& c) {
             (c.batchThrows == 0 ? std::string("the usual size") : std::to_string(c.batchThrows));
   if (c.wideFrom > 0) text += ", wide from " + std::to_string(c.wideFrom);
   if (c.vectorBytes != 64) text += ", vectors of " + std::to_string(c.vectorBytes) + " bytes at most";
+  if (c.stretch.most != 0)
+    text += ", the host counts stretches of " + std::to_string(c.stretch.least) + " to " +
+            std::to_string(c.stretch.most) + " throws in " + std::to_string(c.blocks) + " blocks" +
+            (c.hostRefuses ? " (refused)" : "") +
+            (c.breakInStretch != 0 ? ", Ctrl+Break during stretch " + std::to_string(c.breakInStretch) : "");
   return text;
 }
 
@@ -160,6 +173,8 @@ struct Outcome {
   std::vector<DisplayPicture> waits;
   DisplayPicture end;
   uint64_t fastThrows = 0;
+  // The throws of each stretch the host was asked to count.
+  std::vector<uint64_t> stretches;
 };
 
 Outcome* recording = nullptr;
@@ -191,6 +206,17 @@ class PacingHost : public RecordingRun {
     digest.addValue(recording->afterEachThrow.size());
     digest.addValue(pictureNow());
     recording->holds.push_back(digest.value());
+    return true;
+  }
+  ThrowStretch throwStretch() override { return running->stretch; }
+  // Each block from its own first seed, as a worker counts it.
+  bool countThrows(uint32_t seed, uint64_t throws, uint64_t* counts) override {
+    recording->stretches.push_back(throws);
+    if (recording->stretches.size() == running->breakInStretch)
+      machine().keyboard.press(ctrlBreak.key, ctrlBreak.shift);
+    if (running->hostRefuses) return false;
+    for (const ThrowBlock& block : throwBlocks(seed, throws, running->blocks))
+      ::countThrows(Lanes::scalar, block.seed, block.throws, counts);
     return true;
   }
 };
@@ -307,11 +333,14 @@ void expectSameOutcome(const Case& c, const Outcome& reference, const Outcome& f
 }
 
 // The batch ends the fast loop must report: a batch ends after its size,
-// at the last throw printed on row 7 and at the last throw the loop makes.
-std::vector<uint64_t> expectedBatchEnds(uint64_t size, uint64_t lastFast) {
+// or a stretch the host counts after the most it takes, where at least its
+// least are left; and at the last throw printed on row 7 and at the last
+// throw the loop makes.
+std::vector<uint64_t> expectedBatchEnds(uint64_t size, uint64_t lastFast, Host::ThrowStretch stretch = {}) {
   std::vector<uint64_t> ends;
   for (uint64_t n = 1; n <= lastFast; n = ends.back() + 1) {
-    uint64_t end = std::min(n + size - 1, lastFast);
+    const bool elsewhere = stretch.most != 0 && lastFast - n >= stretch.least;
+    uint64_t end = std::min(n + (elsewhere ? stretch.most : size - 1), lastFast);
     if (n <= 9999 && end > 9999) end = 9999;
     ends.push_back(end);
   }
@@ -328,7 +357,7 @@ void expectSameBatches(const Case& c, const Outcome& reference, const Outcome& f
   if (c.watch == Watch::everyBatch) {
     std::vector<uint64_t> ends;
     for (const auto& [end, state] : fast.afterEachBatch) ends.push_back(end);
-    ASSERT_EQ(ends, expectedBatchEnds(c.batchThrows, fastOnes));
+    ASSERT_EQ(ends, expectedBatchEnds(c.batchThrows, fastOnes, c.stretch));
     for (const auto& [end, state] : fast.afterEachBatch)
       ASSERT_EQ(state, reference.stateAfterEachThrow[end - 1]) << "after the batch ending at throw " << end;
   }
@@ -598,5 +627,87 @@ TEST(FastLoop, EveryWidthOfLanesEndsItsBatchesTheSame) {
         c.vectorBytes = bytes;
         expectSameStudy(c);
       }
+  }
+}
+
+// Long stretches counted by the host in blocks from their own first seeds,
+// as the page's workers count them: the same screens at every batch end
+// and the same end, over counts whose stretches end at the row-7 limit, at
+// the study's end, with remainders the blocks do not divide; studies too
+// short for a stretch stay with the loop; a refused stretch is counted by
+// the loop; a Ctrl+Break while the host counts ends the study at the
+// stretch's last throw. The per-throw paths never hand a stretch over.
+TEST(FastLoop, StretchesTheHostCountsEndOnTheStatementLoopsScreens) {
+  struct Stretched {
+    std::string count;
+    Host::ThrowStretch stretch;
+    int blocks;
+    bool hostRefuses = false;
+    size_t breakInStretch = 0;
+  };
+  std::vector<Stretched> table = {
+      {"9000", {1000, 4000}, 3},   // the last 997: a batch
+      {"10000", {1000, 4000}, 3},  // a stretch cut short at 9999
+      {"13001", {1000, 1500}, 7},  // blocks of 214 and one of 216
+      {"14999", {5000, 5000}, 4},  // 4999 left after 9999: batches
+      {"15000", {5000, 5000}, 4},  // 5000 left after 9999: a stretch
+      {"900", {1000, 4000}, 2},    // too short: the loop counts all
+      {"30001", {1000, 6000}, 5, true}, {"30001", {1000, 6000}, 5, false, 3},
+  };
+  if (optimisedBuild()) table.push_back({"1000000", {65536, 200003}, 13});
+  for (bool coprocessor : {true, false})
+    for (const Stretched& s : table) {
+      Case c{3, s.count, coprocessor};
+      c.writesPerFrame = 0;
+      c.watch = Watch::everyBatch;
+      c.batchThrows = 700;
+      c.stretch = s.stretch;
+      c.blocks = s.blocks;
+      c.hostRefuses = s.hostRefuses;
+      c.breakInStretch = s.breakInStretch;
+      const uint64_t throws = std::stoull(s.count);
+      const std::vector<uint64_t> ends = expectedBatchEnds(c.batchThrows, throws, c.stretch);
+      // The stretches: the batches of at least the least throws counted alone.
+      std::vector<uint64_t> stretches;
+      std::vector<uint64_t> stretchEnds;
+      for (size_t i = 0; i < ends.size(); ++i) {
+        const uint64_t alone = ends[i] - (i == 0 ? 1 : ends[i - 1] + 1);
+        if (alone >= s.stretch.least) {
+          stretches.push_back(alone);
+          stretchEnds.push_back(ends[i]);
+        }
+      }
+      SCOPED_TRACE(describe(c));
+      Case reference = c;
+      if (s.breakInStretch != 0) {
+        ASSERT_LE(s.breakInStretch, stretchEnds.size());
+        reference.interrupt = Interrupt::breakKey;
+        reference.interruptAfter = stretchEnds[s.breakInStretch - 1];
+        stretches.resize(s.breakInStretch);
+      }
+      const Outcome statementLoop = runCase(reference, false);
+      ASSERT_EQ(statementLoop.afterEachThrow.size(), expectedThrows(reference));
+      const Outcome fast = runCase(c, true);
+      EXPECT_EQ(fast.stretches, stretches);
+      if (s.breakInStretch == 0) {
+        expectSameBatches(c, statementLoop, fast, 0);
+      } else {
+        EXPECT_EQ(fast.reason, EndReason::breakKey);
+        EXPECT_EQ(fast.afterEachBatch.back().first, reference.interruptAfter);
+        EXPECT_EQ(fast.atEnd, statementLoop.atEnd);
+        EXPECT_TRUE(fast.end == statementLoop.end);
+      }
+    }
+  // Throw by throw, or slowed, the host is never asked.
+  for (const Watch watch : {Watch::everyThrow, Watch::end}) {
+    Case c{3, "12000", false};
+    c.writesPerFrame = watch == Watch::end ? 7 : 0;
+    c.watch = watch;
+    c.stretch = {1000, 4000};
+    c.blocks = 2;
+    SCOPED_TRACE(describe(c));
+    const Outcome fast = runCase(c, true);
+    EXPECT_TRUE(fast.stretches.empty());
+    EXPECT_EQ(fast.fastThrows, 12000U);
   }
 }

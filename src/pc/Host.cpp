@@ -12,6 +12,10 @@ bool Host::holdForFrame() { return false; }
 
 void Host::framePublished() {}
 
+Host::ThrowStretch Host::throwStretch() { return {}; }
+
+bool Host::countThrows(uint32_t /*seed*/, uint64_t /*throws*/, uint64_t* /*counts*/) { return false; }
+
 void Host::throwsEnded() {}
 
 void Host::programEnding(EndReason /*reason*/) {}

@@ -31,6 +31,18 @@ class Host {
   // A frame was published: Display::takeFrame now gives it. A window is
   // woken here; keep it short.
   virtual void framePublished();
+  // The throws of a long stretch of a study, which a host may count
+  // elsewhere (the page's workers). The least and the most throws it counts
+  // at once; most 0: it counts none, the program counts them itself.
+  struct ThrowStretch {
+    uint64_t least = 0;
+    uint64_t most = 0;
+  };
+  virtual ThrowStretch throwStretch();
+  // Adds to counts[2..12] how many of `throws` throws from the generator's
+  // state `seed` gave each sum, between least and most throws. False (the
+  // counts untouched) leaves them to the program.
+  virtual bool countThrows(uint32_t seed, uint64_t throws, uint64_t* counts);
   // A study's throws have run to the count asked for; its numbers are final.
   virtual void throwsEnded();
   // The program is about to give the display back (its last screen is

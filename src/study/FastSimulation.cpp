@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "pc/Host.h"
 #include "runtime/Machine.h"
 #include "runtime/Numeric.h"
 #include "runtime/RunTimeError.h"
@@ -76,7 +77,8 @@ class FastLoop {
   template <typename Counter>
   void sync(Counter& throwNumber, std::array<Counter, 13>& sumCounts, uint64_t next) const;
   void setDigits(uint64_t value);
-  void countAlone(uint64_t throws);
+  void countAlone(uint64_t throws, bool elsewhere);
+  bool countedByHost(uint64_t throws);
   void throwInFull();
 
   Bar bars_[13];
@@ -93,6 +95,7 @@ class FastLoop {
   int firstDie_ = 0;
   int secondDie_ = 0;
   Lanes lanes_ = Lanes::scalar;
+  Host::ThrowStretch stretch_;
   // The throw number's digits, most significant first, advanced by one a
   // throw; the first that the last step changed.
   char digits_[16] = {};
@@ -205,10 +208,10 @@ void FastLoop::setDigits(uint64_t value) {
 // them on the same row (a batch never runs across the move to row 8), so
 // their prints need not be made; nor do their cursor moves, which the next
 // print's own replace.
-void FastLoop::countAlone(uint64_t throws) {
+void FastLoop::countAlone(uint64_t throws, bool elsewhere) {
   uint64_t before[13];
   std::copy(std::begin(counts_), std::end(counts_), before);
-  seed_ = countThrows(lanes_, seed_, throws, counts_);
+  if (!elsewhere || !countedByHost(throws)) seed_ = countThrows(lanes_, seed_, throws, counts_);
   done_ += throws;
   for (int sum = 2; sum <= 12; ++sum) {
     if (counts_[sum] == before[sum]) continue;
@@ -220,6 +223,21 @@ void FastLoop::countAlone(uint64_t throws) {
   counterStale_ = true;
   // The print, its two cursor moves and the bar of each throw.
   machine().display.skipWrites(3 * throws);
+}
+
+// A long stretch counted where the host counts it (other threads). The
+// counts depend only on the seed at its start, and the seed after it is the
+// jump of its throws; counts that do not add up to the throws are not taken.
+bool FastLoop::countedByHost(uint64_t throws) {
+  if (throws < stretch_.least || throws > stretch_.most) return false;
+  uint64_t added[13] = {};
+  if (!machine().host.countThrows(seed_, throws, added)) return false;
+  uint64_t total = 0;
+  for (int sum = 2; sum <= 12; ++sum) total += added[sum];
+  if (total != throws || added[0] != 0 || added[1] != 0) return false;
+  for (int sum = 2; sum <= 12; ++sum) counts_[sum] += added[sum];
+  seed_ = seedSteps(2 * throws)(seed_);
+  return true;
 }
 
 // One throw as the statement-by-statement loop draws it: the counter
@@ -298,6 +316,7 @@ void FastLoop::run(Counter& throwNumber, std::array<Counter, 13>& sumCounts) {
   lanes_ = widestLanes(throwLoopSettings.vectorBytesAtMost);
   setDigits(first);
   const uint64_t batch = std::max<uint64_t>(throwLoopSettings.batchThrows, 1);
+  stretch_ = machine().host.throwStretch();
 
   VirtualPc& pc = machine();
   for (uint64_t n = first;;) {
@@ -315,10 +334,12 @@ void FastLoop::run(Counter& throwNumber, std::array<Counter, 13>& sumCounts) {
     // screens: no per-throw hook, no slowed window counting their writes.
     uint64_t end = n;
     if (throwLoopSettings.afterThrow == nullptr && !pc.display.slowed()) {
-      end = n + std::min(last - n, batch - 1);
+      // A stretch long enough for the host to count elsewhere, or a batch.
+      const bool elsewhere = stretch_.most != 0 && last - n >= stretch_.least;
+      end = n + std::min(last - n, elsewhere ? stretch_.most : batch - 1);
       if (n <= lastOnRow7 && end > lastOnRow7) end = lastOnRow7;
       if (end > n) {
-        countAlone(end - n);
+        countAlone(end - n, elsewhere);
         setDigits(end);
       }
     }

@@ -80,3 +80,15 @@ uint32_t countThrows(Lanes lanes, uint32_t seed, uint64_t throws, uint64_t* coun
   }
   return countScalar(seed, throws, counts);
 }
+
+std::vector<ThrowBlock> throwBlocks(uint32_t seed, uint64_t throws, int parts) {
+  const auto count = static_cast<uint64_t>(std::max(parts, 1));
+  const uint64_t each = throws / count;
+  const SeedMap jump = seedSteps(2 * each);
+  std::vector<ThrowBlock> blocks(count);
+  for (uint64_t i = 0; i < count; ++i) {
+    blocks[i] = {seed, i + 1 == count ? throws - each * (count - 1) : each};
+    seed = jump(seed);
+  }
+  return blocks;
+}
