@@ -122,6 +122,9 @@ struct Case {
   // the stretch of this number (from 1).
   bool hostRefuses = false;
   size_t breakInStretch = 0;
+  // The host counts stretches only from when this many throws are left, as
+  // the page's workers once they have started.
+  uint64_t hostReadyWithLeft = UINT64_MAX;
 };
 
 std::string describe(const Case& c) {
@@ -208,7 +211,9 @@ class PacingHost : public RecordingRun {
     recording->holds.push_back(digest.value());
     return true;
   }
-  ThrowStretch throwStretch() override { return running->stretch; }
+  ThrowStretch throwStretch(uint64_t throwsLeft) override {
+    return throwsLeft <= running->hostReadyWithLeft ? running->stretch : ThrowStretch{};
+  }
   // Each block from its own first seed, as a worker counts it.
   bool countThrows(uint32_t seed, uint64_t throws, uint64_t* counts) override {
     recording->stretches.push_back(throws);
@@ -336,10 +341,12 @@ void expectSameOutcome(const Case& c, const Outcome& reference, const Outcome& f
 // or a stretch the host counts after the most it takes, where at least its
 // least are left; and at the last throw printed on row 7 and at the last
 // throw the loop makes.
-std::vector<uint64_t> expectedBatchEnds(uint64_t size, uint64_t lastFast, Host::ThrowStretch stretch = {}) {
+std::vector<uint64_t> expectedBatchEnds(uint64_t size, uint64_t lastFast, Host::ThrowStretch stretch = {},
+                                        uint64_t readyWithLeft = UINT64_MAX) {
   std::vector<uint64_t> ends;
   for (uint64_t n = 1; n <= lastFast; n = ends.back() + 1) {
-    const bool elsewhere = stretch.most != 0 && lastFast - n >= stretch.least;
+    const bool elsewhere =
+        stretch.most != 0 && lastFast - n >= stretch.least && lastFast - n <= readyWithLeft;
     uint64_t end = std::min(n + (elsewhere ? stretch.most : size - 1), lastFast);
     if (n <= 9999 && end > 9999) end = 9999;
     ends.push_back(end);
@@ -357,7 +364,7 @@ void expectSameBatches(const Case& c, const Outcome& reference, const Outcome& f
   if (c.watch == Watch::everyBatch) {
     std::vector<uint64_t> ends;
     for (const auto& [end, state] : fast.afterEachBatch) ends.push_back(end);
-    ASSERT_EQ(ends, expectedBatchEnds(c.batchThrows, fastOnes, c.stretch));
+    ASSERT_EQ(ends, expectedBatchEnds(c.batchThrows, fastOnes, c.stretch, c.hostReadyWithLeft));
     for (const auto& [end, state] : fast.afterEachBatch)
       ASSERT_EQ(state, reference.stateAfterEachThrow[end - 1]) << "after the batch ending at throw " << end;
   }
@@ -635,7 +642,7 @@ TEST(FastLoop, EveryWidthOfLanesEndsItsBatchesTheSame) {
 // and the same end, over counts whose stretches end at the row-7 limit, at
 // the study's end, with remainders the blocks do not divide; studies too
 // short for a stretch stay with the loop; a refused stretch is counted by
-// the loop; a Ctrl+Break while the host counts ends the study at the
+// the loop; a host that starts counting mid-study; a Ctrl+Break while the host counts ends the study at the
 // stretch's last throw. The per-throw paths never hand a stretch over.
 TEST(FastLoop, StretchesTheHostCountsEndOnTheStatementLoopsScreens) {
   struct Stretched {
@@ -644,6 +651,7 @@ TEST(FastLoop, StretchesTheHostCountsEndOnTheStatementLoopsScreens) {
     int blocks;
     bool hostRefuses = false;
     size_t breakInStretch = 0;
+    uint64_t hostReadyWithLeft = UINT64_MAX;
   };
   std::vector<Stretched> table = {
       {"9000", {1000, 4000}, 3},   // the last 997: a batch
@@ -652,7 +660,9 @@ TEST(FastLoop, StretchesTheHostCountsEndOnTheStatementLoopsScreens) {
       {"14999", {5000, 5000}, 4},  // 4999 left after 9999: batches
       {"15000", {5000, 5000}, 4},  // 5000 left after 9999: a stretch
       {"900", {1000, 4000}, 2},    // too short: the loop counts all
-      {"30001", {1000, 6000}, 5, true}, {"30001", {1000, 6000}, 5, false, 3},
+      {"30001", {1000, 6000}, 5, true},
+      {"30001", {1000, 6000}, 5, false, 3},
+      {"30001", {1000, 6000}, 5, false, 0, 17000},  // the host ready from throw 13001 on
   };
   if (optimisedBuild()) table.push_back({"1000000", {65536, 200003}, 13});
   for (bool coprocessor : {true, false})
@@ -665,8 +675,10 @@ TEST(FastLoop, StretchesTheHostCountsEndOnTheStatementLoopsScreens) {
       c.blocks = s.blocks;
       c.hostRefuses = s.hostRefuses;
       c.breakInStretch = s.breakInStretch;
+      c.hostReadyWithLeft = s.hostReadyWithLeft;
       const uint64_t throws = std::stoull(s.count);
-      const std::vector<uint64_t> ends = expectedBatchEnds(c.batchThrows, throws, c.stretch);
+      const std::vector<uint64_t> ends =
+          expectedBatchEnds(c.batchThrows, throws, c.stretch, c.hostReadyWithLeft);
       // The stretches: the batches of at least the least throws counted alone.
       std::vector<uint64_t> stretches;
       std::vector<uint64_t> stretchEnds;

@@ -125,7 +125,7 @@ class Console {
     uint32_t programRuns() override { return frontEnd_.programRuns(); }
     bool holdForFrame() override { return frontEnd_.holdForFrame(); }
     void framePublished() override { frontEnd_.framePublished(); }
-    ThrowStretch throwStretch() override { return frontEnd_.throwStretch(); }
+    ThrowStretch throwStretch(uint64_t throwsLeft) override { return frontEnd_.throwStretch(throwsLeft); }
     bool countThrows(uint32_t seed, uint64_t throws, uint64_t* counts) override {
       return frontEnd_.countThrows(seed, throws, counts);
     }

@@ -12,7 +12,7 @@ bool Host::holdForFrame() { return false; }
 
 void Host::framePublished() {}
 
-Host::ThrowStretch Host::throwStretch() { return {}; }
+Host::ThrowStretch Host::throwStretch(uint64_t /*throwsLeft*/) { return {}; }
 
 bool Host::countThrows(uint32_t /*seed*/, uint64_t /*throws*/, uint64_t* /*counts*/) { return false; }
 

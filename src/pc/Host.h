@@ -32,13 +32,14 @@ class Host {
   // woken here; keep it short.
   virtual void framePublished();
   // The throws of a long stretch of a study, which a host may count
-  // elsewhere (the page's workers). The least and the most throws it counts
-  // at once; most 0: it counts none, the program counts them itself.
+  // elsewhere (the page's workers), with `throwsLeft` throws still to come.
+  // The least and the most throws it counts at once; most 0: it counts none
+  // now, the program counts them itself. Asked between batches.
   struct ThrowStretch {
     uint64_t least = 0;
     uint64_t most = 0;
   };
-  virtual ThrowStretch throwStretch();
+  virtual ThrowStretch throwStretch(uint64_t throwsLeft);
   // Adds to counts[2..12] how many of `throws` throws from the generator's
   // state `seed` gave each sum, between least and most throws. False (the
   // counts untouched) leaves them to the program.

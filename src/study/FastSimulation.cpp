@@ -77,8 +77,8 @@ class FastLoop {
   template <typename Counter>
   void sync(Counter& throwNumber, std::array<Counter, 13>& sumCounts, uint64_t next) const;
   void setDigits(uint64_t value);
-  void countAlone(uint64_t throws, bool elsewhere);
-  bool countedByHost(uint64_t throws);
+  void countAlone(uint64_t throws, Host::ThrowStretch stretch);
+  bool countedByHost(uint64_t throws, Host::ThrowStretch stretch);
   void throwInFull();
 
   Bar bars_[13];
@@ -95,7 +95,6 @@ class FastLoop {
   int firstDie_ = 0;
   int secondDie_ = 0;
   Lanes lanes_ = Lanes::scalar;
-  Host::ThrowStretch stretch_;
   // The throw number's digits, most significant first, advanced by one a
   // throw; the first that the last step changed.
   char digits_[16] = {};
@@ -208,10 +207,10 @@ void FastLoop::setDigits(uint64_t value) {
 // them on the same row (a batch never runs across the move to row 8), so
 // their prints need not be made; nor do their cursor moves, which the next
 // print's own replace.
-void FastLoop::countAlone(uint64_t throws, bool elsewhere) {
+void FastLoop::countAlone(uint64_t throws, Host::ThrowStretch stretch) {
   uint64_t before[13];
   std::copy(std::begin(counts_), std::end(counts_), before);
-  if (!elsewhere || !countedByHost(throws)) seed_ = countThrows(lanes_, seed_, throws, counts_);
+  if (!countedByHost(throws, stretch)) seed_ = countThrows(lanes_, seed_, throws, counts_);
   done_ += throws;
   for (int sum = 2; sum <= 12; ++sum) {
     if (counts_[sum] == before[sum]) continue;
@@ -228,8 +227,8 @@ void FastLoop::countAlone(uint64_t throws, bool elsewhere) {
 // A long stretch counted where the host counts it (other threads). The
 // counts depend only on the seed at its start, and the seed after it is the
 // jump of its throws; counts that do not add up to the throws are not taken.
-bool FastLoop::countedByHost(uint64_t throws) {
-  if (throws < stretch_.least || throws > stretch_.most) return false;
+bool FastLoop::countedByHost(uint64_t throws, Host::ThrowStretch stretch) {
+  if (stretch.most == 0 || throws < stretch.least || throws > stretch.most) return false;
   uint64_t added[13] = {};
   if (!machine().host.countThrows(seed_, throws, added)) return false;
   uint64_t total = 0;
@@ -316,7 +315,6 @@ void FastLoop::run(Counter& throwNumber, std::array<Counter, 13>& sumCounts) {
   lanes_ = widestLanes(throwLoopSettings.vectorBytesAtMost);
   setDigits(first);
   const uint64_t batch = std::max<uint64_t>(throwLoopSettings.batchThrows, 1);
-  stretch_ = machine().host.throwStretch();
 
   VirtualPc& pc = machine();
   for (uint64_t n = first;;) {
@@ -335,11 +333,12 @@ void FastLoop::run(Counter& throwNumber, std::array<Counter, 13>& sumCounts) {
     uint64_t end = n;
     if (throwLoopSettings.afterThrow == nullptr && !pc.display.slowed()) {
       // A stretch long enough for the host to count elsewhere, or a batch.
-      const bool elsewhere = stretch_.most != 0 && last - n >= stretch_.least;
-      end = n + std::min(last - n, elsewhere ? stretch_.most : batch - 1);
+      Host::ThrowStretch stretch = pc.host.throwStretch(last - n);
+      if (stretch.most == 0 || last - n < stretch.least) stretch = {};
+      end = n + std::min(last - n, stretch.most != 0 ? stretch.most : batch - 1);
       if (n <= lastOnRow7 && end > lastOnRow7) end = lastOnRow7;
       if (end > n) {
-        countAlone(end - n, elsewhere);
+        countAlone(end - n, stretch);
         setDigits(end);
       }
     }

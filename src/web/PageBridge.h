@@ -2,8 +2,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "pc/Render.h"
+#include "study/ThrowCounts.h"
 #include "web/WebKeys.h"
 
 // The page around the program (page.js): what it shows, what the user did.
@@ -61,6 +63,15 @@ void waitForFrame(State state);
 void waitForEvent(State state, double timeoutMs);
 // Gives control back to the browser for as short a time as it allows.
 void yieldBriefly();
+// How many workers the page counts a long study's blocks of throws in (0:
+// none).
+int counterWorkers();
+// Gives the blocks to the workers, which count them meanwhile; then
+// awaitCounts gives control back to the browser until they have: it adds
+// the blocks' counts to counts[2..12] and gives the seed each block ended
+// at. False when the workers could not count them.
+void countInWorkers(const std::vector<ThrowBlock>& blocks);
+bool awaitCounts(size_t blocks, uint64_t* counts, std::vector<uint32_t>& seedsAfter);
 // How long the program ran at most without giving control back.
 void reportLongestRun(double milliseconds);
 

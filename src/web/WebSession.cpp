@@ -11,6 +11,8 @@
 #include "frontend/PalettePng.h"
 #include "frontend/ScreenText.h"
 #include "frontend/StudyReport.h"
+#include "study/Dice.h"
+#include "study/ThrowCounts.h"
 #include "web/WebKeys.h"
 
 namespace {
@@ -24,6 +26,13 @@ constexpr double checkAtLeastMs = 0.25;
 constexpr double checkAtMostMs = 1;
 constexpr uint32_t longestStride = 1 << 16;
 constexpr uint32_t firstStride = 64;
+// A worker's block of a long study, about 2 ms of its lanes. A stretch
+// gives each worker a few, taken as they finish, so that a worker slowed by
+// the machine's other work holds the others up less, and the chart, the
+// break key and a frame are looked at every 10 ms or so.
+constexpr uint64_t simdBlockThrows = uint64_t{1} << 21;
+constexpr uint64_t plainBlockThrows = uint64_t{1} << 20;
+constexpr uint64_t blocksAWorker = 4;
 
 std::string joined(const std::vector<std::string>& lines) {
   std::string text;
@@ -169,6 +178,43 @@ uint32_t WebSession::programRuns() {
   return stride_;
 }
 
+uint64_t WebSession::blockThrows() { return lanesRun(Lanes::simd128) ? simdBlockThrows : plainBlockThrows; }
+
+// Two blocks at least: fewer throws are counted here as fast. The workers
+// start at the first study with that many throws left, and count from when
+// they are ready; the program counts meanwhile.
+Host::ThrowStretch WebSession::throwStretch(uint64_t throwsLeft) {
+  const uint64_t block = blockThrows();
+  if (throwsLeft < 2 * block) return {};
+  workers_ = page::counterWorkers();
+  if (workers_ < 2) return {};
+  return {2 * block, static_cast<uint64_t>(workers_) * blocksAWorker * block};
+}
+
+bool WebSession::countThrows(uint32_t seed, uint64_t throws, uint64_t* counts) {
+  const uint64_t block = blockThrows();
+  const std::vector<ThrowBlock> blocks =
+      throwBlocks(seed, throws, static_cast<int>((throws + block - 1) / block));
+  page::countInWorkers(blocks);
+  // While they count: a frame due shows the screen as the last stretch left
+  // it, and the browser has its thread.
+  if (page::frameDue()) present();
+  noteRun();
+  uint64_t added[13] = {};
+  std::vector<uint32_t> seedsAfter;
+  bool counted = page::awaitCounts(blocks.size(), added, seedsAfter);
+  lastYield_ = page::now();
+  // Each block must end where the next one starts, the last where the
+  // stretch ends.
+  for (size_t i = 0; counted && i < blocks.size(); ++i)
+    counted = seedsAfter[i] == (i + 1 < blocks.size() ? blocks[i + 1].seed : seedSteps(2 * throws)(seed));
+  // A Break pressed meanwhile ends the study at the stretch's last throw.
+  takeEvents();
+  if (!counted) return false;
+  for (int k = 2; k <= 12; ++k) counts[k] += added[k];
+  return true;
+}
+
 bool WebSession::holdForFrame() {
   takeEvents();
   giveBack(page::State::running, true);
@@ -182,11 +228,7 @@ void WebSession::sleep(page::State state) {
   double timeout = -1;
   if (auto edge = console_.nextBlinkEdge(pageTime()))
     timeout = static_cast<double>(edge->count()) / 1000 - page::now() + 1;
-  double ran = page::now() - lastYield_;
-  if (ran > longestRun_) {
-    longestRun_ = ran;
-    page::reportLongestRun(longestRun_);
-  }
+  noteRun();
   page::waitForEvent(state, timeout);
   lastYield_ = page::now();
 }
@@ -194,11 +236,7 @@ void WebSession::sleep(page::State state) {
 void WebSession::giveBack(page::State state, bool untilFrame) {
   // A frame shows only the last picture drawn before it.
   if (untilFrame || page::frameDue()) present();
-  double ran = page::now() - lastYield_;
-  if (ran > longestRun_) {
-    longestRun_ = ran;
-    page::reportLongestRun(longestRun_);
-  }
+  noteRun();
   if (untilFrame) {
     page::waitForFrame(state);
   } else {
@@ -206,6 +244,14 @@ void WebSession::giveBack(page::State state, bool untilFrame) {
     page::yieldBriefly();
   }
   lastYield_ = page::now();
+}
+
+void WebSession::noteRun() {
+  double ran = page::now() - lastYield_;
+  if (ran > longestRun_) {
+    longestRun_ = ran;
+    page::reportLongestRun(longestRun_);
+  }
 }
 
 bool WebSession::takeEvents() {

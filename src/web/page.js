@@ -160,8 +160,104 @@ window.dicestudyPage = (() => {
     channel.port2.postMessage(0);
   }
 
+  // Workers (counter.js) count the blocks of a long study's throws with the
+  // counter module of the build the page loaded, each taking the next block
+  // as it finishes one. They start at the first long study (the program
+  // counts alone until two are ready) and sleep between blocks and studies.
+  // ?workers=N asks for N of them (0: none).
+  const workersAsked = new URLSearchParams(location.search).get('workers');
+  let counters = null;
+  let countersBroken = false;
+  function stopCounters(error) {
+    if (countersBroken) return;
+    countersBroken = true;
+    console.warn(`dicestudy: the throws are counted without workers (${error})`);
+    if (counters && counters.failed) counters.failed();
+  }
+  function startCounters(count) {
+    const file = document.documentElement.dataset.lanes === 'simd128' ? 'counter-simd.wasm' : 'counter.wasm';
+    counters = { workers: [], ready: 0, failed: null };
+    fetch(file).then((response) => {
+      if (!response.ok) throw new Error(`${file}: ${response.status}`);
+      return response.arrayBuffer();
+    }).then((bytes) => WebAssembly.compile(bytes)).then((module) => {
+      for (let i = 0; i < count; i++) {
+        const worker = new Worker('counter.js');
+        worker.onerror = (event) => stopCounters(event.message || 'a worker failed');
+        worker.onmessage = ({ data }) => {
+          if (data.error) {
+            stopCounters(data.error);
+            return;
+          }
+          worker.ready = true;
+          counters.ready++;
+        };
+        worker.postMessage({ module });
+        counters.workers.push(worker);
+      }
+    }).catch(stopCounters);
+  }
+  // The workers ready to count.
+  function counterWorkers() {
+    if (countersBroken || typeof Worker !== 'function' || typeof WebAssembly !== 'object') return 0;
+    const asked = workersAsked !== null ? Number(workersAsked) : (navigator.hardwareConcurrency || 1) - 1;
+    const count = Number.isInteger(asked) ? Math.max(0, Math.min(asked, 8)) : 0;
+    if (count === 0) return 0;
+    if (!counters) startCounters(count);
+    return counters.ready;
+  }
+  // Gives the blocks to the ready workers; awaitCounts(done) then calls
+  // done({ counts, seeds }) with the blocks' counts added and the seed each
+  // block ended at, or done(null) if a worker failed: the program counts
+  // then, and in every later study too.
+  let counted = null;
+  let countedDone = null;
+  function countThrows(blocks) {
+    const counts = new Array(13).fill(0);
+    const seeds = [];
+    let next = 0;
+    let left = blocks.length;
+    let finished = false;
+    counted = null;
+    const finish = (result) => {
+      if (finished) return;
+      finished = true;
+      counters.failed = null;
+      counted = { result };
+      if (countedDone) {
+        const done = countedDone;
+        countedDone = null;
+        done(result);
+      }
+    };
+    counters.failed = () => finish(null);
+    const give = (worker) => {
+      if (next === blocks.length) return;
+      const index = next++;
+      worker.onmessage = ({ data }) => {
+        if (data.error) {
+          stopCounters(data.error);
+          return;
+        }
+        for (let k = 0; k < 13; k++) counts[k] += data.counts[k];
+        seeds[index] = data.seed;
+        if (--left === 0) finish({ counts, seeds });
+        else give(worker);
+      };
+      worker.postMessage({ seed: blocks[index].seed, throws: blocks[index].throws });
+    };
+    for (const worker of counters.workers) if (worker.ready) give(worker);
+  }
+  function awaitCounts(done) {
+    if (counted) done(counted.result);
+    else countedDone = done;
+  }
+
   return {
     stats,
+    counterWorkers,
+    countThrows,
+    awaitCounts,
     takeEvent: () => events.shift(),
     discardEvents: () => { events.length = 0; },
     pendingEvents: () => events.length,
