@@ -122,6 +122,9 @@ struct Case {
   // the stretch of this number (from 1).
   bool hostRefuses = false;
   size_t breakInStretch = 0;
+  // Above 0: the host counts only this many first blocks of a stretch, as
+  // the page's workers stop at a frame.
+  size_t blocksCounted = 0;
   // The host counts stretches only from when this many throws are left, as
   // the page's workers once they have started.
   uint64_t hostReadyWithLeft = UINT64_MAX;
@@ -144,6 +147,7 @@ std::string describe(const Case& c) {
     text += ", the host counts stretches of " + std::to_string(c.stretch.least) + " to " +
             std::to_string(c.stretch.most) + " throws in " + std::to_string(c.blocks) + " blocks" +
             (c.hostRefuses ? " (refused)" : "") +
+            (c.blocksCounted != 0 ? ", the first " + std::to_string(c.blocksCounted) + " counted" : "") +
             (c.breakInStretch != 0 ? ", Ctrl+Break during stretch " + std::to_string(c.breakInStretch) : "");
   return text;
 }
@@ -215,14 +219,19 @@ class PacingHost : public RecordingRun {
     return throwsLeft <= running->hostReadyWithLeft ? running->stretch : ThrowStretch{};
   }
   // Each block from its own first seed, as a worker counts it.
-  bool countThrows(uint32_t seed, uint64_t throws, uint64_t* counts) override {
+  uint64_t countThrows(uint32_t seed, uint64_t throws, uint64_t* counts) override {
     recording->stretches.push_back(throws);
     if (recording->stretches.size() == running->breakInStretch)
       machine().keyboard.press(ctrlBreak.key, ctrlBreak.shift);
-    if (running->hostRefuses) return false;
-    for (const ThrowBlock& block : throwBlocks(seed, throws, running->blocks))
-      ::countThrows(Lanes::scalar, block.seed, block.throws, counts);
-    return true;
+    if (running->hostRefuses) return 0;
+    const std::vector<ThrowBlock> blocks = throwBlocks(seed, throws, running->blocks);
+    uint64_t counted = 0;
+    for (size_t i = 0; i < blocks.size() && (running->blocksCounted == 0 || i < running->blocksCounted);
+         ++i) {
+      ::countThrows(Lanes::scalar, blocks[i].seed, blocks[i].throws, counts);
+      counted += blocks[i].throws;
+    }
+    return counted;
   }
 };
 PacingHost* pacing = nullptr;
@@ -339,16 +348,28 @@ void expectSameOutcome(const Case& c, const Outcome& reference, const Outcome& f
 
 // The batch ends the fast loop must report: a batch ends after its size,
 // or a stretch the host counts after the most it takes, where at least its
-// least are left; and at the last throw printed on row 7 and at the last
-// throw the loop makes.
-std::vector<uint64_t> expectedBatchEnds(uint64_t size, uint64_t lastFast, Host::ThrowStretch stretch = {},
-                                        uint64_t readyWithLeft = UINT64_MAX) {
+// least are left, or after the blocks the host counted of it; and at the
+// last throw printed on row 7 and at the last throw the loop makes. Gives
+// the throws of each stretch the host is asked to count, and where the
+// batch that counts it ends.
+std::vector<uint64_t> expectedBatchEnds(const Case& c, uint64_t lastFast,
+                                        std::vector<std::pair<uint64_t, uint64_t>>* stretches = nullptr) {
+  const Host::ThrowStretch& stretch = c.stretch;
   std::vector<uint64_t> ends;
   for (uint64_t n = 1; n <= lastFast; n = ends.back() + 1) {
     const bool elsewhere =
-        stretch.most != 0 && lastFast - n >= stretch.least && lastFast - n <= readyWithLeft;
-    uint64_t end = std::min(n + (elsewhere ? stretch.most : size - 1), lastFast);
+        stretch.most != 0 && lastFast - n >= stretch.least && lastFast - n <= c.hostReadyWithLeft;
+    uint64_t end = std::min(n + (elsewhere ? stretch.most : c.batchThrows - 1), lastFast);
     if (n <= 9999 && end > 9999) end = 9999;
+    if (elsewhere && end - n >= stretch.least) {
+      const uint64_t asked = end - n;
+      if (c.blocksCounted != 0 && !c.hostRefuses) {
+        const std::vector<ThrowBlock> blocks = throwBlocks(0, asked, c.blocks);
+        end = n;
+        for (size_t i = 0; i < std::min(c.blocksCounted, blocks.size()); ++i) end += blocks[i].throws;
+      }
+      if (stretches != nullptr) stretches->emplace_back(asked, end);
+    }
     ends.push_back(end);
   }
   return ends;
@@ -364,7 +385,7 @@ void expectSameBatches(const Case& c, const Outcome& reference, const Outcome& f
   if (c.watch == Watch::everyBatch) {
     std::vector<uint64_t> ends;
     for (const auto& [end, state] : fast.afterEachBatch) ends.push_back(end);
-    ASSERT_EQ(ends, expectedBatchEnds(c.batchThrows, fastOnes, c.stretch, c.hostReadyWithLeft));
+    ASSERT_EQ(ends, expectedBatchEnds(c, fastOnes));
     for (const auto& [end, state] : fast.afterEachBatch)
       ASSERT_EQ(state, reference.stateAfterEachThrow[end - 1]) << "after the batch ending at throw " << end;
   }
@@ -642,8 +663,9 @@ TEST(FastLoop, EveryWidthOfLanesEndsItsBatchesTheSame) {
 // and the same end, over counts whose stretches end at the row-7 limit, at
 // the study's end, with remainders the blocks do not divide; studies too
 // short for a stretch stay with the loop; a refused stretch is counted by
-// the loop; a host that starts counting mid-study; a Ctrl+Break while the host counts ends the study at the
-// stretch's last throw. The per-throw paths never hand a stretch over.
+// the loop; a host that counts the first blocks alone, or starts counting
+// mid-study; a Ctrl+Break while the host counts ends the study at the last
+// throw it counted. The per-throw paths never hand a stretch over.
 TEST(FastLoop, StretchesTheHostCountsEndOnTheStatementLoopsScreens) {
   struct Stretched {
     std::string count;
@@ -652,6 +674,7 @@ TEST(FastLoop, StretchesTheHostCountsEndOnTheStatementLoopsScreens) {
     bool hostRefuses = false;
     size_t breakInStretch = 0;
     uint64_t hostReadyWithLeft = UINT64_MAX;
+    size_t blocksCounted = 0;
   };
   std::vector<Stretched> table = {
       {"9000", {1000, 4000}, 3},   // the last 997: a batch
@@ -663,6 +686,8 @@ TEST(FastLoop, StretchesTheHostCountsEndOnTheStatementLoopsScreens) {
       {"30001", {1000, 6000}, 5, true},
       {"30001", {1000, 6000}, 5, false, 3},
       {"30001", {1000, 6000}, 5, false, 0, 17000},  // the host ready from throw 13001 on
+      {"30001", {1000, 6000}, 5, false, 0, UINT64_MAX, 2},
+      {"30001", {1000, 6000}, 5, false, 4, UINT64_MAX, 1},
   };
   if (optimisedBuild()) table.push_back({"1000000", {65536, 200003}, 13});
   for (bool coprocessor : {true, false})
@@ -676,18 +701,14 @@ TEST(FastLoop, StretchesTheHostCountsEndOnTheStatementLoopsScreens) {
       c.hostRefuses = s.hostRefuses;
       c.breakInStretch = s.breakInStretch;
       c.hostReadyWithLeft = s.hostReadyWithLeft;
-      const uint64_t throws = std::stoull(s.count);
-      const std::vector<uint64_t> ends =
-          expectedBatchEnds(c.batchThrows, throws, c.stretch, c.hostReadyWithLeft);
-      // The stretches: the batches of at least the least throws counted alone.
+      c.blocksCounted = s.blocksCounted;
+      std::vector<std::pair<uint64_t, uint64_t>> asked;
+      expectedBatchEnds(c, std::stoull(s.count), &asked);
       std::vector<uint64_t> stretches;
       std::vector<uint64_t> stretchEnds;
-      for (size_t i = 0; i < ends.size(); ++i) {
-        const uint64_t alone = ends[i] - (i == 0 ? 1 : ends[i - 1] + 1);
-        if (alone >= s.stretch.least) {
-          stretches.push_back(alone);
-          stretchEnds.push_back(ends[i]);
-        }
+      for (const auto& [throws, end] : asked) {
+        stretches.push_back(throws);
+        stretchEnds.push_back(end);
       }
       SCOPED_TRACE(describe(c));
       Case reference = c;

@@ -126,7 +126,7 @@ class Console {
     bool holdForFrame() override { return frontEnd_.holdForFrame(); }
     void framePublished() override { frontEnd_.framePublished(); }
     ThrowStretch throwStretch(uint64_t throwsLeft) override { return frontEnd_.throwStretch(throwsLeft); }
-    bool countThrows(uint32_t seed, uint64_t throws, uint64_t* counts) override {
+    uint64_t countThrows(uint32_t seed, uint64_t throws, uint64_t* counts) override {
       return frontEnd_.countThrows(seed, throws, counts);
     }
     void throwsEnded() override { frontEnd_.throwsEnded(); }

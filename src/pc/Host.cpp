@@ -14,7 +14,7 @@ void Host::framePublished() {}
 
 Host::ThrowStretch Host::throwStretch(uint64_t /*throwsLeft*/) { return {}; }
 
-bool Host::countThrows(uint32_t /*seed*/, uint64_t /*throws*/, uint64_t* /*counts*/) { return false; }
+uint64_t Host::countThrows(uint32_t /*seed*/, uint64_t /*throws*/, uint64_t* /*counts*/) { return 0; }
 
 void Host::throwsEnded() {}
 

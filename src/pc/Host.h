@@ -40,10 +40,11 @@ class Host {
     uint64_t most = 0;
   };
   virtual ThrowStretch throwStretch(uint64_t throwsLeft);
-  // Adds to counts[2..12] how many of `throws` throws from the generator's
-  // state `seed` gave each sum, between least and most throws. False (the
-  // counts untouched) leaves them to the program.
-  virtual bool countThrows(uint32_t seed, uint64_t throws, uint64_t* counts);
+  // Counts the first throws, all or some, of `throws` (between least and
+  // most) from the generator's state `seed`: adds to counts[2..12] how many
+  // gave each sum, and returns how many it counted. 0 (the counts
+  // untouched) leaves them to the program.
+  virtual uint64_t countThrows(uint32_t seed, uint64_t throws, uint64_t* counts);
   // A study's throws have run to the count asked for; its numbers are final.
   virtual void throwsEnded();
   // The program is about to give the display back (its last screen is

@@ -77,8 +77,8 @@ class FastLoop {
   template <typename Counter>
   void sync(Counter& throwNumber, std::array<Counter, 13>& sumCounts, uint64_t next) const;
   void setDigits(uint64_t value);
-  void countAlone(uint64_t throws, Host::ThrowStretch stretch);
-  bool countedByHost(uint64_t throws, Host::ThrowStretch stretch);
+  uint64_t countAlone(uint64_t throws, Host::ThrowStretch stretch);
+  uint64_t countedByHost(uint64_t throws, Host::ThrowStretch stretch);
   void throwInFull();
 
   Bar bars_[13];
@@ -206,11 +206,15 @@ void FastLoop::setDigits(uint64_t value) {
 // cells of the next throw's counter print, which is made in full after
 // them on the same row (a batch never runs across the move to row 8), so
 // their prints need not be made; nor do their cursor moves, which the next
-// print's own replace.
-void FastLoop::countAlone(uint64_t throws, Host::ThrowStretch stretch) {
+// print's own replace. A host may count the first throws of a stretch
+// alone; returns how many were counted.
+uint64_t FastLoop::countAlone(uint64_t throws, Host::ThrowStretch stretch) {
   uint64_t before[13];
   std::copy(std::begin(counts_), std::end(counts_), before);
-  if (!countedByHost(throws, stretch)) seed_ = countThrows(lanes_, seed_, throws, counts_);
+  if (const uint64_t first = countedByHost(throws, stretch); first != 0)
+    throws = first;
+  else
+    seed_ = countThrows(lanes_, seed_, throws, counts_);
   done_ += throws;
   for (int sum = 2; sum <= 12; ++sum) {
     if (counts_[sum] == before[sum]) continue;
@@ -222,21 +226,24 @@ void FastLoop::countAlone(uint64_t throws, Host::ThrowStretch stretch) {
   counterStale_ = true;
   // The print, its two cursor moves and the bar of each throw.
   machine().display.skipWrites(3 * throws);
+  return throws;
 }
 
-// A long stretch counted where the host counts it (other threads). The
-// counts depend only on the seed at its start, and the seed after it is the
-// jump of its throws; counts that do not add up to the throws are not taken.
-bool FastLoop::countedByHost(uint64_t throws, Host::ThrowStretch stretch) {
-  if (stretch.most == 0 || throws < stretch.least || throws > stretch.most) return false;
+// A long stretch, or its first throws, counted where the host counts it
+// (other threads). The counts depend only on the seed at the start, and the
+// seed after them is the jump of their throws; counts that do not add up to
+// the throws the host says it counted are not taken.
+uint64_t FastLoop::countedByHost(uint64_t throws, Host::ThrowStretch stretch) {
+  if (stretch.most == 0 || throws < stretch.least || throws > stretch.most) return 0;
   uint64_t added[13] = {};
-  if (!machine().host.countThrows(seed_, throws, added)) return false;
+  const uint64_t counted = machine().host.countThrows(seed_, throws, added);
+  if (counted == 0 || counted > throws) return 0;
   uint64_t total = 0;
   for (int sum = 2; sum <= 12; ++sum) total += added[sum];
-  if (total != throws || added[0] != 0 || added[1] != 0) return false;
+  if (total != counted || added[0] != 0 || added[1] != 0) return 0;
   for (int sum = 2; sum <= 12; ++sum) counts_[sum] += added[sum];
-  seed_ = seedSteps(2 * throws)(seed_);
-  return true;
+  seed_ = seedSteps(2 * counted)(seed_);
+  return counted;
 }
 
 // One throw as the statement-by-statement loop draws it: the counter
@@ -338,7 +345,7 @@ void FastLoop::run(Counter& throwNumber, std::array<Counter, 13>& sumCounts) {
       end = n + std::min(last - n, stretch.most != 0 ? stretch.most : batch - 1);
       if (n <= lastOnRow7 && end > lastOnRow7) end = lastOnRow7;
       if (end > n) {
-        countAlone(end - n, stretch);
+        end = n + countAlone(end - n, stretch);
         setDigits(end);
       }
     }

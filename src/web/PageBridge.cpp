@@ -57,15 +57,17 @@ EM_JS(void, page_count_throws, (const uint32_t* seeds, const double* throws, int
   for (var i = 0; i < blocks; i++) list.push({ seed: HEAPU32[(seeds >> 2) + i], throws: HEAPF64[(throws >> 3) + i] });
   dicestudyPage.countThrows(list);
 });
-EM_JS(int, page_await_counts, (int blocks, double* counts, uint32_t* after), {
+EM_JS(int, page_await_counts, (double* counts, uint32_t* after), {
   return Asyncify.handleSleep(function(wakeUp) {
     dicestudyPage.showState(0);
     dicestudyPage.awaitCounts(function(result) {
-      if (result) {
-        for (var k = 0; k < 13; k++) HEAPF64[(counts >> 3) + k] = result.counts[k];
-        for (var j = 0; j < blocks; j++) HEAPU32[(after >> 2) + j] = result.seeds[j];
+      if (!result) {
+        wakeUp(0);
+        return;
       }
-      wakeUp(result ? 1 : 0);
+      for (var k = 0; k < 13; k++) HEAPF64[(counts >> 3) + k] = result.counts[k];
+      for (var j = 0; j < result.blocks; j++) HEAPU32[(after >> 2) + j] = result.seeds[j];
+      wakeUp(result.blocks);
     });
   });
 });
@@ -147,12 +149,14 @@ void countInWorkers(const std::vector<ThrowBlock>& blocks) {
   page_count_throws(seeds.data(), throws.data(), static_cast<int>(blocks.size()));
 }
 
-bool awaitCounts(size_t blocks, uint64_t* counts, std::vector<uint32_t>& seedsAfter) {
+size_t awaitCounts(size_t blocks, uint64_t* counts, std::vector<uint32_t>& seedsAfter) {
   double added[13] = {};
   seedsAfter.assign(blocks, 0);
-  if (page_await_counts(static_cast<int>(blocks), added, seedsAfter.data()) == 0) return false;
+  const int counted = page_await_counts(added, seedsAfter.data());
+  if (counted <= 0 || static_cast<size_t>(counted) > blocks) return 0;
+  seedsAfter.resize(static_cast<size_t>(counted));
   for (int k = 2; k <= 12; ++k) counts[k] += static_cast<uint64_t>(added[k]);
-  return true;
+  return static_cast<size_t>(counted);
 }
 
 void reportLongestRun(double milliseconds) { page_report_longest_run(milliseconds); }

@@ -67,11 +67,12 @@ void yieldBriefly();
 // none).
 int counterWorkers();
 // Gives the blocks to the workers, which count them meanwhile; then
-// awaitCounts gives control back to the browser until they have: it adds
-// the blocks' counts to counts[2..12] and gives the seed each block ended
-// at. False when the workers could not count them.
+// awaitCounts gives control back to the browser until they have counted
+// them all, or the first ones by the next frame or the user's next event:
+// it adds those blocks' counts to counts[2..12], gives the seed each ended
+// at and returns how many they are. 0 when the workers could not count them.
 void countInWorkers(const std::vector<ThrowBlock>& blocks);
-bool awaitCounts(size_t blocks, uint64_t* counts, std::vector<uint32_t>& seedsAfter);
+size_t awaitCounts(size_t blocks, uint64_t* counts, std::vector<uint32_t>& seedsAfter);
 // How long the program ran at most without giving control back.
 void reportLongestRun(double milliseconds);
 

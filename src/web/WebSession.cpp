@@ -27,12 +27,13 @@ constexpr double checkAtMostMs = 1;
 constexpr uint32_t longestStride = 1 << 16;
 constexpr uint32_t firstStride = 64;
 // A worker's block of a long study, about 2 ms of its lanes. A stretch
-// gives each worker a few, taken as they finish, so that a worker slowed by
-// the machine's other work holds the others up less, and the chart, the
-// break key and a frame are looked at every 10 ms or so.
+// gives each worker many, taken as they finish, so that a worker slowed by
+// the machine's other work holds the others up less; it ends at the next
+// frame or event (at a hidden page's, by its size), with the blocks given
+// out by then.
 constexpr uint64_t simdBlockThrows = uint64_t{1} << 21;
 constexpr uint64_t plainBlockThrows = uint64_t{1} << 20;
-constexpr uint64_t blocksAWorker = 4;
+constexpr uint64_t blocksAWorker = 16;
 
 std::string joined(const std::vector<std::string>& lines) {
   std::string text;
@@ -191,7 +192,7 @@ Host::ThrowStretch WebSession::throwStretch(uint64_t throwsLeft) {
   return {2 * block, static_cast<uint64_t>(workers_) * blocksAWorker * block};
 }
 
-bool WebSession::countThrows(uint32_t seed, uint64_t throws, uint64_t* counts) {
+uint64_t WebSession::countThrows(uint32_t seed, uint64_t throws, uint64_t* counts) {
   const uint64_t block = blockThrows();
   const std::vector<ThrowBlock> blocks =
       throwBlocks(seed, throws, static_cast<int>((throws + block - 1) / block));
@@ -202,17 +203,20 @@ bool WebSession::countThrows(uint32_t seed, uint64_t throws, uint64_t* counts) {
   noteRun();
   uint64_t added[13] = {};
   std::vector<uint32_t> seedsAfter;
-  bool counted = page::awaitCounts(blocks.size(), added, seedsAfter);
+  const size_t counted = page::awaitCounts(blocks.size(), added, seedsAfter);
   lastYield_ = page::now();
+  // A Break pressed meanwhile ends the study at the last throw counted.
+  takeEvents();
   // Each block must end where the next one starts, the last where the
   // stretch ends.
-  for (size_t i = 0; counted && i < blocks.size(); ++i)
-    counted = seedsAfter[i] == (i + 1 < blocks.size() ? blocks[i + 1].seed : seedSteps(2 * throws)(seed));
-  // A Break pressed meanwhile ends the study at the stretch's last throw.
-  takeEvents();
-  if (!counted) return false;
+  uint64_t throwsCounted = 0;
+  for (size_t i = 0; i < counted; ++i) {
+    const uint32_t next = i + 1 < blocks.size() ? blocks[i + 1].seed : seedSteps(2 * throws)(seed);
+    if (seedsAfter[i] != next) return 0;
+    throwsCounted += blocks[i].throws;
+  }
   for (int k = 2; k <= 12; ++k) counts[k] += added[k];
-  return true;
+  return throwsCounted;
 }
 
 bool WebSession::holdForFrame() {

@@ -29,7 +29,7 @@ class WebSession : public Host {
   void throwsEnded() override;
   uint32_t programRuns() override;
   ThrowStretch throwStretch(uint64_t throwsLeft) override;
-  bool countThrows(uint32_t seed, uint64_t throws, uint64_t* counts) override;
+  uint64_t countThrows(uint32_t seed, uint64_t throws, uint64_t* counts) override;
   bool holdForFrame() override;
   void standardError(const std::string& line) override;
 

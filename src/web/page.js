@@ -7,7 +7,7 @@ window.dicestudyPage = (() => {
   const monitor = document.getElementById('monitor');
   const again = document.getElementById('again');
   const events = [];
-  const stats = { longestRunMs: 0, beeps: 0, beepsPlayed: 0, frames: 0, lastPngUrl: null };
+  const stats = { longestRunMs: 0, beeps: 0, beepsPlayed: 0, frames: 0, lastPngUrl: null, counterWorkers: 0, blocksCounted: 0 };
   const states = ['running', 'waiting', 'ended'];
   const kinds = { key: 1, breakKey: 2, slower: 3, faster: 4, savePng: 5, restart: 6, saveCsv: 7 };
   let image = null;
@@ -83,6 +83,7 @@ window.dicestudyPage = (() => {
   let wakeWaiting = null;
   function push(kind, extra) {
     events.push(Object.assign({ kind }, extra));
+    cutCounting();
     if (wakeWaiting) {
       const wake = wakeWaiting;
       wakeWaiting = null;
@@ -174,13 +175,12 @@ window.dicestudyPage = (() => {
     console.warn(`dicestudy: the throws are counted without workers (${error})`);
     if (counters && counters.failed) counters.failed();
   }
+  // Each worker loads the module itself: the program keeps the page's
+  // thread meanwhile.
   function startCounters(count) {
     const file = document.documentElement.dataset.lanes === 'simd128' ? 'counter-simd.wasm' : 'counter.wasm';
     counters = { workers: [], ready: 0, failed: null };
-    fetch(file).then((response) => {
-      if (!response.ok) throw new Error(`${file}: ${response.status}`);
-      return response.arrayBuffer();
-    }).then((bytes) => WebAssembly.compile(bytes)).then((module) => {
+    try {
       for (let i = 0; i < count; i++) {
         const worker = new Worker('counter.js');
         worker.onerror = (event) => stopCounters(event.message || 'a worker failed');
@@ -190,12 +190,14 @@ window.dicestudyPage = (() => {
             return;
           }
           worker.ready = true;
-          counters.ready++;
+          stats.counterWorkers = ++counters.ready;
         };
-        worker.postMessage({ module });
+        worker.postMessage({ file });
         counters.workers.push(worker);
       }
-    }).catch(stopCounters);
+    } catch (error) {
+      stopCounters(error);
+    }
   }
   // The workers ready to count.
   function counterWorkers() {
@@ -206,51 +208,60 @@ window.dicestudyPage = (() => {
     if (!counters) startCounters(count);
     return counters.ready;
   }
-  // Gives the blocks to the ready workers; awaitCounts(done) then calls
-  // done({ counts, seeds }) with the blocks' counts added and the seed each
-  // block ended at, or done(null) if a worker failed: the program counts
-  // then, and in every later study too.
-  let counted = null;
-  let countedDone = null;
-  function countThrows(blocks) {
-    const counts = new Array(13).fill(0);
-    const seeds = [];
-    let next = 0;
-    let left = blocks.length;
-    let finished = false;
-    counted = null;
-    const finish = (result) => {
-      if (finished) return;
-      finished = true;
-      counters.failed = null;
-      counted = { result };
-      if (countedDone) {
-        const done = countedDone;
-        countedDone = null;
-        done(result);
+  // Gives the blocks to the ready workers, the first first; awaitCounts(done)
+  // then calls done(result) once the workers have counted the blocks, or
+  // the first of them: at the next animation frame, or when the user does
+  // something, no more blocks are given out and the result holds those
+  // given. result: { blocks, counts, seeds }, how many blocks were counted,
+  // their counts added and the seed each ended at; null if a worker failed
+  // (the program counts the throws then, and in every later study too).
+  let job = null;
+  function settle(result) {
+    const current = job;
+    if (!current || current.settled) return;
+    current.settled = true;
+    current.result = result;
+    counters.failed = null;
+    if (current.done) current.done(result);
+  }
+  function give(worker) {
+    const current = job;
+    if (current.cut || current.next === current.blocks.length) {
+      if (current.busy === 0) settle({ blocks: current.next, counts: current.counts, seeds: current.seeds });
+      return;
+    }
+    const index = current.next++;
+    current.busy++;
+    worker.onmessage = ({ data }) => {
+      if (data.error) {
+        stopCounters(data.error);
+        return;
       }
+      current.busy--;
+      stats.blocksCounted++;
+      for (let k = 0; k < 13; k++) current.counts[k] += data.counts[k];
+      current.seeds[index] = data.seed;
+      give(worker);
     };
-    counters.failed = () => finish(null);
-    const give = (worker) => {
-      if (next === blocks.length) return;
-      const index = next++;
-      worker.onmessage = ({ data }) => {
-        if (data.error) {
-          stopCounters(data.error);
-          return;
-        }
-        for (let k = 0; k < 13; k++) counts[k] += data.counts[k];
-        seeds[index] = data.seed;
-        if (--left === 0) finish({ counts, seeds });
-        else give(worker);
-      };
-      worker.postMessage({ seed: blocks[index].seed, throws: blocks[index].throws });
-    };
+    worker.postMessage({ seed: current.blocks[index].seed, throws: current.blocks[index].throws });
+  }
+  function cutCounting() {
+    if (!job || job.settled || job.cut) return;
+    job.cut = true;
+    if (job.busy === 0) settle({ blocks: job.next, counts: job.counts, seeds: job.seeds });
+  }
+  function countThrows(blocks) {
+    job = { blocks, next: 0, busy: 0, counts: new Array(13).fill(0), seeds: [], cut: false, settled: false, done: null };
+    counters.failed = () => settle(null);
     for (const worker of counters.workers) if (worker.ready) give(worker);
   }
   function awaitCounts(done) {
-    if (counted) done(counted.result);
-    else countedDone = done;
+    if (job.settled) {
+      done(job.result);
+      return;
+    }
+    job.done = done;
+    requestAnimationFrame(cutCounting);
   }
 
   return {

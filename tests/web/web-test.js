@@ -438,6 +438,74 @@ async function main() {
       }
     });
 
+    // From the first long study on, workers count the blocks of long
+    // studies. With them ready: a study of each build shows the headless
+    // program's screens and counts, and one broken part way has the counts
+    // of the throws it says it made. A count typed is a single, so those
+    // are counted here, from the study's seed: x -> 134775813x + 1 (mod
+    // 2^32), two steps a throw, a die (6k) >> 31 of each seed's upper 31
+    // bits k; the whole study checks this count against the headless one.
+    const countsFrom = (seedHex, throws) => {
+      let seed = parseInt(seedHex, 16) >>> 0;
+      const counts = new Array(13).fill(0);
+      const die = (s) => Math.floor(((s >>> 1) * 6) / 2147483648);
+      for (let i = 0; i < throws; i++) {
+        seed = (Math.imul(seed, 134775813) + 1) >>> 0;
+        const first = die(seed);
+        seed = (Math.imul(seed, 134775813) + 1) >>> 0;
+        counts[2 + first + die(seed)]++;
+      }
+      return counts.slice(2);
+    };
+    const panelStudy = async (page) => {
+      await page.click('#numbers-button');
+      const summary = await page.$eval('#numbers-summary', (e) => e.textContent);
+      const counts = await page.$$eval('#numbers-rows tr', (rows) => rows.map((tr) => Number(tr.children[1].textContent)));
+      return { throws: Number(/^(\d+) throws/.exec(summary)[1]), seed: /\(seed ([0-9A-F]+)\)/.exec(summary)[1], summary, counts };
+    };
+    await test('workers count long studies as the program does, a broken one too', async () => {
+      for (const [lanes, query] of [['simd128', '?ticks=7'], ['plain', '?ticks=7&lanes=plain']]) {
+        const name = `workers-${lanes}`;
+        const keys = [...'30000017', 'Enter', 's', ...'30000017', 'Enter', 'n'];
+        const reference = headlessRun(name, ['--ticks', '7'], keys);
+        const { page, log } = await openPage(query);
+        let blocks = 0;
+        for (let i = 0; i < reference.waits.length; i++) {
+          await waitState(page, 'waiting', 60000);
+          await expectSnapshot(page, path.join(reference.dir, reference.waits[i]), `${name} wait ${i + 1}`);
+          if (i === keys.indexOf('Enter', 9)) {
+            await page.waitForFunction(() => dicestudyPage.stats.counterWorkers >= 2, { timeout: 30000 });
+            blocks = await page.evaluate(() => dicestudyPage.stats.blocksCounted);
+          }
+          if (i < keys.length) await pressKey(page, keys[i]);
+        }
+        await waitState(page, 'ended', 60000);
+        await expectSnapshot(page, path.join(reference.dir, 'end.png'), `${name} end`);
+        const counted = await page.evaluate(() => dicestudyPage.stats.blocksCounted) - blocks;
+        assert.ok(counted >= 2, `${lanes}: the workers counted ${counted} blocks of the second study`);
+        const shown = await panelStudy(page);
+        const study = JSON.parse(fs.readFileSync(path.join(reference.dir, 'end.json'))).study;
+        assert.deepEqual(shown.counts, Object.values(study.counts), `${lanes}: the counts of the headless study`);
+        assert.deepEqual(countsFrom(shown.seed, shown.throws), shown.counts, `${lanes}: the counts of ${shown.throws} throws from seed ${shown.seed}`);
+        assert.deepEqual(log.errors, []);
+        results.push(`${name}: with the workers ready, 30000017 throws in ${counted} blocks of theirs; every screen the headless program's`);
+        await page.close();
+      }
+      const { page, log } = await openPage('?ticks=3');
+      await waitState(page, 'waiting');
+      await page.keyboard.type('1E30');
+      await page.keyboard.press('Enter');
+      await page.waitForFunction(() => dicestudyPage.stats.blocksCounted >= 2, { timeout: 30000 });
+      await page.click('#break');
+      await waitState(page, 'ended', 5000);
+      const shown = await panelStudy(page);
+      assert.match(shown.summary, /stopped/);
+      assert.deepEqual(shown.counts, countsFrom(shown.seed, shown.throws), `broken after ${shown.throws} throws: their counts`);
+      assert.deepEqual(log.errors, []);
+      results.push(`workers: a study broken while they counted, after ${shown.throws} throws, has those throws' counts`);
+      await page.close();
+    });
+
     await test('rejected entries, s starts again, n ends', async () => {
       const keys = [...'0', 'Enter', ...'-3', 'Enter', ...'abc', 'Enter', 'Enter', ...'120', 'Enter', 's', ...'2.5', 'Enter', 'n'];
       await (await scriptCase('reject', '?ticks=5', ['--ticks', '5'], keys)).page.close();
