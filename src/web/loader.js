@@ -10,9 +10,18 @@
   const plainAsked = new URLSearchParams(location.search).get('lanes') === 'plain';
   const simd = !plainAsked && typeof WebAssembly === 'object' && WebAssembly.validate(simdProbe);
   document.documentElement.dataset.lanes = simd ? 'simd128' : 'plain';
-  const script = document.createElement('script');
-  script.src = simd ? 'dicestudy-simd.js' : 'dicestudy.js';
-  // After the page's other scripts, as the plain script element was.
-  script.async = false;
-  document.body.appendChild(script);
+  let loaded = false;
+  const load = () => {
+    if (loaded) return;
+    loaded = true;
+    const script = document.createElement('script');
+    script.src = simd ? 'dicestudy-simd.js' : 'dicestudy.js';
+    script.async = false;
+    document.body.appendChild(script);
+  };
+  // The page's text is painted before the program's half megabyte is
+  // fetched, so that a slow network shows the page at once; a tab opened in
+  // the background, which draws no frame, loads it after a short wait.
+  requestAnimationFrame(() => setTimeout(load, 0));
+  setTimeout(load, 100);
 })();
