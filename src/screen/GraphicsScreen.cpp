@@ -10,7 +10,7 @@
 #include "screen/TextScreen.h"
 
 namespace {
-constexpr int rowBytes = 80;
+constexpr int rowBytes = graphicsRowBytes;
 
 // Four glyph dots (a nibble, leftmost in bit 3) as the byte of four pixels in
 // each colour: every dot becomes two bits of that colour.
@@ -248,14 +248,14 @@ void drawGlyph(int row, int column, uint8_t code) {
   if (textScreen.displayMode == 6) {
     for (int y = 0; y < 8; ++y) {
       uint8_t bits = (graphicsScreen.textColour & 1) ? glyph[y] : 0;
-      pixelRow(8 * (row - 1) + y)[column - 1] = bits;
+      pixelRow(cellPixelRows * (row - 1) + y)[column - 1] = bits;
     }
     return;
   }
   // All 64 pixels of the cell are written.
   const GlyphCellBytes cell = glyphCellBytes(code, graphicsScreen.textColour);
-  int firstRow = 8 * (row - 1);
-  int byte = 2 * (column - 1);
+  int firstRow = cellPixelRows * (row - 1);
+  int byte = fourColourCellBytes * (column - 1);
   for (int y = 0; y < 8; ++y) {
     uint8_t* line = pixelRow(firstRow + y);
     line[byte] = cell.rows[y][0];
@@ -282,4 +282,6 @@ void scrollGraphicsScreen() {
 
 void clearGraphicsScreen() { std::memset(machine().display.picture.memory.data(), 0, 200 * rowBytes); }
 
-void clearGraphicsRow(int row) { std::memset(pixelRow(8 * (row - 1)), 0, 8 * rowBytes); }
+void clearGraphicsRow(int row) {
+  std::memset(pixelRow(cellPixelRows * (row - 1)), 0, cellPixelRows * rowBytes);
+}

@@ -6,6 +6,14 @@
 #include "runtime/Working.h"
 #include "screen/ScreenState.h"
 
+// The graphics modes' picture: 200 pixel rows of 80 bytes. A text cell is
+// 8 pixel rows high; in the four-colour modes it is 2 bytes of each row wide,
+// so their text has 40 columns.
+inline constexpr int graphicsRowBytes = 80;
+inline constexpr int cellPixelRows = 8;
+inline constexpr int fourColourCellBytes = 2;
+inline constexpr int fourColourColumns = graphicsRowBytes / fourColourCellBytes;
+
 struct PixelPoint {
   int16_t column = 0;
   int16_t row = 0;
@@ -25,7 +33,7 @@ void drawGlyph(int row, int column, uint8_t code);
 // The two bytes each of a glyph's eight pixel rows fills in the four-colour
 // mode, in `colour`: what drawGlyph writes there.
 struct GlyphCellBytes {
-  uint8_t rows[8][2];
+  uint8_t rows[cellPixelRows][fourColourCellBytes];
 };
 GlyphCellBytes glyphCellBytes(uint8_t code, int colour);
 void scrollGraphicsScreen();

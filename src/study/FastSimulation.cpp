@@ -16,6 +16,7 @@
 #include "screen/TextScreen.h"
 #include "study/BarSchedule.h"
 #include "study/Dice.h"
+#include "study/Simulation.h"
 #include "study/StudyState.h"
 #include "study/ThrowCounts.h"
 
@@ -58,7 +59,9 @@ struct CounterPlace {
   int column;
 };
 constexpr CounterPlace counterPlace(int length) {
-  return itemFits(35, static_cast<size_t>(length), 40) ? CounterPlace{0, 35} : CounterPlace{1, 1};
+  return itemFits(counterColumn, static_cast<size_t>(length), fourColourColumns)
+             ? CounterPlace{0, counterColumn}
+             : CounterPlace{1, 1};
 }
 static_assert(counterPlace(6).rowIndex == 0 && counterPlace(7).rowIndex == 1);
 // The last throw whose counter stands on row 7: its print stays there.
@@ -103,7 +106,7 @@ class FastLoop {
 };
 
 bool FastLoop::suitable() const {
-  return textScreen.graphicsMode && textScreen.displayMode != 6 && textScreen.columns == 40 &&
+  return textScreen.graphicsMode && textScreen.displayMode != 6 && textScreen.columns == fourColourColumns &&
          graphicsScreen.windowActive && studyVars.throwStep.value == 1.0F &&
          studyVars.barScale.value > 0.0F && std::isfinite(studyVars.barScale.value);
 }
@@ -118,8 +121,11 @@ bool FastLoop::setUp(uint64_t last) {
     if (!bar.schedule.setUp(sum, counts_[sum], last)) return false;
     bar.cellCount = 0;
     for (int rowIndex = 0; rowIndex < 2; ++rowIndex)
-      for (int column = 1; column <= 40; ++column) {
-        if (8 * column - 1 < bar.schedule.left || 8 * (column - 1) > bar.schedule.right) continue;
+      for (int column = 1; column <= fourColourColumns; ++column) {
+        // Pixel columns: a cell is as wide as it is high.
+        if (cellPixelRows * column - 1 < bar.schedule.left ||
+            cellPixelRows * (column - 1) > bar.schedule.right)
+          continue;
         if (bar.cellCount == 8) return false;
         bar.cells[bar.cellCount++] = {static_cast<int8_t>(rowIndex), static_cast<int8_t>(column)};
         cellBars_[rowIndex][column] = static_cast<uint16_t>(cellBars_[rowIndex][column] | 1U << sum);
@@ -145,16 +151,16 @@ bool FastLoop::setUp(uint64_t last) {
 // under it lose the rows it covers until their next paint.
 void FastLoop::drawCell(int rowIndex, int column, int8_t glyph) {
   assert(glyph == ' ' || (glyph >= '0' && glyph <= '9'));
-  const int row = 7 + rowIndex;
-  uint8_t* at = memory_ + 8 * (row - 1) * 80 + 2 * (column - 1);
+  const int row = counterRow + rowIndex;
+  uint8_t* at = memory_ + cellPixelRows * (row - 1) * graphicsRowBytes + fourColourCellBytes * (column - 1);
   const GlyphCellBytes& cell = glyphs_[glyph];
-  for (int y = 0; y < 8; ++y, at += 80) {
+  for (int y = 0; y < cellPixelRows; ++y, at += graphicsRowBytes) {
     at[0] = cell.rows[y][0];
     at[1] = cell.rows[y][1];
   }
   shown_[rowIndex][column] = glyph;
   for (unsigned sums = cellBars_[rowIndex][column]; sums != 0; sums &= sums - 1)
-    bars_[__builtin_ctz(sums)].schedule.printedOver(8 * row - 1);
+    bars_[__builtin_ctz(sums)].schedule.printedOver(cellPixelRows * row - 1);
 }
 
 // The bar brought to its top row `top`, as a paint of the whole bar leaves
@@ -165,8 +171,8 @@ void FastLoop::paintBar(Bar& bar, int top) {
   fillPixelRows(bar.schedule.left, rows.top, bar.schedule.right, rows.bottom, barColour);
   for (int i = 0; i < bar.cellCount; ++i) {
     const Cell& cell = bar.cells[i];
-    const int cellTop = 8 * (6 + cell.rowIndex);
-    if (cellTop <= rows.bottom && cellTop + 7 >= rows.top) {
+    const int cellTop = cellPixelRows * (counterRow - 1 + cell.rowIndex);
+    if (cellTop <= rows.bottom && cellTop + cellPixelRows - 1 >= rows.top) {
       shown_[cell.rowIndex][cell.column] = unknownGlyph;
       counterStale_ = true;
     }
@@ -268,9 +274,9 @@ void FastLoop::throwInFull() {
     assert(shown_[rowIndex][column + i] == (i == 0 || i == length - 1 ? ' ' : digits_[i - 1]));
 #endif
   Display& display = machine().display;
-  int row = 7 + rowIndex;
+  int row = counterRow + rowIndex;
   int after = column + length;
-  if (after > 40) {
+  if (after > fourColourColumns) {
     row += 1;
     after = 1;
   }
@@ -330,8 +336,8 @@ void FastLoop::run(Counter& throwNumber, std::array<Counter, 13>& sumCounts) {
         pc.closeRequested.load(std::memory_order_relaxed)) {
       sync(throwNumber, sumCounts, n);
       // Where the print's own cursor move leaves it; the display cursor stays.
-      textScreen.cursorRow = 7;
-      textScreen.cursorColumn = 35;
+      textScreen.cursorRow = counterRow;
+      textScreen.cursorColumn = counterColumn;
       showScreenState();
       honourBreak();
     }

@@ -15,7 +15,7 @@ namespace {
 // Counter is Real for counts a Real holds exactly, Working beyond that.
 template <typename Counter>
 void throwDice(Counter& throwNumber, std::array<Counter, 13>& sumCounts) {
-  moveCursor(7, 35, At::counterCursor);
+  moveCursor(counterRow, counterColumn, At::counterCursor);
   printNumber(throwNumber, At::counterNumber);
   endLine();
   statementEnd(At::counterEnd);
