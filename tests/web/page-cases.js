@@ -363,10 +363,9 @@ async function run(h) {
     await page.close();
   });
 
-  // Firefox passes this case alone, but in the whole run its next tab at
-  // times never opens (browsingContext.create times out): Chromium only,
-  // until that is understood.
-  if (!firefox) await test('after one visit the page runs a study of 36 throws with the network cut; the next build replaces it whole', async () => {
+  // Firefox looks for the next build's worker as the page is fetched, so
+  // there the new worker may take over before the page's scripts run.
+  await test('after one visit the page runs a study of 36 throws with the network cut; the next build replaces it whole', async () => {
     const copy = path.join(work, 'site-offline');
     fs.cpSync(h.siteDir, copy, { recursive: true });
     // A server of its own is an origin of its own: a first visit there.
@@ -423,6 +422,7 @@ async function run(h) {
     const caches = await page.evaluate(() => caches.keys());
     assert.equal(caches.length, 1, `one cache: ${caches.join(', ')}`);
     assert.match(caches[0], /next$/, 'the next build\'s cache');
+    assert.equal(`dicestudy-${await page.$eval('meta[name=dicestudy-build]', (e) => e.content)}`, caches[0], 'the kept page names its build');
     await cut();
     await page.reload({ waitUntil: 'load' });
     await waitState(page, 'waiting');
