@@ -97,9 +97,9 @@
   function show(open) {
     panel.hidden = !open;
     toggle.setAttribute('aria-expanded', String(open));
-    // The screen's size follows the room the panel leaves it.
-    window.dispatchEvent(new Event('resize'));
     if (open) draw();
+    // The screen's size follows the room the panel leaves it, its rows in.
+    window.dispatchEvent(new Event('resize'));
   }
   show(false);
   toggle.addEventListener('click', () => show(panel.hidden));
