@@ -184,9 +184,6 @@ struct Outcome {
   std::vector<uint64_t> stretches;
 };
 
-Outcome* recording = nullptr;
-const Case* running = nullptr;
-
 // Which throws are digested whole: every `every`th, and all from `from` to
 // `to`; the others record their display-write count alone. Studies of
 // millions of throws digest at checkpoints and narrow a mismatch down.
@@ -195,13 +192,13 @@ struct Digested {
   uint64_t from = 0;
   uint64_t to = 0;
 };
-Digested digested;
 
 // Stands in for a front end that runs the program on its own thread: it
 // sees every display write, and the holds of the slowed speed steps.
 class PacingHost : public RecordingRun {
  public:
-  using RecordingRun::RecordingRun;
+  PacingHost(HeadlessOptions options, const Case& c, Outcome& outcome)
+      : RecordingRun(std::move(options)), case_(c), outcome_(outcome) {}
   uint64_t writes = 0;
   uint32_t programRuns() override {
     ++writes;
@@ -210,87 +207,82 @@ class PacingHost : public RecordingRun {
   bool holdForFrame() override {
     Digest digest;
     digest.addValue(writes);
-    digest.addValue(recording->afterEachThrow.size());
+    digest.addValue(outcome_.afterEachThrow.size());
     digest.addValue(pictureNow());
-    recording->holds.push_back(digest.value());
+    outcome_.holds.push_back(digest.value());
     return true;
   }
   ThrowStretch throwStretch(uint64_t throwsLeft) override {
-    return throwsLeft <= running->hostReadyWithLeft ? running->stretch : ThrowStretch{};
+    return throwsLeft <= case_.hostReadyWithLeft ? case_.stretch : ThrowStretch{};
   }
   // Each block from its own first seed, as a worker counts it.
   uint64_t countThrows(uint32_t seed, uint64_t throws, uint64_t* counts) override {
-    recording->stretches.push_back(throws);
-    if (recording->stretches.size() == running->breakInStretch)
+    outcome_.stretches.push_back(throws);
+    if (outcome_.stretches.size() == case_.breakInStretch)
       machine().keyboard.press(ctrlBreak.key, ctrlBreak.shift);
-    if (running->hostRefuses) return 0;
-    const std::vector<ThrowBlock> blocks = throwBlocks(seed, throws, running->blocks);
+    if (case_.hostRefuses) return 0;
+    const std::vector<ThrowBlock> blocks = throwBlocks(seed, throws, case_.blocks);
     uint64_t counted = 0;
-    for (size_t i = 0; i < blocks.size() && (running->blocksCounted == 0 || i < running->blocksCounted);
-         ++i) {
+    for (size_t i = 0; i < blocks.size() && (case_.blocksCounted == 0 || i < case_.blocksCounted); ++i) {
       ::countThrows(Lanes::scalar, blocks[i].seed, blocks[i].throws, counts);
       counted += blocks[i].throws;
     }
     return counted;
   }
+
+ private:
+  const Case& case_;
+  Outcome& outcome_;
 };
-PacingHost* pacing = nullptr;
 
-void interrupt() {
-  if (running->interrupt == Interrupt::breakKey)
-    machine().keyboard.press(ctrlBreak.key, ctrlBreak.shift);
-  else
-    machine().requestClose();
-}
-
-void recordThrow() {
-  Digest digest;
-  const uint64_t throwNumber = recording->afterEachThrow.size() + 1;
-  uint64_t state = 0;
-  if (throwNumber % digested.every == 0 || (digested.from <= throwNumber && throwNumber <= digested.to))
-    state = stateNow(machine().display.picture);
-  digest.addValue(state);
-  digest.addValue(pacing->writes);
-  recording->afterEachThrow.push_back(digest.value());
-  recording->stateAfterEachThrow.push_back(state);
-  if (running->interrupt != Interrupt::none && recording->afterEachThrow.size() == running->interruptAfter)
-    interrupt();
-}
-
-void recordBatch(uint64_t lastThrow) {
-  recording->afterEachBatch.emplace_back(lastThrow, stateNow(machine().display.picture));
-  if (running->interrupt != Interrupt::none && lastThrow == running->interruptAfter) interrupt();
-}
-
-Outcome runCase(const Case& c, bool fast, uint64_t handOver = 0) {
+// The case's study (or its chart and throws) on the reference or the fast
+// loop; the throw loop's hooks record into the outcome and interrupt where
+// the case says.
+Outcome runCase(const Case& c, bool fast, uint64_t handOver = 0, Digested digested = {}) {
   Outcome outcome;
-  recording = &outcome;
-  running = &c;
+  // The count, then "n" at the again prompt; a broken study never gets there.
+  HeadlessOptions options = testOptions(c.barScale > 0 ? "" : c.count + "{Enter}n");
+  options.ticks = c.ticks;
+  options.environment = {c.coprocessor ? "87=T" : "87=F"};
+  PacingHost run(options, c, outcome);
+  run.pc().display.setThrottle(c.writesPerFrame);
+
+  auto interrupt = [&c] {
+    if (c.interrupt == Interrupt::breakKey)
+      machine().keyboard.press(ctrlBreak.key, ctrlBreak.shift);
+    else
+      machine().requestClose();
+  };
   ThrowLoopSettings throwLoop;
   throwLoop.fast = fast;
-  throwLoop.afterThrow = recordThrow;
+  throwLoop.afterThrow = [&, digested] {
+    Digest digest;
+    const uint64_t throwNumber = outcome.afterEachThrow.size() + 1;
+    uint64_t state = 0;
+    if (throwNumber % digested.every == 0 || (digested.from <= throwNumber && throwNumber <= digested.to))
+      state = stateNow(machine().display.picture);
+    digest.addValue(state);
+    digest.addValue(run.writes);
+    outcome.afterEachThrow.push_back(digest.value());
+    outcome.stateAfterEachThrow.push_back(state);
+    if (c.interrupt != Interrupt::none && outcome.afterEachThrow.size() == c.interruptAfter) interrupt();
+  };
   if (handOver != 0) throwLoop.handOverAt = handOver;
   if (c.wideFrom > 0) throwLoop.wideFrom = c.wideFrom;
   throwLoop.vectorBytesAtMost = c.vectorBytes;
   if (fast && c.watch != Watch::everyThrow) {
     throwLoop.afterThrow = nullptr;
-    if (c.watch == Watch::everyBatch) throwLoop.afterBatch = recordBatch;
+    if (c.watch == Watch::everyBatch)
+      throwLoop.afterBatch = [&](uint64_t lastThrow) {
+        outcome.afterEachBatch.emplace_back(lastThrow, stateNow(machine().display.picture));
+        if (c.interrupt != Interrupt::none && lastThrow == c.interruptAfter) interrupt();
+      };
     if (c.batchThrows != 0) throwLoop.batchThrows = c.batchThrows;
   }
-  // The count, then "n" at the again prompt; a broken study never gets there.
-  HeadlessOptions options = testOptions(c.barScale > 0 ? "" : c.count + "{Enter}n");
-  options.ticks = c.ticks;
-  options.environment = {c.coprocessor ? "87=T" : "87=F"};
-  PacingHost run(options);
-  pacing = &run;
-  run.pc().display.setThrottle(c.writesPerFrame);
+
   if (c.barScale > 0) {
-    static float scale = 0;
-    static float count = 0;
-    scale = c.barScale;
-    count = std::stof(c.count);
     const Program chartAndThrows{.run =
-                                     [] {
+                                     [scale = c.barScale, count = std::stof(c.count)] {
                                        resetStudy();
                                        studyVars.throwCount = count;
                                        drawChartFrame();
@@ -312,8 +304,6 @@ Outcome runCase(const Case& c, bool fast, uint64_t handOver = 0) {
   outcome.reason = *run.endReason();
   outcome.waits = run.waitPictures;
   outcome.end = *run.endPicture();
-  recording = nullptr;
-  pacing = nullptr;
   return outcome;
 }
 
@@ -492,12 +482,11 @@ TEST(FastLoopSlow, DrawsWhatTheStatementLoopDrawsForAWideCountAtCheckpoints) {
   if (!optimisedBuild()) GTEST_SKIP() << "studies of 16777216 throws run only in the optimised build";
   Case c{.ticks = 4, .count = "16777216", .coprocessor = true, .writesPerFrame = 0};
   constexpr uint64_t every = 4096;
-  digested = {.every = every};
-  const Outcome reference = runCase(c, false);
+  const Digested checkpoints{.every = every};
+  const Outcome reference = runCase(c, false, 0, checkpoints);
   for (uint64_t handOver : {uint64_t{0}, uint64_t{16777210}}) {
     SCOPED_TRACE(describe(c) + ", handing over at throw " + std::to_string(handOver));
-    digested = {.every = every};
-    const Outcome fast = runCase(c, true, handOver);
+    const Outcome fast = runCase(c, true, handOver, checkpoints);
     ASSERT_EQ(fast.afterEachThrow.size(), reference.afterEachThrow.size());
     const auto differs = std::mismatch(reference.afterEachThrow.begin(), reference.afterEachThrow.end(),
                                        fast.afterEachThrow.begin())
@@ -506,15 +495,13 @@ TEST(FastLoopSlow, DrawsWhatTheStatementLoopDrawsForAWideCountAtCheckpoints) {
       // Every throw since the last checkpoint, whole.
       const auto first = static_cast<uint64_t>(differs - reference.afterEachThrow.begin()) + 1;
       const uint64_t from = first - (first - 1) % every;
-      digested = {.every = every, .from = from, .to = first};
-      const Outcome narrowedReference = runCase(c, false);
-      const Outcome narrowedFast = runCase(c, true, handOver);
-      digested = {};
+      const Digested narrowed{.every = every, .from = from, .to = first};
+      const Outcome narrowedReference = runCase(c, false, 0, narrowed);
+      const Outcome narrowedFast = runCase(c, true, handOver, narrowed);
       for (uint64_t n = from; n <= first; ++n)
         ASSERT_EQ(narrowedFast.afterEachThrow[n - 1], narrowedReference.afterEachThrow[n - 1])
             << "after throw " << n;
     }
-    digested = {};
     expectSameOutcome(c, reference, fast, handOver);
   }
   // As users run it: batches, no hook, the same end.

@@ -26,23 +26,19 @@ TEST(EveryPhase, BreakAndCloseEndTheProgramQuietly) {
   };
   for (bool closing : {false, true}) {
     for (const auto& phase : phases) {
-      static const Phase* current = nullptr;
-      static bool byClosing = false;
-      current = &phase;
-      byClosing = closing;
       // The again prompt honours a break only with a key waiting.
       auto result = runBody(
-          [] {
+          [&phase, closing] {
             studyVars.throwCount = 200;
             drawChartFrame();
             chooseBarScale();
-            if (byClosing)
+            if (closing)
               machine().requestClose();
             else
               machine().breakFlag.store(0xFF);
             machine().keyboard.press({'x', 0x2D}, {});
-            current->run();
-            ADD_FAILURE() << current->name << " went on";
+            phase.run();
+            ADD_FAILURE() << phase.name << " went on";
           },
           testOptions("x"));
       EXPECT_EQ(result.status, 0) << phase.name;

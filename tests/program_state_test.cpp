@@ -42,8 +42,8 @@ TEST(ProgramState, EveryRunStartsFromTheStartValues) {
     uint16_t position = 1;
     uint64_t fastThrows = 1;
   };
-  static Seen seen;
-  auto fresh = runBody([] {
+  Seen seen;
+  auto fresh = runBody([&seen] {
     seen = {graphicsScreen,
             studyVars.throwCount.value,
             studyVars.answerKey.length(),
@@ -90,13 +90,10 @@ TEST(ProgramState, TheMachineIsLetGoWhenTheRunEnds) {
       {"break key", [] { stopProgram(EndReason::breakKey); }, EndReason::breakKey},
   };
   for (const auto& c : cases) {
-    static VirtualPc* inside = nullptr;
-    static void (*body)() = nullptr;
-    inside = nullptr;
-    body = c.body;
-    auto result = runBody([] {
+    VirtualPc* inside = nullptr;
+    auto result = runBody([&inside, &c] {
       inside = &machine();
-      body();
+      c.body();
     });
     EXPECT_EQ(inside, &result.run->pc()) << c.name;
     EXPECT_EQ(result.run->endReason(), c.reason) << c.name;

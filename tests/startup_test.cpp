@@ -131,8 +131,8 @@ TEST(StartUp, TheScreenIsTakenAsFoundAndGivenBack) {
   // A monochrome cursor of lines 6 and 7 is remembered as 11 and 12.
   run.pc().display.picture.cursorStart = 6;
   run.pc().display.picture.cursorEnd = 7;
-  static uint16_t shape = 0;
-  Program program{.run = [] {
+  uint16_t shape = 0;
+  Program program{.run = [&shape] {
     shape = textScreen.startupCursorShape;
     moveCursor(3, 9);
   }};

@@ -155,28 +155,21 @@ TEST(StudyNumbers, AgreeForMillionsOfThrows) {
   for (bool coprocessor : {true, false}) checkStudy({4242, "100000000", coprocessor}, longTests());
 }
 
-namespace {
-uint64_t throwsSeen = 0;
-uint64_t stopAfter = 0;
-void closeAtStop() {
-  if (++throwsSeen == stopAfter) machine().requestClose();
-}
-}  // namespace
-
 TEST(StudyNumbers, StoppedStudiesCountTheThrowsMade) {
   for (bool fast : {true, false})
     for (uint64_t stop : {1U, 777U}) {
       SCOPED_TRACE(std::string(fast ? "fast loop" : "statement loop") + ", closed after throw " +
                    std::to_string(stop));
-      throwsSeen = 0;
-      stopAfter = stop;
       HeadlessOptions options = testOptions("5000{Enter}n");
       options.keepPictures = false;
       options.ticks = 99;
       HeadlessRun run(options);
       Program program = dicestudyProgram();
       program.throwLoop.fast = fast;
-      program.throwLoop.afterThrow = closeAtStop;
+      uint64_t throwsSeen = 0;
+      program.throwLoop.afterThrow = [&throwsSeen, stop] {
+        if (++throwsSeen == stop) machine().requestClose();
+      };
       EXPECT_EQ(runBounded(run, program), 0);
       const auto numbers = studyNumbers();
       ASSERT_TRUE(numbers.has_value());

@@ -344,7 +344,7 @@ void FastLoop::run(Counter& throwNumber, std::array<Counter, 13>& sumCounts) {
     // Throws n to end - 1 counted alone where nothing looks at their
     // screens: no per-throw hook, no slowed window counting their writes.
     uint64_t end = n;
-    if (throwLoopSettings.afterThrow == nullptr && !pc.display.slowed()) {
+    if (!throwLoopSettings.afterThrow && !pc.display.slowed()) {
       // A stretch long enough for the host to count elsewhere, or a batch.
       Host::ThrowStretch stretch = pc.host.throwStretch(last - n);
       if (stretch.most == 0 || last - n < stretch.least) stretch = {};
@@ -357,8 +357,8 @@ void FastLoop::run(Counter& throwNumber, std::array<Counter, 13>& sumCounts) {
     }
     throwInFull();
     sync(throwNumber, sumCounts, end + 1);
-    if (throwLoopSettings.afterThrow != nullptr) throwLoopSettings.afterThrow();
-    if (throwLoopSettings.afterBatch != nullptr) throwLoopSettings.afterBatch(end);
+    if (throwLoopSettings.afterThrow) throwLoopSettings.afterThrow();
+    if (throwLoopSettings.afterBatch) throwLoopSettings.afterBatch(end);
     if (end == last) break;
     n = end + 1;
   }

@@ -118,7 +118,7 @@ int startUp(VirtualPc& pc, const Program& program) {
   std::optional<RunTimeError> error;
   EndReason reason = EndReason::orderly;
   try {
-    if (program.run != nullptr) program.run();
+    if (program.run) program.run();
   } catch (const RunTimeError& thrown) {
     error = thrown;
     reason = thrown.reason;

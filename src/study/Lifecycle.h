@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 
 #include "pc/VirtualPc.h"
 #include "runtime/RunTimeError.h"
@@ -7,7 +8,7 @@
 
 // What startUp runs once its checks pass, and how its throws run.
 struct Program {
-  void (*run)() = nullptr;
+  std::function<void()> run;
   // Which loop runs the throws, and the tests' hooks into it.
   ThrowLoopSettings throwLoop{};
 };

@@ -64,7 +64,7 @@ void throwLoop(Counter& throwNumber, std::array<Counter, 13>& sumCounts) {
     throwDice(throwNumber, sumCounts);
     throwNumber = studyVars.throwStep + throwNumber;
     statementEnd(At::throwLoopStep);
-    if (throwLoopSettings.afterThrow != nullptr) throwLoopSettings.afterThrow();
+    if (throwLoopSettings.afterThrow) throwLoopSettings.afterThrow();
   }
 }
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include "runtime/Text.h"
 #include "runtime/WorkingTypes.h"
@@ -38,12 +39,13 @@ struct StudyVariables {
 
 // Which loop runs a study's throws. The statement-by-statement loop in
 // Simulation.cpp is the reference; the fast loop draws the same screen.
-// startUp takes the choice and the hook from the Program it runs.
+// startUp takes the choice and the hooks from the Program it runs.
 struct ThrowLoopSettings {
   bool fast = true;
   // Called after every throw, the screen and the study's variables as the
-  // statement-by-statement loop leaves them there; for the tests.
-  void (*afterThrow)() = nullptr;
+  // statement-by-statement loop leaves them there; for the tests. Unset, it
+  // costs the loops one test a batch or a throw.
+  std::function<void()> afterThrow;
   // The first throw the fast loop leaves to the statement-by-statement
   // loop; it never goes past 2^49, below which a throw number prints as its
   // digits alone.
@@ -59,7 +61,7 @@ struct ThrowLoopSettings {
   uint64_t batchThrows = uint64_t{1} << 19;
   // Called after every batch with its last throw, the screen and the
   // study's variables as the statement-by-statement loop leaves them there.
-  void (*afterBatch)(uint64_t lastThrow) = nullptr;
+  std::function<void(uint64_t lastThrow)> afterBatch;
   // The widest vectors, in bytes, a batch may count in (0: plain
   // registers): the fast loop takes the widest the processor has up to this.
   int vectorBytesAtMost = 64;

@@ -8,10 +8,6 @@
 #include "study/Driver.h"
 #include "support/ProgramThread.h"
 
-namespace {
-std::function<void()> currentBody;
-}
-
 int runBounded(HeadlessRun& run, const Program& program, std::chrono::seconds bound) {
   ProgramThread thread(run.pc(), program);
   if (auto status = thread.waitForEnd(bound)) return *status;
@@ -37,9 +33,7 @@ HeadlessOptions testOptions(const std::string& keys) {
 ProgramRun runBody(const std::function<void()>& body, const HeadlessOptions& options) {
   ProgramRun result;
   result.run = std::make_unique<RecordingRun>(options);
-  currentBody = body;
-  Program program{.run = [] { currentBody(); }};
-  result.status = runBounded(*result.run, program);
+  result.status = runBounded(*result.run, Program{.run = body});
   result.standardError = result.run->standardErrorText;
   return result;
 }
