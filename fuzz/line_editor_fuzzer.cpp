@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "EntryModel.h"
@@ -35,9 +36,8 @@ struct Session {
   int startRow = 0;    // of the entry under way, 0 between entries
   int scrolled = 0;    // rows the pattern has moved up so far
 };
-Session session;
 
-[[noreturn]] void fail(const std::string& what) {
+[[noreturn]] void fail(const Session& session, const std::string& what) {
   std::fprintf(stderr, "line editor: entry %zu (row %d, column %d, prompt %d): %s\n", session.entered,
                session.entries[session.entered - 1].row, session.entries[session.entered - 1].column,
                session.entries[session.entered - 1].prompt, what.c_str());
@@ -75,43 +75,48 @@ std::string where(int row, int column) {
 
 // The rows above the entry, each either intact (moved up by the scrolls so
 // far) or scrolled off the top; never partly changed.
-void checkScreen() {
-  if (lineBuffer.length > LineBuffer::capacity) fail("line length " + std::to_string(lineBuffer.length));
+void checkScreen(Session& session) {
+  if (lineBuffer.length > LineBuffer::capacity)
+    fail(session, "line length " + std::to_string(lineBuffer.length));
   if (textScreen.cursorRow < 1 || textScreen.cursorRow > 25 || textScreen.cursorColumn < 1 ||
       textScreen.cursorColumn > 40)
-    fail("cursor at row " + std::to_string(textScreen.cursorRow) + " column " +
-         std::to_string(textScreen.cursorColumn));
+    fail(session, "cursor at row " + std::to_string(textScreen.cursorRow) + " column " +
+                      std::to_string(textScreen.cursorColumn));
   int start = session.startRow;
   if (start == 0) return;
   uint8_t first = cell(1, 1, 0);
   int scrolled = start - 1;
   if (first >= patternCharacter(1) && first < patternCharacter(start)) scrolled = first - patternCharacter(1);
-  if (scrolled < session.scrolled) fail("a row that had scrolled away came back");
+  if (scrolled < session.scrolled) fail(session, "a row that had scrolled away came back");
   session.scrolled = scrolled;
   for (int row = 1; row + scrolled < start; ++row)
     if (int column = changedColumn(row, row + scrolled); column != 0)
-      fail("above the entry, " + where(row, column) + " (row " + std::to_string(row + scrolled) + " before " +
-           std::to_string(scrolled) + " scrolls)");
+      fail(session, "above the entry, " + where(row, column) + " (row " + std::to_string(row + scrolled) +
+                        " before " + std::to_string(scrolled) + " scrolls)");
   for (int row = start - scrolled; row <= 24; ++row)
     for (int column = 1; column <= 40; ++column)
       if (cell(row, column, 0) >= patternCharacter(1) && cell(row, column, 0) < patternCharacter(start))
-        fail("a piece of a row above the entry is left: " + where(row, column));
+        fail(session, "a piece of a row above the entry is left: " + where(row, column));
   if (int column = changedColumn(25, 25); start < 25 && column != 0)
-    fail("below the entry, " + where(25, column));
+    fail(session, "below the entry, " + where(25, column));
 }
 
 class CheckedRun : public HeadlessRun {
  public:
-  using HeadlessRun::HeadlessRun;
+  CheckedRun(HeadlessOptions options, Session& session)
+      : HeadlessRun(std::move(options)), session_(session) {}
   std::string standardErrorText;
   bool programWaits(bool blocking) override {
-    checkScreen();
+    checkScreen(session_);
     return HeadlessRun::programWaits(blocking);
   }
   void standardError(const std::string& line) override { standardErrorText += line; }
+
+ private:
+  Session& session_;
 };
 
-void body() {
+void body(Session& session) {
   setTextMode(1);
   setWidth(40);
   setTextColors(10, 1, 1);
@@ -124,24 +129,26 @@ void body() {
     session.startRow = entry.row;
     session.scrolled = 0;
     Real value = inputNumber(prompts[entry.prompt]);
-    checkScreen();
+    checkScreen(session);
     session.startRow = 0;
     const ModelLine& want = session.lines.at(session.entered - 1);
     std::string got(lineBuffer.characters.data(), lineBuffer.length);
-    if (want.end != LineEnd::enter) fail("the line \"" + escaped(got) + "\" ended without Enter");
-    if (got != want.text) fail("read \"" + escaped(got) + "\", typed \"" + escaped(want.text) + "\"");
+    if (want.end != LineEnd::enter) fail(session, "the line \"" + escaped(got) + "\" ended without Enter");
+    if (got != want.text)
+      fail(session, "read \"" + escaped(got) + "\", typed \"" + escaped(want.text) + "\"");
     unsigned flags = 0;
     uint32_t expected =
         currentArithmetic->toBinary32(parseNumber(want.text).bits(), Rounding::nearest, flags);
     if (value.bits() != expected)
-      fail("value " + std::to_string(value.bits()) + " for \"" + escaped(got) + "\"");
+      fail(session, "value " + std::to_string(value.bits()) + " for \"" + escaped(got) + "\"");
   }
 }
 
 // How the run ended must match the typed lines.
-void checkEnding(const CheckedRun& run) {
+void checkEnding(const CheckedRun& run, const Session& session) {
   if (session.entered == session.entries.size() && session.startRow == 0) {
-    if (run.endReason() != EndReason::orderly) fail("the body finished but the run did not end in order");
+    if (run.endReason() != EndReason::orderly)
+      fail(session, "the body finished but the run did not end in order");
     return;
   }
   const ModelLine& line = session.lines.at(session.entered - 1);
@@ -149,17 +156,17 @@ void checkEnding(const CheckedRun& run) {
   currentArithmetic->toBinary32(parseNumber(line.text).bits(), Rounding::nearest, flags);
   bool overflow = line.end == LineEnd::enter && (flags & overflowFault) != 0;
   if (overflow != (run.standardErrorText.rfind("Error 6 ", 0) == 0))
-    fail("error report \"" + run.standardErrorText + "\"");
+    fail(session, "error report \"" + run.standardErrorText + "\"");
   EndReason want = overflow                        ? EndReason::runTimeError
                    : line.end == LineEnd::breakKey ? EndReason::breakKey
                                                    : EndReason::closed;
-  if (run.endReason() != want) fail("the run ended the wrong way");
+  if (run.endReason() != want) fail(session, "the run ended the wrong way");
 }
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 3 || size > 1200) return 0;
-  session = Session{};
+  Session session;
   size_t at = 1;
   size_t count = 1 + data[0] % 3;
   for (size_t i = 0; i < count && at + 1 < size; ++i, at += 2) {
@@ -173,10 +180,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (; at < size; ++at) options.keys.push_back(keyFromByte(data[at]));
   session.lines = modelLines(options.keys, session.entries.size());
 
-  CheckedRun run(options);
-  static const Program program{.run = body};
-  run.run(program);
-  if (session.entered == 0) fail("the body never ran");
-  checkEnding(run);
+  CheckedRun run(options, session);
+  run.run(Program{.run = [&session] { body(session); }});
+  if (session.entered == 0) fail(session, "the body never ran");
+  checkEnding(run, session);
   return 0;
 }
