@@ -64,7 +64,7 @@ void waitForEvent(State state, double timeoutMs);
 // Gives control back to the browser for as short a time as it allows.
 void yieldBriefly();
 // How many workers the page counts a long study's blocks of throws in (0:
-// none).
+// none), starting them the first time; -1 while they start.
 int counterWorkers();
 // Gives the blocks to the workers, which count them meanwhile; then
 // awaitCounts gives control back to the browser until they have counted

@@ -19,6 +19,7 @@ namespace {
 // How long the program may work before the browser gets its thread back:
 // well inside a frame, and far below the 50 ms that makes a page feel stuck.
 constexpr double sliceMs = 10;
+constexpr double startingSliceMs = 1;
 // Looking at the clock costs a call out of the module: the program is asked
 // about once every quarter to whole millisecond, the number of writes between
 // adapting to how fast it writes.
@@ -161,7 +162,10 @@ void WebSession::programEnding(EndReason /*reason*/) {
   present();
 }
 
-void WebSession::throwsEnded() { csv_ += counts_.throwsEnded(); }
+void WebSession::throwsEnded() {
+  startingWorkers_ = false;
+  csv_ += counts_.throwsEnded();
+}
 
 uint32_t WebSession::programRuns() {
   double now = page::now();
@@ -171,7 +175,9 @@ uint32_t WebSession::programRuns() {
     stride_ *= 2;
   else if (since > checkAtMostMs && stride_ > 1)
     stride_ /= 2;
-  if (now - lastYield_ >= sliceMs) {
+  // Starting workers needs the page's thread for a moment many times over:
+  // shorter slices start them sooner.
+  if (now - lastYield_ >= (startingWorkers_ ? startingSliceMs : sliceMs)) {
     takeEvents();
     giveBack(page::State::running, false);
     lastCheck_ = page::now();
@@ -188,6 +194,7 @@ Host::ThrowStretch WebSession::throwStretch(uint64_t throwsLeft) {
   const uint64_t block = blockThrows();
   if (throwsLeft < 2 * block) return {};
   workers_ = page::counterWorkers();
+  startingWorkers_ = workers_ < 0;
   if (workers_ < 2) return {};
   return {2 * block, static_cast<uint64_t>(workers_) * blocksAWorker * block};
 }

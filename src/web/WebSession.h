@@ -71,4 +71,5 @@ class WebSession : public Host {
   double longestRun_ = 0;
   // The page's workers ready to count stretches of a study.
   int workers_ = 0;
+  bool startingWorkers_ = false;
 };

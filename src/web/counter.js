@@ -1,5 +1,5 @@
 'use strict';
-// A worker of the page's: loads the counter module it is named
+// A worker of the page's: instantiates the counter module the page compiled
 // (counter.wasm or counter-simd.wasm) and counts a few throws in it, so that
 // the browser optimises it before the first block; then counts each block
 // of throws it is given from its own first seed, and sends back its counts
@@ -12,10 +12,8 @@ function count(seed, throws) {
 }
 self.onmessage = async ({ data }) => {
   try {
-    if (data.file) {
-      const response = await fetch(data.file);
-      if (!response.ok) throw new Error(`${data.file}: ${response.status}`);
-      exports = (await WebAssembly.instantiate(await response.arrayBuffer(), {})).instance.exports;
+    if (data.module) {
+      exports = (await WebAssembly.instantiate(data.module, {})).exports;
       exports._initialize();
       count(1, 1 << 20);
       self.postMessage({ ready: true });

@@ -175,11 +175,18 @@ window.dicestudyPage = (() => {
     console.warn(`dicestudy: the throws are counted without workers (${error})`);
     if (counters && counters.failed) counters.failed();
   }
-  // Each worker loads the module itself: the program keeps the page's
-  // thread meanwhile.
+  // The module is compiled here while the workers start, then given to
+  // each.
   function startCounters(count) {
     const file = document.documentElement.dataset.lanes === 'simd128' ? 'counter-simd.wasm' : 'counter.wasm';
     counters = { workers: [], ready: 0, failed: null };
+    const fetched = () => fetch(file).then((response) => {
+      if (!response.ok) throw new Error(`${file}: ${response.status}`);
+      return response;
+    });
+    // Streaming compiles as the bytes come, where the server names the type.
+    const module = WebAssembly.compileStreaming(fetched())
+      .catch(() => fetched().then((response) => response.arrayBuffer()).then((bytes) => WebAssembly.compile(bytes)));
     try {
       for (let i = 0; i < count; i++) {
         const worker = new Worker('counter.js');
@@ -192,21 +199,23 @@ window.dicestudyPage = (() => {
           worker.ready = true;
           stats.counterWorkers = ++counters.ready;
         };
-        worker.postMessage({ file });
         counters.workers.push(worker);
       }
     } catch (error) {
       stopCounters(error);
     }
+    module.then((compiled) => {
+      for (const worker of counters.workers) worker.postMessage({ module: compiled });
+    }, stopCounters);
   }
-  // The workers ready to count.
+  // The workers ready to count; -1 while they start.
   function counterWorkers() {
     if (countersBroken || typeof Worker !== 'function' || typeof WebAssembly !== 'object') return 0;
     const asked = workersAsked !== null ? Number(workersAsked) : (navigator.hardwareConcurrency || 1) - 1;
     const count = Number.isInteger(asked) ? Math.max(0, Math.min(asked, 8)) : 0;
     if (count === 0) return 0;
     if (!counters) startCounters(count);
-    return counters.ready;
+    return counters.ready >= 2 || counters.ready === count ? counters.ready : -1;
   }
   // Gives the blocks to the ready workers, the first first; awaitCounts(done)
   // then calls done(result) once the workers have counted the blocks, or
