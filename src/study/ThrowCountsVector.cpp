@@ -115,18 +115,21 @@ uint64_t countVectorLanes(int bytes, uint32_t seed, uint64_t throws, uint64_t* c
 
 namespace {
 // Sixteen lanes in four vectors of four 32-bit seeds. WebAssembly has no
-// shift by a lane's own amount, so a round's sixteen sums are narrowed to
-// bytes and each sum's byte tally counts the lanes equal to it (a true
-// compare is -1, so it is subtracted).
+// shift by a lane's own amount, so a round's sixteen sums (0 to 10, less
+// two) are narrowed to bytes, and a byte lookup (swizzle) turns each into
+// a 1 in one of two 4-bit fields: sum 2j in the low field of tally j, sum
+// 2j + 1 in its high one. Six tallies hold the eleven sums in six lookups
+// and adds a round, with few enough vectors live to stay in registers.
 uint64_t countSimd128(uint32_t seed, uint64_t throws, uint64_t* counts) {
   constexpr int vectors = 4;
   constexpr int lanes = 4 * vectors;
+  constexpr int tallies = 6;
   constexpr SeedMap twoSteps = seedSteps(2);
-  // A byte tally gains one a round: moved into 16-bit fields (pairs of
-  // bytes added) before it passes 255, and those, gaining at most 510 a
-  // move, into 64-bit totals before they pass 65535.
-  constexpr int roundsAtMost = 255;
-  constexpr int movesAtMost = 128;
+  // A 4-bit field gains at most one a round: moved into 16-bit fields
+  // (pairs of bytes added) before it passes 15, and those, gaining at most
+  // 30 a move, into 64-bit totals before they pass 65535.
+  constexpr int roundsAtMost = 15;
+  constexpr int movesAtMost = 2048;
   const uint64_t each = throws / lanes;
   if (each == 0) return 0;
 
@@ -140,14 +143,22 @@ uint64_t countSimd128(uint32_t seed, uint64_t throws, uint64_t* counts) {
       vector[k] = start;
       start = jump(start);
     }
+  v128_t lookups[tallies];
+  for (int j = 0; j < tallies; ++j) {
+    alignas(16) uint8_t fields[16] = {};
+    fields[2 * j] = 1;
+    if (2 * j + 1 <= 10) fields[2 * j + 1] = 16;
+    lookups[j] = wasm_v128_load(fields);
+  }
   v128_t fields16[11];
   for (auto& field : fields16) field = wasm_i16x8_splat(0);
   uint64_t totals[11] = {};
   int moves = 0;
+  const v128_t lowFields = wasm_i8x16_splat(0x0F);
   for (uint64_t left = each; left != 0;) {
     const int rounds = static_cast<int>(std::min<uint64_t>(left, roundsAtMost));
-    v128_t bytes[11];
-    for (auto& tally : bytes) tally = wasm_i8x16_splat(0);
+    v128_t tally[tallies];
+    for (auto& fields : tally) fields = wasm_i8x16_splat(0);
     for (int r = 0; r < rounds; ++r) {
       v128_t sums[vectors];
       for (int v = 0; v < vectors; ++v) {
@@ -159,15 +170,22 @@ uint64_t countSimd128(uint32_t seed, uint64_t throws, uint64_t* counts) {
         putDieLessOneIn32Bits(chain[v], secondDie);
         sums[v] = reinterpret_cast<v128_t>(firstDie + secondDie);
       }
-      // The sums less two are 0..10: narrowing saturates none of them.
+      // The sums less two are 0..10: narrowing saturates none of them, and
+      // the lookups find each in its table of 16.
       const v128_t round = wasm_u8x16_narrow_i16x8(wasm_u16x8_narrow_i32x4(sums[0], sums[1]),
                                                    wasm_u16x8_narrow_i32x4(sums[2], sums[3]));
-      for (int k = 0; k <= 10; ++k)
-        bytes[k] = wasm_i8x16_sub(bytes[k], wasm_i8x16_eq(round, wasm_i8x16_splat(static_cast<int8_t>(k))));
+      for (int j = 0; j < tallies; ++j)
+        tally[j] = wasm_i8x16_add(tally[j], wasm_i8x16_swizzle(lookups[j], round));
     }
     left -= static_cast<uint64_t>(rounds);
-    for (int k = 0; k <= 10; ++k)
-      fields16[k] = wasm_i16x8_add(fields16[k], wasm_u16x8_extadd_pairwise_u8x16(bytes[k]));
+    for (int j = 0; j < tallies; ++j) {
+      const v128_t low = wasm_v128_and(tally[j], lowFields);
+      fields16[2 * j] = wasm_i16x8_add(fields16[2 * j], wasm_u16x8_extadd_pairwise_u8x16(low));
+      if (2 * j + 1 <= 10) {
+        const v128_t high = wasm_u8x16_shr(tally[j], 4);
+        fields16[2 * j + 1] = wasm_i16x8_add(fields16[2 * j + 1], wasm_u16x8_extadd_pairwise_u8x16(high));
+      }
+    }
     if (++moves == movesAtMost || left == 0) {
       for (int k = 0; k <= 10; ++k) {
         uint16_t halves[8];
