@@ -10,33 +10,27 @@
 struct Site {
   uint16_t position = 0;
   constexpr explicit Site(uint16_t at) : position(at) {}
-  // No place: for calls from outside the study. A study file that leaves
-  // its place out does not compile, so no statement of the study can report
-  // a position that moves with the lines around it.
-  consteval Site(const char* file = __builtin_FILE()) {  // NOLINT(google-explicit-constructor)
-    if (isStudyFile(file)) aStudyStatementNamesItsPlace();
+#if defined(DICESTUDY_STUDY_CODE) && !defined(__clang__)
+  // The study's own code (its library is built with DICESTUDY_STUDY_CODE):
+  // a call that leaves its place out does not compile, as GCC evaluates the
+  // lower layers' default of no place where it is used. So no statement of
+  // the study can report a position that moves with the lines around it.
+  // (Clang 14 evaluates it where it is declared, so there the check is off;
+  // the GCC builds keep it.)
+  struct NoPlace {
+    bool allowed;
+  };
+  consteval Site(NoPlace none = {false}) {  // NOLINT(google-explicit-constructor)
+    if (!none.allowed) aStudyStatementNamesItsPlace();
   }
 
  private:
-  // Whether the file's last two folders are src/study.
-  static constexpr bool isStudyFile(const char* file) {
-    const char* slashes[3] = {nullptr, nullptr, nullptr};
-    for (const char* c = file; *c != '\0'; ++c)
-      if (*c == '/') {
-        slashes[0] = slashes[1];
-        slashes[1] = slashes[2];
-        slashes[2] = c;
-      }
-    if (slashes[1] == nullptr) return false;
-    const char* start = slashes[0] == nullptr ? file : slashes[0] + 1;
-    constexpr const char* folders = "src/study/";
-    const char* c = start;
-    for (const char* f = folders; *f != '\0'; ++f, ++c)
-      if (*c != *f) return false;
-    return c == slashes[2] + 1;
-  }
   // Not constexpr: reaching it while compiling is the error.
   static void aStudyStatementNamesItsPlace() {}
+#else
+  // No place: for calls from outside the study.
+  constexpr Site() = default;
+#endif
 };
 
 // The study operation now under way is at this site.
