@@ -1,14 +1,14 @@
 #pragma once
 #include <cstdint>
-#include <functional>
 
 #include "pc/VirtualPc.h"
 #include "runtime/RunTimeError.h"
+#include "study/ProgramBody.h"
 #include "study/StudyState.h"
 
 // What startUp runs once its checks pass, and how its throws run.
 struct Program {
-  std::function<void()> run;
+  ProgramBody run;
   // Which loop runs the throws, and the tests' hooks into it.
   ThrowLoopSettings throwLoop{};
 };
