@@ -44,7 +44,8 @@ struct ThrowLoopSettings {
   bool fast = true;
   // Called after every throw, the screen and the study's variables as the
   // statement-by-statement loop leaves them there; for the tests. Unset, it
-  // costs the loops one test a batch or a throw.
+  // costs the loops one test a batch or a throw. A hook never waits: the
+  // page could not suspend the program inside a std::function.
   std::function<void()> afterThrow;
   // The first throw the fast loop leaves to the statement-by-statement
   // loop; it never goes past 2^49, below which a throw number prints as its
