@@ -338,10 +338,10 @@ void expectSameOutcome(const Case& c, const Outcome& reference, const Outcome& f
 
 // The batch ends the fast loop must report: a batch ends after its size,
 // or a stretch the host counts after the most it takes, where at least its
-// least are left, or after the blocks the host counted of it; and at the
-// last throw printed on row 7 and at the last throw the loop makes. Gives
-// the throws of each stretch the host is asked to count, and where the
-// batch that counts it ends.
+// least are left, or after the blocks the host counted of it (a batch's
+// worth of one it refused); and at the last throw printed on row 7 and at
+// the last throw the loop makes. Gives the throws of each stretch the host
+// is asked to count, and where the batch that counts it ends.
 std::vector<uint64_t> expectedBatchEnds(const Case& c, uint64_t lastFast,
                                         std::vector<std::pair<uint64_t, uint64_t>>* stretches = nullptr) {
   const Host::ThrowStretch& stretch = c.stretch;
@@ -353,12 +353,16 @@ std::vector<uint64_t> expectedBatchEnds(const Case& c, uint64_t lastFast,
     if (n <= 9999 && end > 9999) end = 9999;
     if (elsewhere && end - n >= stretch.least) {
       const uint64_t asked = end - n;
+      if (c.hostRefuses) end = n + std::min(asked, c.batchThrows - 1);
       if (c.blocksCounted != 0 && !c.hostRefuses) {
         const std::vector<ThrowBlock> blocks = throwBlocks(0, asked, c.blocks);
         end = n;
         for (size_t i = 0; i < std::min(c.blocksCounted, blocks.size()); ++i) end += blocks[i].throws;
       }
       if (stretches != nullptr) stretches->emplace_back(asked, end);
+    } else if (elsewhere) {
+      // Cut short at 9999 below the least: a batch's worth of it.
+      end = std::min(end, n + c.batchThrows - 1);
     }
     ends.push_back(end);
   }
@@ -649,8 +653,8 @@ TEST(FastLoop, EveryWidthOfLanesEndsItsBatchesTheSame) {
 // as the page's workers count them: the same screens at every batch end
 // and the same end, over counts whose stretches end at the row-7 limit, at
 // the study's end, with remainders the blocks do not divide; studies too
-// short for a stretch stay with the loop; a refused stretch is counted by
-// the loop; a host that counts the first blocks alone, or starts counting
+// short for a stretch stay with the loop; of a refused stretch the loop
+// counts a batch; a host that counts the first blocks alone, or starts counting
 // mid-study; a Ctrl+Break while the host counts ends the study at the last
 // throw it counted. The per-throw paths never hand a stretch over.
 TEST(FastLoop, StretchesTheHostCountsEndOnTheStatementLoopsScreens) {

@@ -80,7 +80,7 @@ class FastLoop {
   template <typename Counter>
   void sync(Counter& throwNumber, std::array<Counter, 13>& sumCounts, uint64_t next) const;
   void setDigits(uint64_t value);
-  uint64_t countAlone(uint64_t throws, Host::ThrowStretch stretch);
+  uint64_t countAlone(uint64_t throws, Host::ThrowStretch stretch, uint64_t batchAlone);
   uint64_t countedByHost(uint64_t throws, Host::ThrowStretch stretch);
   void throwInFull();
 
@@ -213,14 +213,18 @@ void FastLoop::setDigits(uint64_t value) {
 // them on the same row (a batch never runs across the move to row 8), so
 // their prints need not be made; nor do their cursor moves, which the next
 // print's own replace. A host may count the first throws of a stretch
-// alone; returns how many were counted.
-uint64_t FastLoop::countAlone(uint64_t throws, Host::ThrowStretch stretch) {
+// alone, or none; returns how many were counted.
+uint64_t FastLoop::countAlone(uint64_t throws, Host::ThrowStretch stretch, uint64_t batchAlone) {
   uint64_t before[13];
   std::copy(std::begin(counts_), std::end(counts_), before);
-  if (const uint64_t first = countedByHost(throws, stretch); first != 0)
+  if (const uint64_t first = countedByHost(throws, stretch); first != 0) {
     throws = first;
-  else
+  } else {
+    // A stretch the host did not count is a batch's worth here: as long,
+    // it would keep the break key waiting.
+    throws = std::min(throws, batchAlone);
     seed_ = countThrows(lanes_, seed_, throws, counts_);
+  }
   done_ += throws;
   for (int sum = 2; sum <= 12; ++sum) {
     if (counts_[sum] == before[sum]) continue;
@@ -351,7 +355,7 @@ void FastLoop::run(Counter& throwNumber, std::array<Counter, 13>& sumCounts) {
       end = n + std::min(last - n, stretch.most != 0 ? stretch.most : batch - 1);
       if (n <= lastOnRow7 && end > lastOnRow7) end = lastOnRow7;
       if (end > n) {
-        end = n + countAlone(end - n, stretch);
+        end = n + countAlone(end - n, stretch, std::max<uint64_t>(batch - 1, 1));
         setDigits(end);
       }
     }
