@@ -217,14 +217,16 @@ window.dicestudyPage = (() => {
     if (!counters) startCounters(count);
     return counters.ready >= 2 || counters.ready === count ? counters.ready : -1;
   }
-  // Gives the blocks to the ready workers, the first first; awaitCounts(done)
-  // then calls done(result) once the workers have counted the blocks, or
-  // the first of them: at the next animation frame, or when the user does
-  // something, no more blocks are given out and the result holds those
-  // given. result: { blocks, counts, seeds }, how many blocks were counted,
-  // their counts added and the seed each ended at; null if a worker failed
-  // (the program counts the throws then, and in every later study too).
+  // Gives the blocks to the ready workers, each a share (every n-th block)
+  // to count one after another without waiting on this thread;
+  // awaitCounts(done) then calls done(result) once the workers have counted
+  // them all, or sooner: at the next animation frame, or when the user does
+  // something, each stops after the block it is counting. result: { blocks,
+  // counts, seeds }, how many first blocks were counted, their counts added
+  // and the seed each ended at; null if a worker failed (the program counts
+  // the throws then, and in every later study too).
   let job = null;
+  let jobs = 0;
   function settle(result) {
     const current = job;
     if (!current || current.settled) return;
@@ -233,36 +235,44 @@ window.dicestudyPage = (() => {
     counters.failed = null;
     if (current.done) current.done(result);
   }
-  function give(worker) {
-    const current = job;
-    if (current.cut || current.next === current.blocks.length) {
-      if (current.busy === 0) settle({ blocks: current.next, counts: current.counts, seeds: current.seeds });
-      return;
+  function settleCounted() {
+    const counts = new Array(13).fill(0);
+    const seeds = [];
+    let first = 0;
+    for (; first < job.blocks.length && job.results[first]; first++) {
+      for (let k = 0; k < 13; k++) counts[k] += job.results[first].counts[k];
+      seeds.push(job.results[first].seed);
     }
-    const index = current.next++;
-    current.busy++;
-    worker.onmessage = ({ data }) => {
-      if (data.error) {
-        stopCounters(data.error);
-        return;
-      }
-      current.busy--;
-      stats.blocksCounted++;
-      for (let k = 0; k < 13; k++) current.counts[k] += data.counts[k];
-      current.seeds[index] = data.seed;
-      give(worker);
-    };
-    worker.postMessage({ seed: current.blocks[index].seed, throws: current.blocks[index].throws });
+    settle({ blocks: first, counts, seeds });
   }
   function cutCounting() {
     if (!job || job.settled || job.cut) return;
     job.cut = true;
-    if (job.busy === 0) settle({ blocks: job.next, counts: job.counts, seeds: job.seeds });
+    for (const worker of job.workers) worker.postMessage({ cut: job.id });
   }
   function countThrows(blocks) {
-    job = { blocks, next: 0, busy: 0, counts: new Array(13).fill(0), seeds: [], cut: false, settled: false, done: null };
+    const workers = counters.workers.filter((worker) => worker.ready);
+    const current = { id: ++jobs, blocks, workers, results: [], running: workers.length, cut: false, settled: false, done: null };
+    job = current;
     counters.failed = () => settle(null);
-    for (const worker of counters.workers) if (worker.ready) give(worker);
+    workers.forEach((worker, w) => {
+      const share = [];
+      for (let i = w; i < blocks.length; i += workers.length) share.push({ index: i, seed: blocks[i].seed, throws: blocks[i].throws });
+      worker.onmessage = ({ data }) => {
+        if (data.error) {
+          stopCounters(data.error);
+          return;
+        }
+        if (data.job !== current.id || current.settled) return;
+        if (data.done) {
+          if (--current.running === 0) settleCounted();
+          return;
+        }
+        stats.blocksCounted++;
+        current.results[data.index] = data;
+      };
+      worker.postMessage({ job: current.id, blocks: share });
+    });
   }
   function awaitCounts(done) {
     if (job.settled) {
