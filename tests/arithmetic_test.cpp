@@ -197,4 +197,4 @@ TEST_P(ArithmeticTest, CompareOrdersZerosInfinitiesAndNaNs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothUnits, ArithmeticTest, testing::ValuesIn(implementations()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& unit) { return std::string(unit.param.name); });

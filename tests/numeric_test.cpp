@@ -29,8 +29,8 @@ class OnBothArithmetics : public testing::TestWithParam<const char*> {
   }
 };
 
-INSTANTIATE_TEST_SUITE_P(Arithmetic, OnBothArithmetics, testing::Values("T", "F"), [](const auto& info) {
-  return std::string(info.param) == "T" ? "Coprocessor" : "Software";
+INSTANTIATE_TEST_SUITE_P(Arithmetic, OnBothArithmetics, testing::Values("T", "F"), [](const auto& unit) {
+  return std::string(unit.param) == "T" ? "Coprocessor" : "Software";
 });
 
 TEST_P(OnBothArithmetics, TheChoiceFollowsThe87Variable) {

@@ -109,10 +109,10 @@ void TermApp::probe() {
     while (!answered) {
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
       if (left <= 0) break;
-      struct pollfd input {
+      struct pollfd waiting {
         terminal_.input(), POLLIN, 0
       };
-      int ready = ::poll(&input, 1, static_cast<int>(left));
+      int ready = ::poll(&waiting, 1, static_cast<int>(left));
       if (ready < 0 && errno == EINTR) continue;
       if (ready <= 0) break;
       char bytes[512];
