@@ -16,14 +16,15 @@ Working timerSeconds() { return secondsAtTicks(timerTicks()); }
 
 void seedFromValue(const Working& x) { randomSeed = std::bit_cast<uint32_t>(roundToReal(x)); }
 
-Working routedFloor(const Working& x) {
+namespace routed {
+Working floor(const Working& x) {
   unsigned flags = 0;
   Working r(currentArithmetic->roundToIntegral(x.bits(), Rounding::down, flags));
   noteFaults(FaultingOperation::roundToIntegral, flags);
   return r;
 }
 
-int16_t routedRoundToInt16(const Working& x) {
+int16_t roundToInt16(const Working& x) {
   unsigned flags = 0;
   int64_t v = currentArithmetic->toInteger(x.bits(), Rounding::nearest, 16, flags);
   if (flags & invalidFault) {
@@ -32,3 +33,4 @@ int16_t routedRoundToInt16(const Working& x) {
   }
   return static_cast<int16_t>(v);
 }
+}  // namespace routed

@@ -11,8 +11,10 @@ uint32_t timerTicks();
 Working secondsAtTicks(uint32_t ticks);
 // The seed becomes the binary32 pattern of x.
 void seedFromValue(const Working& x);
-Working routedFloor(const Working& x);
-int16_t routedRoundToInt16(const Working& x);
+namespace routed {
+Working floor(const Working& x);
+int16_t roundToInt16(const Working& x);
+}  // namespace routed
 
 // The generator's step, seed -> multiplier * seed + increment (mod 2^32).
 inline constexpr uint32_t generatorMultiplier = 134775813U;
@@ -40,7 +42,7 @@ inline Working floorOf(const Working& x) {
     return r;
   }
 #endif
-  return routedFloor(x);
+  return routed::floor(x);
 }
 
 // Nearest integer, halves to even; outside the 16-bit range is error 6.
@@ -61,5 +63,5 @@ inline int16_t roundToInt16(const Working& x) {
     return v;
   }
 #endif
-  return routedRoundToInt16(x);
+  return routed::roundToInt16(x);
 }

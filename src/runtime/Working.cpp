@@ -20,61 +20,63 @@ void noteCoprocessorFault(uint16_t status, FaultingOperation operation) {
 #endif
 }
 
-Ext80 routedFromInteger(int value) { return currentArithmetic->fromInteger(value); }
+namespace routed {
+Ext80 fromInteger(int value) { return currentArithmetic->fromInteger(value); }
 
-Ext80 routedFromDouble(double value) {
+Ext80 fromDouble(double value) {
   unsigned flags = 0;
   return currentArithmetic->fromBinary64(std::bit_cast<uint64_t>(value), flags);
 }
 
-Working routedFromRealBits(uint32_t bits) {
+Working fromRealBits(uint32_t bits) {
   unsigned flags = 0;
   Working w(currentArithmetic->fromBinary32(bits, flags));
   noteFaults(FaultingOperation::load, flags);
   return w;
 }
 
-float routedToReal(const Working& w) {
+float toReal(const Working& w) {
   unsigned flags = 0;
   uint32_t bits = currentArithmetic->toBinary32(w.bits(), Rounding::nearest, flags);
   noteFaults(FaultingOperation::store, flags);
   return std::bit_cast<float>(bits);
 }
 
-Working routedAdd(const Working& a, const Working& b) {
+Working add(const Working& a, const Working& b) {
   unsigned flags = 0;
   Working r(currentArithmetic->add(a.bits(), b.bits(), Rounding::nearest, flags));
   noteFaults(FaultingOperation::arithmetic, flags);
   return r;
 }
 
-Working routedSubtract(const Working& a, const Working& b) {
+Working subtract(const Working& a, const Working& b) {
   unsigned flags = 0;
   Working r(currentArithmetic->subtract(a.bits(), b.bits(), Rounding::nearest, flags));
   noteFaults(FaultingOperation::arithmetic, flags);
   return r;
 }
 
-Working routedMultiply(const Working& a, const Working& b) {
+Working multiply(const Working& a, const Working& b) {
   unsigned flags = 0;
   Working r(currentArithmetic->multiply(a.bits(), b.bits(), Rounding::nearest, flags));
   noteFaults(FaultingOperation::arithmetic, flags);
   return r;
 }
 
-Working routedDivide(const Working& a, const Working& b) {
+Working divide(const Working& a, const Working& b) {
   unsigned flags = 0;
   Working r(currentArithmetic->divide(a.bits(), b.bits(), Rounding::nearest, flags));
   noteFaults(FaultingOperation::division, flags);
   return r;
 }
 
-Ordering routedCompare(const Working& a, const Working& b) {
+Ordering compare(const Working& a, const Working& b) {
   unsigned flags = 0;
   Ordering o = currentArithmetic->compare(a.bits(), b.bits(), flags);
   noteFaults(FaultingOperation::compare, flags);
   return o;
 }
+}  // namespace routed
 
 void establishArithmeticSettings() {
 #ifdef DICESTUDY_FAST_X87

@@ -14,8 +14,19 @@
 void useCoprocessor(bool present);
 [[nodiscard]] bool usingCoprocessor();
 
-Ext80 routedFromInteger(int value);
-Ext80 routedFromDouble(double value);
+// The operations through the chosen arithmetic's function table, for when
+// the co-processor does not run the hot path; the operators call them.
+namespace routed {
+Ext80 fromInteger(int value);
+Ext80 fromDouble(double value);
+Working add(const Working& a, const Working& b);
+Working subtract(const Working& a, const Working& b);
+Working multiply(const Working& a, const Working& b);
+Working divide(const Working& a, const Working& b);
+float toReal(const Working& w);
+Working fromRealBits(uint32_t bits);
+Ordering compare(const Working& a, const Working& b);
+}  // namespace routed
 
 inline Working::Working(int value) {
 #ifdef DICESTUDY_FAST_X87
@@ -24,7 +35,7 @@ inline Working::Working(int value) {
     return;
   }
 #endif
-  *this = Working(routedFromInteger(value));
+  *this = Working(routed::fromInteger(value));
 }
 
 inline Working::Working(double value) {
@@ -34,18 +45,9 @@ inline Working::Working(double value) {
     return;
   }
 #endif
-  *this = Working(routedFromDouble(value));
+  *this = Working(routed::fromDouble(value));
 }
 
-// The routed operations: the same through the chosen arithmetic's function
-// table, for when the co-processor does not run the hot path.
-Working routedAdd(const Working& a, const Working& b);
-Working routedSubtract(const Working& a, const Working& b);
-Working routedMultiply(const Working& a, const Working& b);
-Working routedDivide(const Working& a, const Working& b);
-float routedToReal(const Working& w);
-Working routedFromRealBits(uint32_t bits);
-Ordering routedCompare(const Working& a, const Working& b);
 // The faults found in the unit's status word after an operation; clears them.
 void noteCoprocessorFault(uint16_t status, FaultingOperation operation);
 
@@ -61,7 +63,7 @@ inline void checkCoprocessor(long double result, FaultingOperation operation) {
   asm volatile("fnstsw %0" : "=a"(status) : "f"(result));
   if ((status & X87StatusWord::stoppingFaults) != 0) noteCoprocessorFault(status, operation);
 }
-#define DICESTUDY_FAST_BINARY(op, expression, operation, routed)   \
+#define DICESTUDY_FAST_BINARY(op, expression, operation, slow)     \
   inline Working operator op(const Working& a, const Working& b) { \
     if (fastCoprocessor) {                                         \
       Working r;                                                   \
@@ -69,17 +71,17 @@ inline void checkCoprocessor(long double result, FaultingOperation operation) {
       checkCoprocessor(r.native, FaultingOperation::operation);    \
       return r;                                                    \
     }                                                              \
-    return routed(a, b);                                           \
+    return slow(a, b);                                             \
   }
 #else
-#define DICESTUDY_FAST_BINARY(op, expression, operation, routed) \
-  inline Working operator op(const Working& a, const Working& b) { return routed(a, b); }
+#define DICESTUDY_FAST_BINARY(op, expression, operation, slow) \
+  inline Working operator op(const Working& a, const Working& b) { return slow(a, b); }
 #endif
 
-DICESTUDY_FAST_BINARY(+, a.native + b.native, arithmetic, routedAdd)
-DICESTUDY_FAST_BINARY(-, a.native - b.native, arithmetic, routedSubtract)
-DICESTUDY_FAST_BINARY(*, a.native* b.native, arithmetic, routedMultiply)
-DICESTUDY_FAST_BINARY(/, a.native / b.native, division, routedDivide)
+DICESTUDY_FAST_BINARY(+, a.native + b.native, arithmetic, routed::add)
+DICESTUDY_FAST_BINARY(-, a.native - b.native, arithmetic, routed::subtract)
+DICESTUDY_FAST_BINARY(*, a.native* b.native, arithmetic, routed::multiply)
+DICESTUDY_FAST_BINARY(/, a.native / b.native, division, routed::divide)
 #undef DICESTUDY_FAST_BINARY
 
 // Rounds to binary32 as a store into a Real does, noting the faults.
@@ -97,7 +99,7 @@ inline float roundToReal(const Working& w) {
     return result;
   }
 #endif
-  return routedToReal(w);
+  return routed::toReal(w);
 }
 
 inline Working fromRealBits(uint32_t bits) {
@@ -105,14 +107,14 @@ inline Working fromRealBits(uint32_t bits) {
   if (fastCoprocessor) {
     // A signalling NaN is the unit's invalid load; no Real of the study is one.
     if (__builtin_expect((bits & 0x7FC00000u) == 0x7F800000u && (bits & 0x3FFFFFu) != 0, 0))
-      return routedFromRealBits(bits);
+      return routed::fromRealBits(bits);
     float value = __builtin_bit_cast(float, bits);
     Working w;
     w.native = value;
     return w;
   }
 #endif
-  return routedFromRealBits(bits);
+  return routed::fromRealBits(bits);
 }
 
 inline Real& Real::operator=(const Working& w) {
@@ -137,7 +139,7 @@ inline Ordering compareReals(const Working& a, const Working& b) {
     return x < y ? Ordering::less : (x > y ? Ordering::greater : Ordering::equal);
   }
 #endif
-  return routedCompare(a, b);
+  return routed::compare(a, b);
 }
 
 inline bool operator<(const Working& a, const Working& b) { return compareReals(a, b) == Ordering::less; }
