@@ -1,0 +1,2 @@
+int upper();
+int main() { return upper() == 2 ? 0 : 1; }

@@ -1,0 +1,2 @@
+int lower();
+int upper() { return lower() + 1; }
