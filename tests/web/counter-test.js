@@ -160,8 +160,12 @@ test('each module counts the headless study of the same seed', async () => {
   const header = run.stdout.split('\n')[0].split(',');
   const rows = run.stdout.trim().split('\n').slice(1).map((line) => line.split(','));
   assert.equal(rows.length, 11, 'eleven sums');
+  const column = (row, name) => row[header.indexOf(name)];
   const expected = [0, 0];
-  for (const row of rows) expected[Number(row[header.indexOf('sum')])] = Number(row[header.indexOf('count')]);
+  for (const row of rows) {
+    assert.deepEqual([column(row, 'throws'), column(row, 'complete')], [String(throws), 'true'], 'the whole study');
+    expected[Number(column(row, 'sum'))] = Number(column(row, 'count'));
+  }
   assert.equal(expected.length, 13);
   for (const name of modules) {
     const counted = loadModule(path.join(siteDir, name))(parseInt(study.seed, 16), throws);
