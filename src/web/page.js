@@ -7,7 +7,7 @@ window.dicestudyPage = (() => {
   const monitor = document.getElementById('monitor');
   const again = document.getElementById('again');
   const events = [];
-  const stats = { longestRunMs: 0, beeps: 0, beepsPlayed: 0, frames: 0, lastPngUrl: null, counterWorkers: 0, blocksCounted: 0 };
+  const stats = { longestRunMs: 0, beeps: 0, beepsPlayed: 0, frames: 0, lastPngUrl: null, counterWorkers: 0, blocksCounted: 0, stretches: 0 };
   const states = ['running', 'waiting', 'ended'];
   const kinds = { key: 1, breakKey: 2, slower: 3, faster: 4, savePng: 5, restart: 6, saveCsv: 7 };
   let image = null;
@@ -232,6 +232,7 @@ window.dicestudyPage = (() => {
     if (!current || current.settled) return;
     current.settled = true;
     current.result = result;
+    stats.stretches++;
     counters.failed = null;
     if (current.done) current.done(result);
   }

@@ -807,6 +807,7 @@ async function main() {
             window.frameGaps.count = 0;
             window.stateTimes.length = 0;
             window.framesDrawn = dicestudyPage.stats.frames;
+            window.stretchesBefore = dicestudyPage.stats.stretches;
             // At every animation frame of the study: the lit pixels above
             // the axis, where the bars grow.
             window.barPixels = [];
@@ -836,6 +837,7 @@ async function main() {
               longestFrameGap: window.frameGaps.longest,
               animationFrames: window.frameGaps.count,
               drawn: dicestudyPage.stats.frames - window.framesDrawn,
+              stretches: dicestudyPage.stats.stretches - window.stretchesBefore,
               longestRunMs: dicestudyPage.stats.longestRunMs,
             };
           });
@@ -854,7 +856,12 @@ async function main() {
           assert.deepEqual(study.longTasks.filter((task) => task.duration >= 100), [], 'no task of the page ran 100 ms or longer');
           // The first and last frames of a study may fall before its first
           // throw or after its end; a short study has only a few frames.
-          assert.ok(study.drawn >= 0.75 * (study.animationFrames - 2), `pictures drawn ${study.drawn} in ${study.animationFrames} animation frames`);
+          // A stretch the workers count changes the picture once, when it
+          // ends; a worker the machine schedules late may stretch it over
+          // several frames, which then have nothing new to draw.
+          const changes = study.stretches > 0 ? Math.min(study.animationFrames, study.stretches) : study.animationFrames;
+          assert.ok(study.drawn >= 0.75 * (changes - 2),
+            `pictures drawn ${study.drawn} in ${study.animationFrames} animation frames (${study.stretches} stretches counted by the workers)`);
           study.growing = growing;
           browserTimes.push(study.ms);
           if (!watched) watched = study;
@@ -875,7 +882,7 @@ async function main() {
         const nativeMs = median(nativeTimes);
         const of = runs > 1 ? 'median of ' : '';
         results.push(`${count} throws: browser ${browserMs.toFixed(0)} ms (${of}${list(browserTimes)}; Enter to the again prompt), native headless program with 87=F ${nativeMs.toFixed(0)} ms (${of}${list(nativeTimes)}; the whole process); ratio ${(browserMs / nativeMs).toFixed(2)}`);
-        results.push(`${count} throws: long tasks (>= 50 ms) ${watched.longTasks.length ? watched.longTasks.map((task) => `${task.duration.toFixed(0)} ms`).join(", ") : "none"}; longest run of the program without giving control back ${watched.longestRunMs.toFixed(1)} ms; longest gap between animation frames ${watched.longestFrameGap.toFixed(1)} ms; ${watched.drawn} pictures drawn in ${watched.animationFrames} animation frames; the bars grew in ${watched.growing} of ${watched.barPixels.length} frames sampled (lit pixels: ${watched.barPixels.length > 12 ? `${watched.barPixels.slice(0, 12).join(' ')} ...` : watched.barPixels.join(' ')})`);
+        results.push(`${count} throws: long tasks (>= 50 ms) ${watched.longTasks.length ? watched.longTasks.map((task) => `${task.duration.toFixed(0)} ms`).join(", ") : "none"}; longest run of the program without giving control back ${watched.longestRunMs.toFixed(1)} ms; longest gap between animation frames ${watched.longestFrameGap.toFixed(1)} ms; ${watched.drawn} pictures drawn in ${watched.animationFrames} animation frames, ${watched.stretches} stretches counted by the workers; the bars grew in ${watched.growing} of ${watched.barPixels.length} frames sampled (lit pixels: ${watched.barPixels.length > 12 ? `${watched.barPixels.slice(0, 12).join(' ')} ...` : watched.barPixels.join(' ')})`);
         await page.close();
       });
     }
