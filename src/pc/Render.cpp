@@ -40,17 +40,10 @@ static void renderText(const DisplayPicture& picture, bool blinkVisible, bool dr
       size_t offset = static_cast<size_t>((row * columns + column) * 2);
       uint8_t character = picture.memory[offset];
       uint8_t attribute = picture.memory[offset + 1];
-      int fg = attribute & 15;
-      int bg = (attribute >> 4) & 7;
       bool blink = (attribute & 0x80) != 0;
-      if (mono) {
-        // Monochrome: normal, bright or reverse green.
-        bool reverse = (attribute & 0x77) == 0x70;
-        fg = reverse ? 0 : ((attribute & 7) ? ((attribute & 8) ? 15 : 7) : 0);
-        bg = reverse ? 7 : 0;
-      }
-      Rgb fore = pcColour(fg);
-      Rgb back = pcColour(bg);
+      CellColours colours = cellColours(attribute, mono);
+      Rgb fore = pcColour(colours.foreground);
+      Rgb back = pcColour(colours.background);
       bool cursorHere = drawCursor && blinkVisible && picture.hardwareCursorVisible() &&
                         row == picture.hardwareCursorRow && column == picture.hardwareCursorColumn;
       for (int y = 0; y < 8; ++y) {

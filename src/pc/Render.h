@@ -26,6 +26,19 @@ Rgb graphicsColour(const DisplayPicture& picture, int colourNumber);
 // The colour of a pixel in mode 4 or 5 (0-3), or in mode 6 (0-1).
 int pixelColourNumber(const DisplayPicture& picture, int x, int y);
 
+// A text cell's colour numbers (0-15) as the monitor shows its attribute:
+// the colour monitor's foreground and background (bit 7 blinks, it is no
+// colour); the monochrome one's normal, bright or reverse green.
+struct CellColours {
+  int foreground;
+  int background;
+};
+constexpr CellColours cellColours(uint8_t attribute, bool monochrome) {
+  if (!monochrome) return {attribute & 15, (attribute >> 4) & 7};
+  bool reverse = (attribute & 0x77) == 0x70;
+  return {reverse ? 0 : ((attribute & 7) ? ((attribute & 8) ? 15 : 7) : 0), reverse ? 7 : 0};
+}
+
 // The one rendering of the video memory every front end uses: the display at
 // its own resolution, no border. blinkVisible chooses the phase of blinking
 // characters (and of the cursor).

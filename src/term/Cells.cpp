@@ -41,17 +41,10 @@ CellGrid textCells(const DisplayPicture& picture, bool blinkVisible) {
       size_t offset = static_cast<size_t>((row * columns + column) * 2);
       uint8_t character = picture.memory[offset];
       uint8_t attribute = picture.memory[offset + 1];
-      int fg = attribute & 15;
-      int bg = (attribute >> 4) & 7;
-      if (mono) {
-        // Monochrome: normal, bright or reverse, as the monitor shows it.
-        bool reverse = (attribute & 0x77) == 0x70;
-        fg = reverse ? 0 : ((attribute & 7) ? ((attribute & 8) ? 15 : 7) : 0);
-        bg = reverse ? 7 : 0;
-      }
+      CellColours colours = cellColours(attribute, mono);
       bool hidden = (attribute & 0x80) != 0 && !blinkVisible;
-      Cell cell{hidden ? U' ' : cp437Character(character), static_cast<uint8_t>(fg),
-                static_cast<uint8_t>(bg)};
+      Cell cell{hidden ? U' ' : cp437Character(character), static_cast<uint8_t>(colours.foreground),
+                static_cast<uint8_t>(colours.background)};
       grid.at(column * scale, row) = cell;
       if (scale == 2) grid.at(column * scale + 1, row) = Cell{U' ', cell.foreground, cell.background};
     }

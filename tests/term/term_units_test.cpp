@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pc/Display.h"
+#include "pc/Render.h"
 #include "term/Capabilities.h"
 #include "term/Cells.h"
 #include "term/KeyDecoder.h"
@@ -209,6 +210,33 @@ TEST(TermCells, TextScreensAsCells) {
   EXPECT_EQ(monoCells.at(0, 0), (Cell{U'R', 0, 7}));
   EXPECT_EQ(monoCells.at(1, 0), (Cell{U'B', 15, 0}));
   EXPECT_EQ(monoCells.at(2, 0), (Cell{U'U', 7, 0}));
+}
+
+TEST(TermCells, EveryAttributeInTheWindowsColours) {
+  // Each of the 256 attributes on a full block and on a space: the cell's
+  // colours are the rendered picture's on both monitors.
+  for (int mode : {3, 7}) {
+    DisplayPicture picture = textPicture(mode);
+    for (int attribute = 0; attribute < 256; ++attribute) {
+      for (int half = 0; half < 2; ++half) {
+        size_t cell = static_cast<size_t>(2 * attribute + half);
+        picture.memory[2 * cell] = half == 0 ? 0xDB : ' ';
+        picture.memory[2 * cell + 1] = static_cast<uint8_t>(attribute);
+      }
+    }
+    CellGrid cells = textCells(picture, true);
+    RgbImage image = renderPicture(picture, true);
+    for (int attribute = 0; attribute < 256; ++attribute) {
+      int block = 2 * attribute;
+      int space = block + 1;
+      EXPECT_EQ(image.at((block % 80) * 8, (block / 80) * 8),
+                pcColour(cells.at(block % 80, block / 80).foreground))
+          << "mode " << mode << " attribute " << attribute;
+      EXPECT_EQ(image.at((space % 80) * 8, (space / 80) * 8),
+                pcColour(cells.at(space % 80, space / 80).background))
+          << "mode " << mode << " attribute " << attribute;
+    }
+  }
 }
 
 std::vector<uint8_t> unbase64(const std::string& text) {
