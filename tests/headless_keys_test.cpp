@@ -235,3 +235,32 @@ TEST(ScriptedKeys, FileSourcesAreBounded) {
   ASSERT_TRUE(keys) << keys.error();
   EXPECT_EQ(keys->size(), 4u);
 }
+
+TEST(Utf8, EachLengthsEdgesEncodeAndDecodeAgain) {
+  // The first and last code point of each length, and the one round the
+  // surrogates, with the bytes they take.
+  const struct {
+    char32_t codePoint;
+    std::string_view bytes;
+  } cases[] = {
+      {U'\0', std::string_view("\0", 1)},
+      {0x7F, "\x7F"},
+      {0x80, "\xC2\x80"},
+      {0x7FF, "\xDF\xBF"},
+      {0x800, "\xE0\xA0\x80"},
+      {0xD7FF, "\xED\x9F\xBF"},
+      {0xFFFF, "\xEF\xBF\xBF"},
+      {0x10000, "\xF0\x90\x80\x80"},
+      {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+  };
+  for (const auto& c : cases) {
+    std::string out = "x";
+    appendUtf8(c.codePoint, out);
+    EXPECT_EQ(out.substr(1), c.bytes) << static_cast<uint32_t>(c.codePoint);
+    char32_t decoded = 0;
+    size_t length = 0;
+    ASSERT_TRUE(decodeUtf8(out, 1, decoded, length)) << static_cast<uint32_t>(c.codePoint);
+    EXPECT_EQ(decoded, c.codePoint);
+    EXPECT_EQ(length, c.bytes.size());
+  }
+}

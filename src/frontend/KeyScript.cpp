@@ -140,24 +140,7 @@ bool KeyScriptReader::take(char32_t c) {
       return emit(*key);
     }
     if (nameCharacters_++ <= nameShown) {
-      char utf8[4];
-      size_t length = 0;
-      if (c < 0x80) {
-        utf8[length++] = static_cast<char>(c);
-      } else if (c < 0x800) {
-        utf8[length++] = static_cast<char>(0xC0 | (c >> 6));
-        utf8[length++] = static_cast<char>(0x80 | (c & 0x3F));
-      } else if (c < 0x10000) {
-        utf8[length++] = static_cast<char>(0xE0 | (c >> 12));
-        utf8[length++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        utf8[length++] = static_cast<char>(0x80 | (c & 0x3F));
-      } else {
-        utf8[length++] = static_cast<char>(0xF0 | (c >> 18));
-        utf8[length++] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        utf8[length++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        utf8[length++] = static_cast<char>(0x80 | (c & 0x3F));
-      }
-      name_.append(utf8, length);
+      appendUtf8(c, name_);
     }
     return true;
   }

@@ -17,3 +17,6 @@ std::string shownValue(std::string_view text, size_t most = 40);
 // bytes; false (length 1) where the bytes there are not UTF-8 (overlong
 // forms, surrogates and values past U+10FFFF included).
 bool decodeUtf8(std::string_view text, size_t at, char32_t& codePoint, size_t& length);
+
+// Appends the code point as UTF-8 (one to four bytes).
+void appendUtf8(char32_t codePoint, std::string& out);

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "frontend/Cp437.h"
+#include "frontend/Printable.h"
 #include "pc/Render.h"
 
 namespace {
@@ -50,24 +51,6 @@ CellGrid textCells(const DisplayPicture& picture, bool blinkVisible) {
     }
   }
   return grid;
-}
-
-void appendUtf8(char32_t c, std::string& out) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xc0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3f));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xe0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-    out += static_cast<char>(0x80 | (c & 0x3f));
-  } else {
-    out += static_cast<char>(0xf0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3f));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-    out += static_cast<char>(0x80 | (c & 0x3f));
-  }
 }
 
 // The ANSI colour nearest a PC colour: the PC counts blue, green, red from

@@ -59,5 +59,3 @@ class CellPainter {
   int foreground_ = -1;
   int background_ = -1;
 };
-
-void appendUtf8(char32_t character, std::string& out);

@@ -12,6 +12,7 @@
 
 #include "frontend/Cp437.h"
 #include "frontend/PcKeyMap.h"
+#include "frontend/Printable.h"
 #include "term/Pictures.h"
 
 namespace {
