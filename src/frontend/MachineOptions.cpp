@@ -95,3 +95,33 @@ void applyArithmetic(std::vector<std::string>& environment, ArithmeticChoice cho
   if (choice == ArithmeticChoice::x87) environment.emplace_back("87=T");
   if (choice == ArithmeticChoice::software) environment.emplace_back("87=F");
 }
+
+Result<bool> MachineOptionReader::read(const std::string& option, const std::string& name,
+                                       const std::string& value) {
+  if (option == "--ticks") {
+    auto ticks = parseTicksOption(name, value);
+    if (!ticks) return Failure{ticks.error()};
+    machine_.ticks = *ticks;
+  } else if (option == "--mode") {
+    auto mode = parseModeOption(name, value);
+    if (!mode) return Failure{mode.error()};
+    machine_.mode = *mode;
+    modeGiven_ = true;
+  } else if (option == "--adapter") {
+    auto adapter = parseAdapterOption(name, value);
+    if (!adapter) return Failure{adapter.error()};
+    machine_.adapter = *adapter;
+  } else if (option == "--arithmetic") {
+    auto choice = parseArithmeticOption(name, value, x87Possible_);
+    if (!choice) return Failure{choice.error()};
+    arithmetic_ = *choice;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+Result<void> MachineOptionReader::finish(const std::string& modeName) {
+  if (!modeGiven_) machine_.mode = defaultModeOf(machine_.adapter);
+  return checkModeOnAdapter(modeName, machine_.adapter, machine_.mode);
+}

@@ -66,3 +66,24 @@ Result<ArithmeticChoice> parseArithmeticOption(const std::string& name, const st
 // unit, F software, anything else or none: detect), so the choice replaces
 // whatever 87 the environment held: the option wins over the variable.
 void applyArithmetic(std::vector<std::string>& environment, ArithmeticChoice choice);
+
+// The four machine options every front end takes (--ticks, --mode,
+// --adapter, --arithmetic), read into its machine and its arithmetic; then
+// the mode settled: the one given, or the adapter's own.
+class MachineOptionReader {
+ public:
+  MachineOptionReader(MachineOptions& machine, std::optional<ArithmeticChoice>& arithmetic, bool x87Possible)
+      : machine_(machine), arithmetic_(arithmetic), x87Possible_(x87Possible) {}
+  // Reads `option` (named `name` in a fault) if it is one of the four: true
+  // when it was, false for any other option, and why its value is refused.
+  Result<bool> read(const std::string& option, const std::string& name, const std::string& value);
+  // After the last option: the mode the program starts in, refused where the
+  // adapter cannot show it (`modeName` names the option).
+  Result<void> finish(const std::string& modeName);
+
+ private:
+  MachineOptions& machine_;
+  std::optional<ArithmeticChoice>& arithmetic_;
+  bool x87Possible_;
+  bool modeGiven_ = false;
+};

@@ -42,7 +42,7 @@ bool knownOption(const std::string& name) {
 
 Result<HeadlessOptions> parseHeadlessOptions(int argc, const char* const* argv) {
   HeadlessOptions options;
-  bool modeGiven = false;
+  MachineOptionReader machine(options, options.arithmetic, true);
   std::optional<std::string> keysOption;
   bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
@@ -75,6 +75,9 @@ Result<HeadlessOptions> parseHeadlessOptions(int argc, const char* const* argv) 
     auto taken = takeOptionValue(word, argc, argv, i);
     if (!taken) return Failure{taken.error()};
     const std::string& value = *taken;
+    auto read = machine.read(option, option, value);
+    if (!read) return Failure{read.error()};
+    if (*read) continue;
     if (option == "--keys" || option == "--keys-file") {
       if (keysOption && *keysOption != option) {
         return Failure{"give --keys or --keys-file, not both"};
@@ -84,23 +87,6 @@ Result<HeadlessOptions> parseHeadlessOptions(int argc, const char* const* argv) 
       if (!keys) return Failure{keys.error()};
       options.script = std::move(*keys);
       options.keysGiven = true;
-    } else if (option == "--ticks") {
-      auto ticks = parseTicksOption(option, value);
-      if (!ticks) return Failure{ticks.error()};
-      options.ticks = *ticks;
-    } else if (option == "--mode") {
-      auto mode = parseModeOption(option, value);
-      if (!mode) return Failure{mode.error()};
-      options.mode = *mode;
-      modeGiven = true;
-    } else if (option == "--adapter") {
-      auto adapter = parseAdapterOption(option, value);
-      if (!adapter) return Failure{adapter.error()};
-      options.adapter = *adapter;
-    } else if (option == "--arithmetic") {
-      auto choice = parseArithmeticOption(option, value, true);
-      if (!choice) return Failure{choice.error()};
-      options.arithmetic = *choice;
     } else if (option == "--dos") {
       size_t dot = value.find('.');
       std::optional<uint64_t> major;
@@ -139,9 +125,7 @@ Result<HeadlessOptions> parseHeadlessOptions(int argc, const char* const* argv) 
       }
     }
   }
-  if (!modeGiven) options.mode = defaultModeOf(options.adapter);
-  if (auto shown = checkModeOnAdapter("--mode", options.adapter, options.mode); !shown)
-    return Failure{shown.error()};
+  if (auto settled = machine.finish("--mode"); !settled) return Failure{settled.error()};
   return options;
 }
 

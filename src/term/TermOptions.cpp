@@ -30,7 +30,7 @@ Result<TermOptions> parseTermOptions(int argc, const char* const* argv) {
   TermOptions options;
   MachineOptions& machine = options.machine;
   std::optional<ArithmeticChoice> arithmetic;
-  bool modeGiven = false;
+  MachineOptionReader reader(machine, arithmetic, true);
   for (int i = 1; i < argc; ++i) {
     std::string argument = argv[i];
     if (argument.size() < 2 || argument[0] != '-') {
@@ -55,32 +55,16 @@ Result<TermOptions> parseTermOptions(int argc, const char* const* argv) {
     auto taken = takeOptionValue(word, argc, argv, i);
     if (!taken) return Failure{taken.error()};
     const std::string& value = *taken;
-    if (option == "--ticks") {
-      auto ticks = parseTicksOption(option, value);
-      if (!ticks) return Failure{ticks.error()};
-      machine.ticks = *ticks;
-    } else if (option == "--mode") {
-      auto mode = parseModeOption(option, value);
-      if (!mode) return Failure{mode.error()};
-      machine.mode = *mode;
-      modeGiven = true;
-    } else if (option == "--adapter") {
-      auto adapter = parseAdapterOption(option, value);
-      if (!adapter) return Failure{adapter.error()};
-      machine.adapter = *adapter;
-    } else if (option == "--arithmetic") {
-      auto choice = parseArithmeticOption(option, value, true);
-      if (!choice) return Failure{choice.error()};
-      arithmetic = *choice;
-    } else if (auto graphics = parseGraphics(value)) {
+    auto read = reader.read(option, option, value);
+    if (!read) return Failure{read.error()};
+    if (*read) continue;
+    if (auto graphics = parseGraphics(value)) {
       options.graphics = *graphics;
     } else {
       return Failure{"--graphics takes auto, sixel, kitty, symbols or text, not '" + value + "'"};
     }
   }
-  if (!modeGiven) machine.mode = defaultModeOf(machine.adapter);
-  if (auto shown = checkModeOnAdapter("--mode", machine.adapter, machine.mode); !shown)
-    return Failure{shown.error()};
+  if (auto settled = reader.finish("--mode"); !settled) return Failure{settled.error()};
   // The program's DOS environment is the process's, as the headless runner
   // gives it; --arithmetic's choice replaces its 87.
   for (char** entry = environ; *entry != nullptr; ++entry) machine.environment.emplace_back(*entry);

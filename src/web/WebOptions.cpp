@@ -33,31 +33,17 @@ std::string percentDecoded(std::string_view text) {
 
 Result<WebOptions> parseWebOptions(int argc, const char* const* argv) {
   WebOptions options;
-  bool modeGiven = false;
+  MachineOptionReader machine(options, options.arithmetic, false);
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string option = argv[i];
     std::string value = percentDecoded(argv[i + 1]);
     // The address names them without dashes: ?ticks=, ?adapter=, ?mode=,
     // ?arithmetic=.
     const std::string name = option.substr(2);
-    if (option == "--ticks") {
-      auto ticks = parseTicksOption(name, value);
-      if (!ticks) return Failure{ticks.error()};
-      options.ticks = *ticks;
-    } else if (option == "--adapter") {
-      auto adapter = parseAdapterOption(name, value);
-      if (!adapter) return Failure{adapter.error()};
-      options.adapter = *adapter;
-    } else if (option == "--mode") {
-      auto mode = parseModeOption(name, value);
-      if (!mode) return Failure{mode.error()};
-      options.mode = *mode;
-      modeGiven = true;
-    } else if (option == "--arithmetic") {
-      auto choice = parseArithmeticOption(name, value, false);
-      if (!choice) return Failure{choice.error()};
-      options.arithmetic = *choice;
-    } else if (option == "--keys") {
+    auto read = machine.read(option, name, value);
+    if (!read) return Failure{read.error()};
+    if (*read) continue;
+    if (option == "--keys") {
       auto keys = checkKeyScript(value);
       if (!keys) {
         // The runner's own message, named as the address names it.
@@ -73,8 +59,6 @@ Result<WebOptions> parseWebOptions(int argc, const char* const* argv) {
   if (argc % 2 == 0) {
     return Failure{std::string(argv[argc - 1]) + " needs a value"};
   }
-  if (!modeGiven) options.mode = defaultModeOf(options.adapter);
-  if (auto shown = checkModeOnAdapter("mode", options.adapter, options.mode); !shown)
-    return Failure{shown.error()};
+  if (auto settled = machine.finish("mode"); !settled) return Failure{settled.error()};
   return options;
 }
