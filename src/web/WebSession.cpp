@@ -8,7 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "frontend/PalettePng.h"
 #include "frontend/ScreenText.h"
 #include "frontend/StudyReport.h"
 #include "study/Dice.h"
