@@ -211,8 +211,10 @@ window.dicestudyPage = (() => {
   // The workers ready to count; -1 while they start.
   function counterWorkers() {
     if (countersBroken || typeof Worker !== 'function' || typeof WebAssembly !== 'object') return 0;
+    // One core stays the page's; past a dozen the blocks a frame are too few to
+    // share (8 gave 10^9 throws in 264-285 ms here, 12 in 177-183 ms).
     const asked = workersAsked !== null ? Number(workersAsked) : (navigator.hardwareConcurrency || 1) - 1;
-    const count = Number.isInteger(asked) ? Math.max(0, Math.min(asked, 8)) : 0;
+    const count = Number.isInteger(asked) ? Math.max(0, Math.min(asked, 12)) : 0;
     if (count === 0) return 0;
     if (!counters) startCounters(count);
     return counters.ready >= 2 || counters.ready === count ? counters.ready : -1;
