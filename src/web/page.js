@@ -211,8 +211,8 @@ window.dicestudyPage = (() => {
   // The workers ready to count; -1 while they start.
   function counterWorkers() {
     if (countersBroken || typeof Worker !== 'function' || typeof WebAssembly !== 'object') return 0;
-    // One core stays the page's; past a dozen the blocks a frame are too few to
-    // share (8 gave 10^9 throws in 264-285 ms here, 12 in 177-183 ms).
+    // One core stays the page's. On a 15-core machine 8 workers counted 10^9
+    // throws in 264-285 ms, 12 in 177-183 ms; more were not tried.
     const asked = workersAsked !== null ? Number(workersAsked) : (navigator.hardwareConcurrency || 1) - 1;
     const count = Number.isInteger(asked) ? Math.max(0, Math.min(asked, 12)) : 0;
     if (count === 0) return 0;
