@@ -376,6 +376,8 @@ async function run(h) {
     let { page } = first;
     await waitState(page, 'waiting');
     await pollUntil(page, () => navigator.serviceWorker.controller !== null, 'the service worker takes the page');
+    // Installability is Chromium's own question (over CDP); Firefox has no
+    // such report.
     if (!firefox) {
       const session = await page.createCDPSession();
       const { installabilityErrors } = await session.send('Page.getInstallabilityErrors');

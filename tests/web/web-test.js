@@ -189,6 +189,7 @@ async function serve(dir = siteDir, port = 0) {
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 const firefoxDownloads = path.join(work, 'downloads');
+const firefoxLog = process.env.WEB_TEST_FIREFOX_LOG;
 
 async function launch() {
   if (firefox) {
@@ -201,7 +202,11 @@ async function launch() {
       headless: true,
       userDataDir: fs.mkdtempSync(path.join(work, 'profile-')),
       protocolTimeout: 60000,
+      // WEB_TEST_FIREFOX_LOG=Debug (or Trace): the remote agent's log of
+      // every command and event, on standard error.
+      dumpio: Boolean(firefoxLog),
       extraPrefsFirefox: {
+        ...(firefoxLog ? { 'remote.log.level': firefoxLog, 'remote.log.truncate': false } : {}),
         'media.autoplay.default': 1,
         'media.autoplay.blocking_policy': 0,
         // A touch screen, which WebDriver BiDi cannot emulate per page: the
@@ -216,6 +221,11 @@ async function launch() {
         // No downloads panel opening over the window after a download: it
         // can hold up the opening of the next tab.
         'browser.download.alwaysOpenPanel': false,
+        // Nor is a saved file added to the desktop's recent documents: that
+        // at times held Firefox's main thread for a minute or more, and the
+        // remote agent with it (the next tab never opened, or closing this
+        // one timed out), in one whole run of two.
+        'browser.download.manager.addToRecentDocs': false,
       },
     });
   }
@@ -236,24 +246,21 @@ async function launch() {
 let site;
 let browser;
 
-// Firefox's remote agent at times stops opening tabs after a page saved a
-// file (seen on a loaded machine): after such a case the run goes on in a
-// fresh Firefox, the old one closed within a bound or killed.
-async function freshFirefox() {
-  if (!firefox) return;
-  const old = browser;
-  await Promise.race([old.close().catch(() => {}), sleep(10000)]);
-  old.process()?.kill('SIGKILL');
-  browser = await launch();
-  await browser.newPage();
-}
-
 // touch: a touch screen of the given size; instrument: the probes of long
 // tasks, frames and states (which cost a little at every frame); within: a
 // browser context other than the default; at: another server's address.
 async function openPage(query, { touch = false, size = { width: 820, height: 1180 }, instrument = true, within = browser, at = site.url } = {}) {
   const page = await within.newPage();
   page.setDefaultTimeout(20000);
+  // puppeteer's close gives up in silence once the browser stops answering:
+  // a close that takes long is said.
+  const close = page.close.bind(page);
+  page.close = async (options) => {
+    const started = Date.now();
+    await close(options);
+    const seconds = (Date.now() - started) / 1000;
+    if (seconds > 10) console.log(`note: closing a tab took ${seconds.toFixed(0)} s (the browser stopped answering)`);
+  };
   const log = { errors: [], console: [] };
   page.on('pageerror', (error) => log.errors.push(String(error)));
   page.on('console', (message) => log.console.push({ type: message.type(), text: message.text() }));
@@ -682,7 +689,6 @@ async function main() {
       results.push(`PNG button: dicestudy.png ${saved.width}x${saved.height}, a palette PNG of ${saved.depth} bits a pixel with pHYs 6:5, byte for byte the headless snapshot 004.png`);
       await page.close();
     });
-    await freshFirefox();
 
     await test('the numbers panel, Download CSV, and Copy link opened in a fresh page', async () => {
       // On the real clock: the link must carry the tick the study was seeded at.
@@ -779,7 +785,6 @@ async function main() {
       await fresh.close();
       await page.close();
     });
-    await freshFirefox();
 
     // A million throws, the study timed beside the native program's; a
     // hundred times as many; and 10^9, long enough in the SIMD build too to
@@ -933,10 +938,7 @@ async function main() {
       await page.close();
     });
 
-    // In Firefox the page's navigations and new tabs at times hang in the
-    // whole run (seen on a loaded machine); its cases for everyone run there
-    // on demand (WEB_TEST_FIREFOX_CASES=1), each passing alone.
-    if (!firefox || process.env.WEB_TEST_FIREFOX_CASES === '1') await require('./page-cases').run({
+    await require('./page-cases').run({
       test, openPage, waitState, playKeys, headlessRun, expectSnapshot, serve, sleep, work, results, browser, firefox, siteDir,
     });
   } finally {
