@@ -36,7 +36,7 @@ const nextFrames = (page) => page.evaluate(() => new Promise((resolve) => {
 }));
 
 async function run(h) {
-  const { test, openPage, waitState, playKeys, headlessRun, expectSnapshot, serve, sleep, work, results, browser, firefox } = h;
+  const { test, openPage, waitState, playKeys, headlessRun, expectSnapshot, serve, sleep, work, results, firefox } = h;
   const announced = (page) => page.evaluate(() => ({
     log: [...window.dicestudyA11y.log],
     live: document.getElementById('announce').textContent,
@@ -45,7 +45,7 @@ async function run(h) {
 
   await test('axe-core finds nothing at the title, during a study, at the again prompt, with the About panel open or closed and at the ends; the live region says the whole study', async () => {
     // A context of its own: a first visit, with nothing remembered.
-    const context = await browser.createBrowserContext();
+    const context = await h.browser.createBrowserContext();
     const { page, log } = await openPage('?ticks=0', { within: context });
     const audited = [];
     const audit = async (label) => {
@@ -266,7 +266,7 @@ async function run(h) {
       await page.keyboard.press('Enter');
       let other = null;
       if (hide) {
-        other = await browser.newPage();
+        other = await h.browser.newPage();
         await other.bringToFront();
         assert.equal(await page.evaluate(() => document.visibilityState), 'hidden', 'the tab is hidden');
         await page.evaluate(() => { window.drawnWhenHidden = dicestudyPage.stats.frames; });
@@ -406,7 +406,7 @@ async function run(h) {
     // the way, which may leave the browser never saying the first load
     // ended: the poll below is the bound.
     await page.close();
-    page = await browser.newPage();
+    page = await h.browser.newPage();
     page.setDefaultTimeout(20000);
     await page.goto(`${server.url}?ticks=0`, { waitUntil: 'domcontentloaded' }).catch(() => {});
     await pollUntil(page, () => document.querySelector('meta[name=build]')?.content === 'next'

@@ -403,13 +403,36 @@ async function playKeys(page, log, name, reference, keys) {
 // whose snapshots the others compare with.
 const only = process.env.WEB_TEST_ONLY ? new RegExp(process.env.WEB_TEST_ONLY) : null;
 let first = true;
+let retries = 0;
+// The browser, not the page, stopped answering: a page's load or a command
+// to the browser timed out. (A wait for the page's own state is no hang.)
+const hung = (error) => /^(Navigation timeout of \d+ ms exceeded|.* timed out\. Increase the 'protocolTimeout')/.test(error?.message ?? '');
 async function test(name, body) {
   const wanted = first || !only || only.test(name);
   first = false;
   if (!wanted) return;
   const started = Date.now();
-  await body();
+  try {
+    await body();
+  } catch (error) {
+    // A hung browser gets one more try, in a fresh browser, said; a second
+    // hang in the run, or any other failure, fails it.
+    if (!hung(error) || retries > 0) throw error;
+    retries++;
+    console.log(`retry - ${name}: ${error.message.split('\n')[0]}; once more in a fresh ${browserName}`);
+    await freshBrowser();
+    await body();
+  }
   console.log(`ok - ${name} (${((Date.now() - started) / 1000).toFixed(1)} s)`);
+}
+
+// The old browser closed within a bound, or killed.
+async function freshBrowser() {
+  const old = browser;
+  await Promise.race([old.close().catch(() => {}), sleep(10000)]);
+  old.process()?.kill('SIGKILL');
+  browser = await launch();
+  if (firefox) await browser.newPage();
 }
 
 async function main() {
@@ -939,7 +962,9 @@ async function main() {
     });
 
     await require('./page-cases').run({
-      test, openPage, waitState, playKeys, headlessRun, expectSnapshot, serve, sleep, work, results, browser, firefox, siteDir,
+      test, openPage, waitState, playKeys, headlessRun, expectSnapshot, serve, sleep, work, results, firefox, siteDir,
+      // The browser of the moment: a hung case goes on in a fresh one.
+      get browser() { return browser; },
     });
   } finally {
     await browser.close().catch(() => {});
