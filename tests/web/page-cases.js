@@ -44,9 +44,12 @@ async function run(h) {
   }));
 
   await test('axe-core finds nothing at the title, during a study, at the again prompt, with the About panel open or closed and at the ends; the live region says the whole study', async () => {
-    // A context of its own: a first visit, with nothing remembered.
+    // A context of its own: a first visit, with nothing remembered. No
+    // probes of frames and tasks: with them Firefox's reload below more
+    // often never got past the new page's commit (6 whole runs of 10; 1 of 6
+    // without).
     const context = await h.browser.createBrowserContext();
-    const { page, log } = await openPage('?ticks=0', { within: context });
+    const { page, log } = await openPage('?ticks=0', { within: context, instrument: false });
     const audited = [];
     const audit = async (label) => {
       assert.deepEqual(await axeViolations(page), [], `${label}: axe-core violations`);
