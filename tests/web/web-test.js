@@ -141,6 +141,8 @@ function headlessKeys(keys) {
 
 function headlessRun(name, args, keys) {
   const dir = path.join(work, name);
+  // A case run once more after a hung browser makes its snapshots again.
+  fs.rmSync(dir, { recursive: true, force: true });
   fs.mkdirSync(dir);
   const run = spawnSync(headless, [...args, '--keys', headlessKeys(keys), '--snapshots', dir], {
     env: { PATH: process.env.PATH, 87: 'F' },
@@ -405,8 +407,9 @@ const only = process.env.WEB_TEST_ONLY ? new RegExp(process.env.WEB_TEST_ONLY) :
 let first = true;
 let retries = 0;
 // The browser, not the page, stopped answering: a page's load or a command
-// to the browser timed out. (A wait for the page's own state is no hang.)
-const hung = (error) => /^(Navigation timeout of \d+ ms exceeded|.* timed out\. Increase the 'protocolTimeout')/.test(error?.message ?? '');
+// to the browser timed out, or the browser lost its own session for a new tab
+// (Chromium at times, after many tabs). A wait for the page's state is no hang.
+const hung = (error) => /^(Navigation timeout of \d+ ms exceeded|.* timed out\. Increase the 'protocolTimeout'|Protocol error \(Target\.createTarget\): Session with given id not found)/.test(error?.message ?? '');
 async function test(name, body) {
   const wanted = first || !only || only.test(name);
   first = false;
