@@ -4,20 +4,13 @@
 #include <string>
 
 #include "frontend/PcKeyMap.h"
+#include "support/KeyText.h"
 #include "web/WebKeys.h"
 
 // The page's half of the keys: how it names a browser's KeyboardEvent.key
 // for the key map, compiled natively and checked through the map to what
 // the PC's buffer gets.
 namespace {
-std::string pcKeyText(const std::optional<NamedKey>& named) {
-  if (!named) return "nothing";
-  auto press = pcKeyFor(*named);
-  if (!press) return "nothing";
-  char text[8];
-  std::snprintf(text, sizeof text, "%02X/%02X", press->key.character, press->key.scan);
-  return text;
-}
 
 constexpr WebModifiers none{};
 constexpr WebModifiers ctrl{.ctrl = true};

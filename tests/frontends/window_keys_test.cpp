@@ -5,20 +5,13 @@
 #include <string>
 
 #include "frontend/PcKeyMap.h"
+#include "support/KeyText.h"
 #include "window/PcKeys.h"
 
 // The window's half of the keys: how it names SDL's key events for the key
 // map, checked through the map to what the PC's buffer gets. No window is
 // opened; the events are made here as SDL would give them.
 namespace {
-std::string pcKeyText(const std::optional<NamedKey>& named) {
-  if (!named) return "nothing";
-  auto press = pcKeyFor(*named);
-  if (!press) return "nothing";
-  char text[8];
-  std::snprintf(text, sizeof text, "%02X/%02X", press->key.character, press->key.scan);
-  return text;
-}
 
 // A key event as SDL gives it on a US layout: the key's place and the
 // symbol it has there.

@@ -6,13 +6,14 @@
 // The reports (of the median performance run) are left in REPORT_DIR, a
 // build artefact.
 // Usage: node lighthouse.mjs SITE_DIR REPORT_DIR
-import { spawn } from 'node:child_process';
 import fs from 'node:fs';
-import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import lighthouse from 'lighthouse';
 import puppeteer from 'puppeteer-core';
+import staticServer from './static-server.js';
+
+const { serveFolder } = staticServer;
 
 const [siteDir, reportDir] = process.argv.slice(2).map((p) => path.resolve(p));
 const browserPath = process.env.CHROMIUM || '/usr/bin/chromium';
@@ -23,28 +24,7 @@ const overall = setTimeout(() => {
   process.exit(1);
 }, 8 * 60 * 1000);
 
-const port = await new Promise((resolve, reject) => {
-  const server = net.createServer();
-  server.on('error', reject);
-  server.listen(0, '127.0.0.1', () => {
-    const { port: free } = server.address();
-    server.close(() => resolve(free));
-  });
-});
-const server = spawn('python3', ['-m', 'http.server', String(port), '--bind', '127.0.0.1', '--directory', siteDir], { stdio: 'ignore' });
-const url = `http://127.0.0.1:${port}/`;
-for (let i = 0; ; i++) {
-  const up = await new Promise((resolve) => {
-    const socket = net.connect(port, '127.0.0.1', () => {
-      socket.end();
-      resolve(true);
-    });
-    socket.on('error', () => resolve(false));
-  });
-  if (up) break;
-  if (i > 150) throw new Error('the static server did not start');
-  await new Promise((resolve) => setTimeout(resolve, 100));
-}
+const { server, url } = await serveFolder(siteDir);
 
 const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'];
 if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');

@@ -4,13 +4,13 @@
 // snapshots of the same keys.
 // Usage: node web-test.js SITE_DIR HEADLESS_PROGRAM [chromium|firefox]
 const assert = require('assert/strict');
-const { spawn, spawnSync } = require('child_process');
+const { spawnSync } = require('child_process');
 const fs = require('fs');
-const net = require('net');
 const os = require('os');
 const path = require('path');
 const zlib = require('zlib');
 const puppeteer = require('puppeteer-core');
+const { serveFolder } = require('./static-server');
 
 const [siteDir, headless] = process.argv.slice(2, 4).map((p) => path.resolve(p));
 const browserName = process.argv[4] || 'chromium';
@@ -156,37 +156,7 @@ function headlessRun(name, args, keys) {
 }
 
 // ---- The page.
-async function freePort() {
-  return new Promise((resolve, reject) => {
-    const server = net.createServer();
-    server.on('error', reject);
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      server.close(() => resolve(port));
-    });
-  });
-}
-
-async function serve(dir = siteDir, port = 0) {
-  if (!port) port = await freePort();
-  const server = spawn('python3', ['-m', 'http.server', String(port), '--bind', '127.0.0.1', '--directory', dir], {
-    stdio: 'ignore',
-  });
-  const deadline = Date.now() + 15000;
-  for (;;) {
-    const up = await new Promise((resolve) => {
-      const socket = net.connect(port, '127.0.0.1', () => {
-        socket.end();
-        resolve(true);
-      });
-      socket.on('error', () => resolve(false));
-    });
-    if (up) break;
-    if (Date.now() > deadline) throw new Error('the static server did not start');
-    await sleep(100);
-  }
-  return { server, port, url: `http://127.0.0.1:${port}/` };
-}
+const serve = (dir = siteDir, port = 0) => serveFolder(dir, port);
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
