@@ -334,7 +334,9 @@ async function run(h) {
       const element = document.getElementById('cursor');
       const phases = [];
       for (let i = 0; i < 12; i++) {
-        const now = performance.now();
+        // The animation runs on the document's timeline, which stands still
+        // between frames: a frame late under load lags performance.now().
+        const now = document.timeline.currentTime;
         const into = now % (4000 / 15);
         if (into > 15 && into < 4000 / 15 - 15)
           phases.push({ lit: Math.floor(now / (4000 / 15)) % 2 === 0, opacity: getComputedStyle(element).opacity });
