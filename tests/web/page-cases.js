@@ -45,11 +45,11 @@ async function run(h) {
 
   await test('axe-core finds nothing at the title, during a study, at the again prompt, with the About panel open or closed and at the ends; the live region says the whole study', async () => {
     // A context of its own: a first visit, with nothing remembered. No
-    // probes of frames and tasks: with them Firefox's reload below more
-    // often never got past the new page's commit (6 whole runs of 10; 1 of 6
-    // without).
+    // probes of frames and tasks, which it does not use.
     const context = await h.browser.createBrowserContext();
-    const { page, log } = await openPage('?ticks=0', { within: context, instrument: false });
+    const first = await openPage('?ticks=0', { within: context, instrument: false });
+    const { log } = first;
+    let { page } = first;
     const audited = [];
     const audit = async (label) => {
       assert.deepEqual(await axeViolations(page), [], `${label}: axe-core violations`);
@@ -150,11 +150,17 @@ async function run(h) {
     results.push(`live region, the error report: "${said.live}"`);
     await audit('error report, About and Numbers open');
     await page.click('#about-button');
-    await page.reload({ waitUntil: 'load' });
+    assert.deepEqual(log.errors, []);
+    // The next visit in a tab of its own: Firefox's reload of this tab at
+    // times never reported its load over WebDriver BiDi (1 whole run in 3),
+    // while a new tab's first load always has.
+    await page.close();
+    const next = await openPage('?ticks=0', { within: context, instrument: false });
+    page = next.page;
     await waitState(page, 'waiting');
     assert.equal(await page.$eval('#about', (e) => e.hidden), true, 'closed once, the panel stays closed on the next visit');
     await audit('title screen, About closed');
-    assert.deepEqual(log.errors, []);
+    assert.deepEqual(next.log.errors, []);
     results.push(`axe-core ${require('axe-core/package.json').version}: no violation at ${audited.join('; ')}`);
     await context.close();
   });
