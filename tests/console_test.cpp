@@ -226,12 +226,12 @@ TEST(Console, TheSnapshotIsOfThePictureShown) {
   runOn(console);
   ASSERT_TRUE(console.holding());
   console.showLivePicture();
-  std::string shown;
-  ASSERT_TRUE(console.snapshotPng(shown));
-  std::string expected;
-  ASSERT_TRUE(encodeScreenPng(*console.lastPicture(), expected));
-  EXPECT_EQ(shown, expected);
-  std::string live;
-  ASSERT_TRUE(encodeScreenPng(console.pc().display.picture, live));
-  EXPECT_NE(shown, live) << "the display was given back after the report";
+  auto shown = console.snapshotPng();
+  ASSERT_TRUE(shown) << shown.error();
+  auto expected = encodeScreenPng(*console.lastPicture());
+  ASSERT_TRUE(expected) << expected.error();
+  EXPECT_EQ(*shown, *expected);
+  auto live = encodeScreenPng(console.pc().display.picture);
+  ASSERT_TRUE(live) << live.error();
+  EXPECT_NE(*shown, *live) << "the display was given back after the report";
 }

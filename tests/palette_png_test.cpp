@@ -104,8 +104,9 @@ TEST(PalettePng, EveryGoldenScreenReadsBackAsItsRgbPicture) {
     auto result = runStudyWith(screen.keys, options);
     const DisplayPicture& picture =
         screen.atEnd || result.run->waitPictures.empty() ? result.end() : result.run->waitPictures.back();
-    std::string png;
-    ASSERT_TRUE(encodeScreenPng(picture, png));
+    auto encoded = encodeScreenPng(picture);
+    ASSERT_TRUE(encoded) << encoded.error();
+    const std::string& png = *encoded;
     const RgbImage expected = renderPicture(picture, true);
     RgbImage image;
     ASSERT_TRUE(decoded(png, image));
@@ -167,8 +168,9 @@ TEST(PalettePng, ArbitraryPicturesReadBack) {
         image.pixels.push_back(palette[index]);
       }
     const std::vector<Rgb> used(palette.begin(), palette.begin() + static_cast<long>(colours));
-    std::string png;
-    ASSERT_TRUE(encodePalettePng(image, used, {3, 7}, png));
+    auto encoded = encodePalettePng(image, used, {3, 7});
+    ASSERT_TRUE(encoded) << encoded.error();
+    const std::string& png = *encoded;
     RgbImage back;
     ASSERT_TRUE(decoded(png, back));
     EXPECT_TRUE(back.pixels == image.pixels);
@@ -176,9 +178,25 @@ TEST(PalettePng, ArbitraryPicturesReadBack) {
   }
 }
 
-TEST(PalettePng, RefusesAColourOutsideThePalette) {
-  RgbImage image{2, 1, {pcColour(1), pcColour(2)}};
-  std::string png;
-  EXPECT_FALSE(encodePalettePng(image, {pcColour(1)}, {1, 1}, png));
-  EXPECT_TRUE(encodePalettePng(image, {pcColour(1), pcColour(2)}, {1, 1}, png));
+// What cannot be a palette PNG is refused with the reason, never written as
+// a file that says something else.
+TEST(PalettePng, RefusesWhatAPalettePngCannotHoldAndSaysWhy) {
+  const RgbImage image{2, 1, {pcColour(1), pcColour(2)}};
+  EXPECT_TRUE(encodePalettePng(image, {pcColour(1), pcColour(2)}, {1, 1}));
+  const std::vector<Rgb> many(257, pcColour(1));
+  const struct {
+    RgbImage image;
+    std::vector<Rgb> palette;
+    const char* reason;
+  } refused[] = {
+      {image, {pcColour(1)}, "the pixel at 1,0 has a colour outside the palette"},
+      {image, {}, "a palette of 0 colours (PNG holds 1 to 256)"},
+      {image, many, "a palette of 257 colours (PNG holds 1 to 256)"},
+      {RgbImage{0, 1, {}}, {pcColour(1)}, "an empty picture"},
+  };
+  for (const auto& c : refused) {
+    auto png = encodePalettePng(c.image, c.palette, {1, 1});
+    EXPECT_FALSE(png);
+    EXPECT_EQ(png.error(), c.reason);
+  }
 }

@@ -165,4 +165,4 @@ std::optional<std::chrono::microseconds> Console::nextBlinkEdge(std::chrono::mic
   return std::chrono::microseconds((next * blinkMicrosPer + blinkPhasesPer - 1) / blinkPhasesPer);
 }
 
-bool Console::snapshotPng(std::string& bytes) const { return encodeScreenPng(shown_, bytes); }
+Result<std::string> Console::snapshotPng() const { return encodeScreenPng(shown_); }

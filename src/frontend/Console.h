@@ -8,6 +8,7 @@
 
 #include "frontend/MachineOptions.h"
 #include "frontend/PcKeyMap.h"
+#include "frontend/Result.h"
 #include "frontend/SpeedControl.h"
 #include "pc/Host.h"
 #include "pc/Render.h"
@@ -114,8 +115,8 @@ class Console {
   // Counts the changes of the picture shown (not of its blink phase).
   [[nodiscard]] uint64_t shownSerial() const { return shownSerial_; }
   // The picture shown as a headless snapshot's PNG file keeps it (no cursor,
-  // blinking characters visible); false if it cannot be encoded.
-  bool snapshotPng(std::string& bytes) const;
+  // blinking characters visible), or why it cannot be encoded.
+  [[nodiscard]] Result<std::string> snapshotPng() const;
 
  private:
   class Relay : public Host {

@@ -167,10 +167,11 @@ void chunk(std::string& out, const char* type, const std::string& body) {
 }
 }  // namespace
 
-bool encodePalettePng(const RgbImage& image, const std::vector<Rgb>& palette, PixelShape shape,
-                      std::string& bytes) {
-  bytes.clear();
-  if (palette.empty() || palette.size() > 256 || image.width <= 0 || image.height <= 0) return false;
+Result<std::string> encodePalettePng(const RgbImage& image, const std::vector<Rgb>& palette,
+                                     PixelShape shape) {
+  if (palette.empty() || palette.size() > 256)
+    return Failure{"a palette of " + std::to_string(palette.size()) + " colours (PNG holds 1 to 256)"};
+  if (image.width <= 0 || image.height <= 0) return Failure{"an empty picture"};
   const int depth = palette.size() <= 2 ? 1 : palette.size() <= 4 ? 2 : palette.size() <= 16 ? 4 : 8;
   const size_t stride = (static_cast<size_t>(image.width) * static_cast<size_t>(depth) + 7) / 8;
   std::vector<uint8_t> rows;
@@ -186,14 +187,16 @@ bool encodePalettePng(const RgbImage& image, const std::vector<Rgb>& palette, Pi
       if (!(palette[last] == pixel)) {
         size_t i = 0;
         while (i < palette.size() && !(palette[i] == pixel)) ++i;
-        if (i == palette.size()) return false;
+        if (i == palette.size())
+          return Failure{"the pixel at " + std::to_string(x) + "," + std::to_string(y) +
+                         " has a colour outside the palette"};
         last = i;
       }
       const size_t bit = static_cast<size_t>(x) * static_cast<size_t>(depth);
       rows[start + bit / 8] |= static_cast<uint8_t>(last << (8 - depth - static_cast<int>(bit % 8)));
     }
   }
-  bytes = "\x89PNG\r\n\x1A\n";
+  std::string bytes = "\x89PNG\r\n\x1A\n";
   std::string header;
   put32(header, static_cast<uint32_t>(image.width));
   put32(header, static_cast<uint32_t>(image.height));
@@ -215,7 +218,7 @@ bool encodePalettePng(const RgbImage& image, const std::vector<Rgb>& palette, Pi
   chunk(bytes, "pHYs", physical);
   chunk(bytes, "IDAT", zlibOf(rows));
   chunk(bytes, "IEND", "");
-  return true;
+  return bytes;
 }
 
 std::vector<Rgb> displayColours(const DisplayPicture& picture) {
@@ -239,7 +242,7 @@ PixelShape shapeAt4By3(int width, int height) {
   return {x / common, y / common};
 }
 
-bool encodeScreenPng(const DisplayPicture& picture, std::string& bytes) {
+Result<std::string> encodeScreenPng(const DisplayPicture& picture) {
   const RgbImage image = renderPicture(picture, true);
-  return encodePalettePng(image, displayColours(picture), shapeAt4By3(image.width, image.height), bytes);
+  return encodePalettePng(image, displayColours(picture), shapeAt4By3(image.width, image.height));
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/Result.h"
 #include "pc/Display.h"
 #include "pc/Render.h"
 
@@ -16,10 +17,10 @@ struct PixelShape {
   uint32_t perUnitY = 1;
 };
 
-// False if a pixel's colour is not in the palette, or the palette holds
-// more than 256.
-bool encodePalettePng(const RgbImage& image, const std::vector<Rgb>& palette, PixelShape shape,
-                      std::string& bytes);
+// The PNG file's bytes; a failure when a pixel's colour is not in the
+// palette, the palette holds none or more than 256, or the image is empty.
+Result<std::string> encodePalettePng(const RgbImage& image, const std::vector<Rgb>& palette,
+                                     PixelShape shape);
 
 // The display's colours in the picture's mode: the 16 of text, the four of
 // 320 by 200, the two of 640 by 200.
@@ -31,4 +32,4 @@ PixelShape shapeAt4By3(int width, int height);
 
 // The snapshot of a screen as every front end saves it: the display at its
 // own resolution, blinking characters shown and no cursor.
-bool encodeScreenPng(const DisplayPicture& picture, std::string& bytes);
+Result<std::string> encodeScreenPng(const DisplayPicture& picture);

@@ -55,11 +55,10 @@ std::string snapshotAttributes(const DisplayPicture& picture) {
 Result<void> writeSnapshot(const DisplayPicture& picture, const std::optional<StudyReport>& study,
                            const std::string& dir, const std::string& name) {
   std::string base = dir + "/" + name;
-  std::vector<FileContents> files(1);
-  files[0].path = base + ".png";
-  if (!encodeScreenPng(picture, files[0].contents))
-    return Failure{"cannot make the PNG picture for " + files[0].path};
-  files.push_back({base + ".json", snapshotJson(picture, study)});
+  auto png = encodeScreenPng(picture);
+  if (!png) return Failure{"cannot make the PNG picture for " + base + ".png: " + png.error()};
+  std::vector<FileContents> files{{base + ".png", std::move(*png)},
+                                  {base + ".json", snapshotJson(picture, study)}};
   if (picture.textMode()) {
     files.push_back({base + ".txt", snapshotText(picture)});
     files.push_back({base + ".attr", snapshotAttributes(picture)});

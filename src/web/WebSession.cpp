@@ -289,7 +289,7 @@ bool WebSession::takeEvents() {
         page::showSpeed(console_.speedText());
         break;
       case page::EventKind::savePng:
-        if (std::string png; console_.snapshotPng(png)) page::savePng(png);
+        if (auto png = console_.snapshotPng()) page::savePng(*png);
         break;
       case page::EventKind::saveCsv:
         page::saveCsv(csv_);

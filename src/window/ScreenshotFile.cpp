@@ -16,19 +16,11 @@ std::string freeScreenshotName(std::time_t when) {
   return name;
 }
 
-bool saveScreenshot(const DisplayPicture& picture, std::string& message) {
+Result<std::string> saveScreenshot(const DisplayPicture& picture) {
   std::string name = freeScreenshotName(std::time(nullptr));
-  std::string error;
   // The same file as the headless snapshot of this screen.
-  std::string bytes;
-  if (!encodeScreenPng(picture, bytes)) {
-    message = "cannot make the PNG picture for " + name;
-    return false;
-  }
-  if (!writeFilesInPlace({{name, std::move(bytes)}}, error)) {
-    message = error;
-    return false;
-  }
-  message = name;
-  return true;
+  auto png = encodeScreenPng(picture);
+  if (!png) return Failure{"cannot make the PNG picture for " + name + ": " + png.error()};
+  if (std::string error; !writeFilesInPlace({{name, std::move(*png)}}, error)) return Failure{error};
+  return name;
 }

@@ -1,8 +1,8 @@
 #pragma once
-#include <string>
+#include "frontend/Result.h"
 
 // Starts SDL's video on a real display: X11 or Wayland where the session
 // names one, else the console's KMS/DRM. SDL's offscreen and dummy drivers
 // show nothing, so they count only when chosen with SDL_VIDEODRIVER.
-// False with the reason when there is no display.
-bool startVideo(std::string& reason);
+// Why not, when there is no display.
+Result<void> startVideo();

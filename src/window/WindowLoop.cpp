@@ -177,9 +177,8 @@ bool WindowLoop::windowKey(const SDL_KeyboardEvent& key) {
   }
   if (sym == SDLK_PRINTSCREEN) {
     if (key.repeat != 0) return true;
-    std::string result;
-    message_ =
-        saveScreenshot(console_.shown(), result) ? "saved " + result : "cannot save the screen: " + result;
+    auto saved = saveScreenshot(console_.shown());
+    message_ = saved ? "saved " + *saved : "cannot save the screen: " + saved.error();
     messageUntil_ = Clock::now() + std::chrono::seconds(4);
     return true;
   }

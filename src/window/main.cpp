@@ -162,8 +162,7 @@ int main(int argc, char** argv) {
   CountsFile counts;
   std::optional<ArithmeticChoice> arithmetic;
   if (int answered = answerArguments(argc, argv, counts, arithmetic); answered >= 0) return answered;
-  std::string reason;
-  if (!startVideo(reason)) return cannotOpenWindow(reason);
+  if (auto video = startVideo(); !video) return cannotOpenWindow(video.error());
   // On X11 the window's surface goes straight to the server as shared
   // memory; drawn through OpenGL instead, every blink of the cursor would
   // cost a whole frame of a software GL.
