@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Fails when a file of a lower layer includes a header of a higher one, or
 # when a front end includes another front end. The layers, bottom first:
-#   pc < runtime < screen < input < study < frontend | files | signals < headless | window | web | term
-# files (files written whole or not at all) and signals (the native front
-# ends' stop signals) sit beside frontend: none of them includes another.
+#   pc < runtime < screen < input < study < frontend | signals < files < headless | window | web | term
+# signals (the native front ends' stop signals) sits beside frontend: neither
+# includes the other. files (files written whole or not at all) is native
+# file access above the portable frontend, whose Result it gives back.
 # The program's own layers (runtime to study) reach the host only through
 # the virtual PC, so they include neither SDL, the browser nor file access;
 # what every front end shares (frontend) belongs to no platform, so it
@@ -18,8 +19,9 @@ layer_of() {
     screen) echo 2 ;;
     input) echo 3 ;;
     study) echo 4 ;;
-    frontend | files | signals) echo 5 ;;
-    headless | window | web | term) echo 6 ;;
+    frontend | signals) echo 5 ;;
+    files) echo 6 ;;
+    headless | window | web | term) echo 7 ;;
     *) echo -1 ;;
   esac
 }

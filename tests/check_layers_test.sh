@@ -20,7 +20,7 @@ tree() {
   echo '#include "screen/Screen.h"' > "$dir/src/input/Input.h"
   echo '#include "input/Input.h"' > "$dir/src/study/Study.h"
   echo '#include "study/Study.h"' > "$dir/src/frontend/Front.h"
-  echo '#include "pc/Pc.h"' > "$dir/src/files/Files.h"
+  printf '#include "frontend/Front.h"\n#include "pc/Pc.h"\n' > "$dir/src/files/Files.h"
   printf '#include "frontend/Front.h"\n#include "files/Files.h"\n' > "$dir/src/headless/main.cpp"
   printf '#include <SDL.h>\n#include "frontend/Front.h"\n' > "$dir/src/window/main.cpp"
   echo "$dir"

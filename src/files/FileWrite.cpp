@@ -37,12 +37,11 @@ bool writeAllBytes(int fd, std::string_view bytes) {
   return true;
 }
 
-bool writeFilesInPlace(const std::vector<FileContents>& files, std::string& error) {
+Result<void> writeFilesInPlace(const std::vector<FileContents>& files) {
   std::vector<std::string> temporaries;
   auto fail = [&](const std::string& path, int code) {
     for (const auto& temporary : temporaries) ::unlink(temporary.c_str());
-    error = "cannot write " + path + ": " + std::strerror(code);
-    return false;
+    return Failure{"cannot write " + path + ": " + std::strerror(code)};
   };
   // Every file is written before any is renamed, so a snapshot whose files
   // do not all fit leaves none of them.
@@ -68,5 +67,5 @@ bool writeFilesInPlace(const std::vector<FileContents>& files, std::string& erro
       return fail(files[i].path, code);
     }
   }
-  return true;
+  return {};
 }

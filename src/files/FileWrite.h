@@ -3,6 +3,8 @@
 #include <string_view>
 #include <vector>
 
+#include "frontend/Result.h"
+
 // One file to write: its path and its bytes.
 struct FileContents {
   std::string path;
@@ -11,8 +13,8 @@ struct FileContents {
 
 // Writes every file under a temporary name in its own folder, then renames
 // each into place: a failed write leaves neither a partial nor an empty
-// file. On a failure says which file and the system's reason.
-bool writeFilesInPlace(const std::vector<FileContents>& files, std::string& error);
+// file. A failure says which file and the system's reason.
+Result<void> writeFilesInPlace(const std::vector<FileContents>& files);
 
 // A new file in dir named after `name`, hidden (a leading dot, a .tmp end);
 // its descriptor, or -1 (with errno) when none can be made.

@@ -65,6 +65,5 @@ Result<void> writeSnapshot(const DisplayPicture& picture, const std::optional<St
   }
   // From the first temporary file to the last rename a second Ctrl+C waits.
   SignalHold hold;
-  if (std::string error; !writeFilesInPlace(files, error)) return Failure{error};
-  return {};
+  return writeFilesInPlace(files);
 }

@@ -21,6 +21,6 @@ Result<std::string> saveScreenshot(const DisplayPicture& picture) {
   // The same file as the headless snapshot of this screen.
   auto png = encodeScreenPng(picture);
   if (!png) return Failure{"cannot make the PNG picture for " + name + ": " + png.error()};
-  if (std::string error; !writeFilesInPlace({{name, std::move(*png)}}, error)) return Failure{error};
+  if (auto written = writeFilesInPlace({{name, std::move(*png)}}); !written) return Failure{written.error()};
   return name;
 }

@@ -82,13 +82,15 @@ testing::AssertionResult matchesGolden(const std::string& name, const DisplayPic
   }
   if (updating()) {
     std::filesystem::create_directories(DICESTUDY_GOLDEN_DIR, code);
-    if (!writePng(actual, golden, error)) return testing::AssertionFailure() << error;
+    if (auto written = writePng(actual, golden); !written)
+      return testing::AssertionFailure() << written.error();
     std::printf("[  GOLDEN  ] wrote %s (%s); review it by eye\n", golden.c_str(), differs.c_str());
     return testing::AssertionSuccess();
   }
   std::filesystem::create_directories(actualDir, code);
-  std::string kept = writePng(actual, actualPath, error) ? "the picture made is " + actualPath
-                                                         : "the picture made could not be kept: " + error;
+  auto written = writePng(actual, actualPath);
+  std::string kept = written ? "the picture made is " + actualPath
+                             : "the picture made could not be kept: " + written.error();
   if (differs == "missing")
     return testing::AssertionFailure() << golden << " is missing; " << kept
                                        << ". Run with DICESTUDY_UPDATE_GOLDEN=1 to write it, then review it";

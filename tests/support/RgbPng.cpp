@@ -40,11 +40,8 @@ bool encodePng(const RgbImage& image, std::string& bytes) {
   return true;
 }
 
-bool writePng(const RgbImage& image, const std::string& path, std::string& error) {
+Result<void> writePng(const RgbImage& image, const std::string& path) {
   std::string bytes;
-  if (!encodePng(image, bytes)) {
-    error = "cannot make the PNG picture for " + path;
-    return false;
-  }
-  return writeFilesInPlace({{path, std::move(bytes)}}, error);
+  if (!encodePng(image, bytes)) return Failure{"cannot make the PNG picture for " + path};
+  return writeFilesInPlace({{path, std::move(bytes)}});
 }
