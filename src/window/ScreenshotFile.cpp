@@ -3,7 +3,6 @@
 #include <filesystem>
 
 #include "files/FileWrite.h"
-#include "frontend/PalettePng.h"
 
 std::string freeScreenshotName(std::time_t when) {
   std::tm local{};
@@ -16,10 +15,9 @@ std::string freeScreenshotName(std::time_t when) {
   return name;
 }
 
-Result<std::string> saveScreenshot(const DisplayPicture& picture) {
+Result<std::string> saveScreenshot(const Console& console) {
   std::string name = freeScreenshotName(std::time(nullptr));
-  // The same file as the headless snapshot of this screen.
-  auto png = encodeScreenPng(picture);
+  auto png = console.snapshotPng();
   if (!png) return Failure{"cannot make the PNG picture for " + name + ": " + png.error()};
   if (auto written = writeFilesInPlace({{name, std::move(*png)}}); !written) return Failure{written.error()};
   return name;

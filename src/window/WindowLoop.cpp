@@ -177,7 +177,7 @@ bool WindowLoop::windowKey(const SDL_KeyboardEvent& key) {
   }
   if (sym == SDLK_PRINTSCREEN) {
     if (key.repeat != 0) return true;
-    auto saved = saveScreenshot(console_.shown());
+    auto saved = saveScreenshot(console_);
     message_ = saved ? "saved " + *saved : "cannot save the screen: " + saved.error();
     messageUntil_ = Clock::now() + std::chrono::seconds(4);
     return true;
