@@ -31,6 +31,17 @@ async function pollUntil(page, predicate, what, timeout = 20000, ...args) {
   }
 }
 
+// A reload the new document itself confirms: Firefox over WebDriver BiDi at
+// times never reported the load of a reload (seen in whole runs only), and
+// page.reload then waited out its timeout on a page long loaded.
+async function reloadPage(page) {
+  await page.evaluate(() => {
+    window.dicestudyBeforeReload = true;
+    setTimeout(() => location.reload(), 0);
+  });
+  await pollUntil(page, () => window.dicestudyBeforeReload === undefined && document.readyState === 'complete', 'the reloaded page');
+}
+
 const nextFrames = (page) => page.evaluate(() => new Promise((resolve) => {
   requestAnimationFrame(() => requestAnimationFrame(resolve));
 }));
@@ -402,7 +413,7 @@ async function run(h) {
       await new Promise((resolve) => server.server.once('exit', resolve));
     };
     await cut();
-    await page.reload({ waitUntil: 'load' });
+    await reloadPage(page);
     const keys = ['3', '6', 'Enter', 'n'];
     await playKeys(page, log, 'offline36', headlessRun('offline36', ['--ticks', '0'], keys), keys);
     results.push('offline: with the server stopped, the reloaded page ran 36 throws, every screen equal to the headless snapshots');
@@ -437,7 +448,7 @@ async function run(h) {
     assert.match(caches[0], /next$/, 'the next build\'s cache');
     assert.equal(`dicestudy-${await page.$eval('meta[name=dicestudy-build]', (e) => e.content)}`, caches[0], 'the kept page names its build');
     await cut();
-    await page.reload({ waitUntil: 'load' });
+    await reloadPage(page);
     await waitState(page, 'waiting');
     assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('monitor')).getPropertyValue('--build').trim()
       + document.querySelector('meta[name=build]')?.content), 'nextnext', 'offline, the next build whole');
