@@ -55,125 +55,130 @@ async function run(h) {
   }));
 
   await test('axe-core finds nothing at the title, during a study, at the again prompt, with the About panel open or closed and at the ends; the live region says the whole study', async () => {
-    // A context of its own: a first visit, with nothing remembered. No
-    // probes of frames and tasks, which it does not use.
-    const context = await h.browser.createBrowserContext();
-    const first = await openPage('?ticks=0', { within: context, instrument: false });
-    const { log } = first;
-    let { page } = first;
-    const audited = [];
-    const audit = async (label) => {
-      assert.deepEqual(await axeViolations(page), [], `${label}: axe-core violations`);
-      audited.push(label);
-    };
-    await waitState(page, 'waiting');
-    assert.equal(await page.$eval('#about', (e) => e.hidden), false, 'the About panel is open on a first visit');
-    assert.equal(await page.$eval('#about-button', (e) => e.getAttribute('aria-expanded')), 'true');
-    const about = await page.$eval('#about', (e) => e.textContent.replace(/\s+/g, ' '));
-    const translations = [
-      ['Simulazione di N lanci di due dadi:', 'Simulation of N throws of two dice:'],
-      ['studio delle uscite (da 2 a 12)', 'a study of the outcomes (from 2 to 12)'],
-      ['Quanti lanci?', 'How many throws?'],
-      ['Distribuzione delle frequenze', 'Distribution of the frequencies'],
-      ['distribuzione delle probabilità', 'distribution of the probabilities'],
-      ['ancora (s/n)?', 'again (yes/no)?'],
-      ['The closing screen', 'the program has ended'],
-      ['Error N at pgm-ctr: P', 'run-time error N at position P'],
-      ['Stopping a long study', 'Break'],
-      ['?ticks=N', '?adapter=cga|ega|vga|mda'],
-    ];
-    for (const [said, explained] of translations)
-      assert.ok(about.includes(said) && about.includes(explained), `the About panel has "${said}" with "${explained}"`);
-    // The panels are beside or under the screen, never over it.
-    const overlapOf = (selector) => page.evaluate((panel) => {
-      const a = document.getElementById('screen').getBoundingClientRect();
-      const b = document.querySelector(panel).getBoundingClientRect();
-      return Math.max(0, Math.min(a.right, b.right) - Math.max(a.left, b.left)) * Math.max(0, Math.min(a.bottom, b.bottom) - Math.max(a.top, b.top));
-    }, selector);
-    assert.equal(await overlapOf('#about'), 0, 'the About panel covers none of the screen');
-    let said = await announced(page);
-    assert.match(said.label, /^The PC's screen: .*Quanti lanci\?/, 'the title screen as text');
-    await audit('title screen, About open');
+    // A server of its own is an origin of its own: a first visit, with
+    // nothing remembered (Firefox's other browser contexts at times never
+    // opened their tab over WebDriver BiDi). No probes of frames and tasks,
+    // which it does not use.
+    const server = await serve();
+    try {
+      const first = await openPage('?ticks=0', { at: server.url, instrument: false });
+      const { log } = first;
+      let { page } = first;
+      const audited = [];
+      const audit = async (label) => {
+        assert.deepEqual(await axeViolations(page), [], `${label}: axe-core violations`);
+        audited.push(label);
+      };
+      await waitState(page, 'waiting');
+      assert.equal(await page.$eval('#about', (e) => e.hidden), false, 'the About panel is open on a first visit');
+      assert.equal(await page.$eval('#about-button', (e) => e.getAttribute('aria-expanded')), 'true');
+      const about = await page.$eval('#about', (e) => e.textContent.replace(/\s+/g, ' '));
+      const translations = [
+        ['Simulazione di N lanci di due dadi:', 'Simulation of N throws of two dice:'],
+        ['studio delle uscite (da 2 a 12)', 'a study of the outcomes (from 2 to 12)'],
+        ['Quanti lanci?', 'How many throws?'],
+        ['Distribuzione delle frequenze', 'Distribution of the frequencies'],
+        ['distribuzione delle probabilità', 'distribution of the probabilities'],
+        ['ancora (s/n)?', 'again (yes/no)?'],
+        ['The closing screen', 'the program has ended'],
+        ['Error N at pgm-ctr: P', 'run-time error N at position P'],
+        ['Stopping a long study', 'Break'],
+        ['?ticks=N', '?adapter=cga|ega|vga|mda'],
+      ];
+      for (const [said, explained] of translations)
+        assert.ok(about.includes(said) && about.includes(explained), `the About panel has "${said}" with "${explained}"`);
+      // The panels are beside or under the screen, never over it.
+      const overlapOf = (selector) => page.evaluate((panel) => {
+        const a = document.getElementById('screen').getBoundingClientRect();
+        const b = document.querySelector(panel).getBoundingClientRect();
+        return Math.max(0, Math.min(a.right, b.right) - Math.max(a.left, b.left)) * Math.max(0, Math.min(a.bottom, b.bottom) - Math.max(a.top, b.top));
+      }, selector);
+      assert.equal(await overlapOf('#about'), 0, 'the About panel covers none of the screen');
+      let said = await announced(page);
+      assert.match(said.label, /^The PC's screen: .*Quanti lanci\?/, 'the title screen as text');
+      await audit('title screen, About open');
 
-    // A whole study: 36 throws, then n.
-    for (const key of ['3', '6', 'Enter']) {
-      await waitState(page, 'waiting');
-      await page.keyboard.press(key);
-    }
-    await waitState(page, 'waiting', 30000);
-    said = await announced(page);
-    assert.match(said.label, /^Chart of a study of 36 throws, finished: ancora \(s\/n\)\?/, 'the chart in words');
-    await audit('again prompt, About open');
-    await page.click('#numbers-button');
-    await page.waitForFunction(() => !document.getElementById('numbers').hidden, { timeout: 3000 });
-    assert.equal(await overlapOf('#numbers'), 0, 'the Numbers panel covers none of the screen');
-    await audit('again prompt, About and Numbers open');
-    await page.click('#about-close');
-    assert.equal(await page.$eval('#about', (e) => e.hidden), true, 'Close closes the panel');
-    await audit('again prompt, About closed');
-    await page.keyboard.press('n');
-    await waitState(page, 'ended');
-    await audit('closing screen');
-    said = await announced(page);
-    const study = said.log;
-    const expected = [
-      /^Title screen: Simulazione di N lanci di due dadi: studio delle uscite \(da 2 a 12\) \(Simulation of N throws of two dice: a study of the outcomes \(from 2 to 12\)\)\. Quanti lanci\? \(How many throws\?\)$/,
-      /^Study of 36 throws started/,
-      /^Study of 36 throws finished\. ancora \(s\/n\)\? \(Again, yes or no\?/,
-      /^The program has ended\. Press a key or click the screen to start again\.$/,
-    ];
-    assert.equal(study.length, expected.length, `announcements of a study: ${JSON.stringify(study)}`);
-    study.forEach((text, i) => assert.match(text, expected[i]));
-    assert.equal(said.live, study[study.length - 1], 'the live region holds the last announcement');
-    results.push('live region, a whole study of 36 throws then n:');
-    for (const text of study) results.push(`  "${text}"`);
+      // A whole study: 36 throws, then n.
+      for (const key of ['3', '6', 'Enter']) {
+        await waitState(page, 'waiting');
+        await page.keyboard.press(key);
+      }
+      await waitState(page, 'waiting', 30000);
+      said = await announced(page);
+      assert.match(said.label, /^Chart of a study of 36 throws, finished: ancora \(s\/n\)\?/, 'the chart in words');
+      await audit('again prompt, About open');
+      await page.click('#numbers-button');
+      await page.waitForFunction(() => !document.getElementById('numbers').hidden, { timeout: 3000 });
+      assert.equal(await overlapOf('#numbers'), 0, 'the Numbers panel covers none of the screen');
+      await audit('again prompt, About and Numbers open');
+      await page.click('#about-close');
+      assert.equal(await page.$eval('#about', (e) => e.hidden), true, 'Close closes the panel');
+      await audit('again prompt, About closed');
+      await page.keyboard.press('n');
+      await waitState(page, 'ended');
+      await audit('closing screen');
+      said = await announced(page);
+      const study = said.log;
+      const expected = [
+        /^Title screen: Simulazione di N lanci di due dadi: studio delle uscite \(da 2 a 12\) \(Simulation of N throws of two dice: a study of the outcomes \(from 2 to 12\)\)\. Quanti lanci\? \(How many throws\?\)$/,
+        /^Study of 36 throws started/,
+        /^Study of 36 throws finished\. ancora \(s\/n\)\? \(Again, yes or no\?/,
+        /^The program has ended\. Press a key or click the screen to start again\.$/,
+      ];
+      assert.equal(study.length, expected.length, `announcements of a study: ${JSON.stringify(study)}`);
+      study.forEach((text, i) => assert.match(text, expected[i]));
+      assert.equal(said.live, study[study.length - 1], 'the live region holds the last announcement');
+      results.push('live region, a whole study of 36 throws then n:');
+      for (const text of study) results.push(`  "${text}"`);
 
-    // Asked again, a study under way, a Break with the panel open.
-    await page.keyboard.press('x');
-    await waitState(page, 'waiting');
-    for (const key of [...'0', 'Enter']) {
-      await page.keyboard.press(key);
+      // Asked again, a study under way, a Break with the panel open.
+      await page.keyboard.press('x');
       await waitState(page, 'waiting');
-    }
-    said = await announced(page);
-    assert.equal(said.live, 'Asked again: Quanti lanci? (How many throws?)', 'a count below 1 is asked again');
-    await page.click('#about-button');
-    for (const key of [...'1E30', 'Enter']) {
+      for (const key of [...'0', 'Enter']) {
+        await page.keyboard.press(key);
+        await waitState(page, 'waiting');
+      }
+      said = await announced(page);
+      assert.equal(said.live, 'Asked again: Quanti lanci? (How many throws?)', 'a count below 1 is asked again');
+      await page.click('#about-button');
+      for (const key of [...'1E30', 'Enter']) {
+        await waitState(page, 'waiting');
+        await page.keyboard.press(key);
+      }
+      await waitState(page, 'running');
+      await sleep(300);
+      said = await announced(page);
+      assert.match(said.label, /^Chart of a study of 1E30 throws, under way: throw \d+/, `the chart under way in words: ${said.label}`);
+      await audit('during a study, About and Numbers open');
+      await page.click('#break');
+      await waitState(page, 'ended', 5000);
+      await audit('after Break, About and Numbers open');
+      // The error report, as the program says it.
+      await page.keyboard.press('x');
       await waitState(page, 'waiting');
-      await page.keyboard.press(key);
+      await page.keyboard.type('1E39');
+      await page.keyboard.press('Enter');
+      await waitState(page, 'ended');
+      said = await announced(page);
+      assert.match(said.live, /^Error 6 at pgm-ctr: 2007: the program stopped with run-time error 6: a value too large, at position 2007 of its code\. The program has ended\./);
+      results.push(`live region, the error report: "${said.live}"`);
+      await audit('error report, About and Numbers open');
+      await page.click('#about-button');
+      assert.deepEqual(log.errors, []);
+      // The next visit in a tab of its own: Firefox's reload of this tab at
+      // times never reported its load over WebDriver BiDi (1 whole run in 3),
+      // while a new tab's first load always has.
+      await page.close();
+      const next = await openPage('?ticks=0', { at: server.url, instrument: false });
+      page = next.page;
+      await waitState(page, 'waiting');
+      assert.equal(await page.$eval('#about', (e) => e.hidden), true, 'closed once, the panel stays closed on the next visit');
+      await audit('title screen, About closed');
+      assert.deepEqual(next.log.errors, []);
+      results.push(`axe-core ${require('axe-core/package.json').version}: no violation at ${audited.join('; ')}`);
+    } finally {
+      server.server.kill();
     }
-    await waitState(page, 'running');
-    await sleep(300);
-    said = await announced(page);
-    assert.match(said.label, /^Chart of a study of 1E30 throws, under way: throw \d+/, `the chart under way in words: ${said.label}`);
-    await audit('during a study, About and Numbers open');
-    await page.click('#break');
-    await waitState(page, 'ended', 5000);
-    await audit('after Break, About and Numbers open');
-    // The error report, as the program says it.
-    await page.keyboard.press('x');
-    await waitState(page, 'waiting');
-    await page.keyboard.type('1E39');
-    await page.keyboard.press('Enter');
-    await waitState(page, 'ended');
-    said = await announced(page);
-    assert.match(said.live, /^Error 6 at pgm-ctr: 2007: the program stopped with run-time error 6: a value too large, at position 2007 of its code\. The program has ended\./);
-    results.push(`live region, the error report: "${said.live}"`);
-    await audit('error report, About and Numbers open');
-    await page.click('#about-button');
-    assert.deepEqual(log.errors, []);
-    // The next visit in a tab of its own: Firefox's reload of this tab at
-    // times never reported its load over WebDriver BiDi (1 whole run in 3),
-    // while a new tab's first load always has.
-    await page.close();
-    const next = await openPage('?ticks=0', { within: context, instrument: false });
-    page = next.page;
-    await waitState(page, 'waiting');
-    assert.equal(await page.$eval('#about', (e) => e.hidden), true, 'closed once, the panel stays closed on the next visit');
-    await audit('title screen, About closed');
-    assert.deepEqual(next.log.errors, []);
-    results.push(`axe-core ${require('axe-core/package.json').version}: no violation at ${audited.join('; ')}`);
-    await context.close();
   });
 
   await test('the keyboard reaches every control in order with a visible focus, and the screen passes keys to the program', async () => {
