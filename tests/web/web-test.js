@@ -388,9 +388,11 @@ async function test(name, body) {
   try {
     await body();
   } catch (error) {
-    // A hung browser gets one more try, in a fresh browser, said; a second
-    // hang in the run, or any other failure, fails it.
-    if (!hung(error) || retries > 0) throw error;
+    // A hung browser gets one more try of the case, in a fresh browser,
+    // said; a second hang of the case, a third in the run, or any other
+    // failure fails it. (Firefox over WebDriver BiDi at times stops answering
+    // one command in a whole run, at a different case each time.)
+    if (!hung(error) || retries >= 2) throw error;
     retries++;
     console.log(`retry - ${name}: ${error.message.split('\n')[0]}; once more in a fresh ${browserName}`);
     await freshBrowser();
