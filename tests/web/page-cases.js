@@ -398,68 +398,73 @@ async function run(h) {
     // A server of its own is an origin of its own: a first visit there.
     // (Chromium's other browser contexts are incognito, never installable.)
     let server = await serve(copy);
-    const first = await openPage('?ticks=0', { at: server.url });
-    const { log } = first;
-    let { page } = first;
-    await waitState(page, 'waiting');
-    await pollUntil(page, () => navigator.serviceWorker.controller !== null, 'the service worker takes the page');
-    // Installability is Chromium's own question (over CDP); Firefox has no
-    // such report.
-    if (!firefox) {
-      const session = await page.createCDPSession();
-      const { installabilityErrors } = await session.send('Page.getInstallabilityErrors');
-      assert.deepEqual(installabilityErrors, [], 'Chromium finds the page installable');
-      const manifest = await session.send('Page.getAppManifest');
-      assert.deepEqual(manifest.errors, [], 'the manifest has no error');
-      results.push('installable: Page.getInstallabilityErrors and the manifest\'s errors are empty');
-    }
-    const cut = async () => {
-      server.server.kill();
-      await new Promise((resolve) => server.server.once('exit', resolve));
-    };
-    await cut();
-    await reloadPage(page);
-    const keys = ['3', '6', 'Enter', 'n'];
-    await playKeys(page, log, 'offline36', headlessRun('offline36', ['--ticks', '0'], keys), keys);
-    results.push('offline: with the server stopped, the reloaded page ran 36 throws, every screen equal to the headless snapshots');
+    try {
+      const first = await openPage('?ticks=0', { at: server.url });
+      const { log } = first;
+      let { page } = first;
+      await waitState(page, 'waiting');
+      await pollUntil(page, () => navigator.serviceWorker.controller !== null, 'the service worker takes the page');
+      // Installability is Chromium's own question (over CDP); Firefox has no
+      // such report.
+      if (!firefox) {
+        const session = await page.createCDPSession();
+        const { installabilityErrors } = await session.send('Page.getInstallabilityErrors');
+        assert.deepEqual(installabilityErrors, [], 'Chromium finds the page installable');
+        const manifest = await session.send('Page.getAppManifest');
+        assert.deepEqual(manifest.errors, [], 'the manifest has no error');
+        results.push('installable: Page.getInstallabilityErrors and the manifest\'s errors are empty');
+      }
+      const cut = async () => {
+        server.server.kill();
+        await new Promise((resolve) => server.server.once('exit', resolve));
+      };
+      await cut();
+      await reloadPage(page);
+      const keys = ['3', '6', 'Enter', 'n'];
+      await playKeys(page, log, 'offline36', headlessRun('offline36', ['--ticks', '0'], keys), keys);
+      results.push('offline: with the server stopped, the reloaded page ran 36 throws, every screen equal to the headless snapshots');
 
-    // The next build: two of its files changed, and so its worker's digest.
-    const edit = (file, change) => fs.writeFileSync(path.join(copy, file), change(fs.readFileSync(path.join(copy, file), 'utf8')));
-    edit('index.html', (text) => text.replace('<head>', '<head>\n<meta name="build" content="next">'));
-    edit('page.css', (text) => `${text}\n#monitor { --build: next; }\n`);
-    edit('sw.js', (text) => text.replace(/const version = '([0-9a-f]+)'/, "const version = '$1next'"));
-    server = await serve(copy, server.port);
-    // The next visit, in a tab of its own. The page reloads itself once on
-    // the way, which may leave the browser never saying the first load
-    // ended: the poll below is the bound.
-    await page.close();
-    page = await h.browser.newPage();
-    page.setDefaultTimeout(20000);
-    await page.goto(`${server.url}?ticks=0`, { waitUntil: 'domcontentloaded' }).catch(() => {});
-    await pollUntil(page, () => document.querySelector('meta[name=build]')?.content === 'next'
-      && getComputedStyle(document.getElementById('monitor')).getPropertyValue('--build').trim() === 'next'
-      && document.body.dataset.state === 'waiting', 'the next build, its page and its style', 60000).catch(async (error) => {
-      const seen = await page.evaluate(async () => JSON.stringify({
-        meta: document.querySelector('meta[name=build]')?.content ?? null,
-        build: getComputedStyle(document.getElementById('monitor')).getPropertyValue('--build'),
-        state: document.body.dataset.state,
-        worker: navigator.serviceWorker.controller?.scriptURL ?? null,
-        caches: await caches.keys(),
-      })).catch((e) => String(e));
-      throw new Error(`${error.message}: ${seen}`);
-    });
-    const caches = await page.evaluate(() => caches.keys());
-    assert.equal(caches.length, 1, `one cache: ${caches.join(', ')}`);
-    assert.match(caches[0], /next$/, 'the next build\'s cache');
-    assert.equal(`dicestudy-${await page.$eval('meta[name=dicestudy-build]', (e) => e.content)}`, caches[0], 'the kept page names its build');
-    await cut();
-    await reloadPage(page);
-    await waitState(page, 'waiting');
-    assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('monitor')).getPropertyValue('--build').trim()
-      + document.querySelector('meta[name=build]')?.content), 'nextnext', 'offline, the next build whole');
-    await expectSnapshot(page, path.join(work, 'title36', '001.png'), 'the next build offline');
-    results.push(`update: at the next visit the next build's page and style replaced the old, one cache left (${caches[0]}), and offline too`);
-    await page.close();
+      // The next build: two of its files changed, and so its worker's digest.
+      const edit = (file, change) => fs.writeFileSync(path.join(copy, file), change(fs.readFileSync(path.join(copy, file), 'utf8')));
+      edit('index.html', (text) => text.replace('<head>', '<head>\n<meta name="build" content="next">'));
+      edit('page.css', (text) => `${text}\n#monitor { --build: next; }\n`);
+      edit('sw.js', (text) => text.replace(/const version = '([0-9a-f]+)'/, "const version = '$1next'"));
+      server = await serve(copy, server.port);
+      // The next visit, in a tab of its own. The page reloads itself once on
+      // the way, which may leave the browser never saying the first load
+      // ended: the poll below is the bound.
+      await page.close();
+      page = await h.browser.newPage();
+      page.setDefaultTimeout(20000);
+      await page.goto(`${server.url}?ticks=0`, { waitUntil: 'domcontentloaded' }).catch(() => {});
+      await pollUntil(page, () => document.querySelector('meta[name=build]')?.content === 'next'
+        && getComputedStyle(document.getElementById('monitor')).getPropertyValue('--build').trim() === 'next'
+        && document.body.dataset.state === 'waiting', 'the next build, its page and its style', 60000).catch(async (error) => {
+        const seen = await page.evaluate(async () => JSON.stringify({
+          meta: document.querySelector('meta[name=build]')?.content ?? null,
+          build: getComputedStyle(document.getElementById('monitor')).getPropertyValue('--build'),
+          state: document.body.dataset.state,
+          worker: navigator.serviceWorker.controller?.scriptURL ?? null,
+          caches: await caches.keys(),
+        })).catch((e) => String(e));
+        throw new Error(`${error.message}: ${seen}`);
+      });
+      const caches = await page.evaluate(() => caches.keys());
+      assert.equal(caches.length, 1, `one cache: ${caches.join(', ')}`);
+      assert.match(caches[0], /next$/, 'the next build\'s cache');
+      assert.equal(`dicestudy-${await page.$eval('meta[name=dicestudy-build]', (e) => e.content)}`, caches[0], 'the kept page names its build');
+      await cut();
+      await reloadPage(page);
+      await waitState(page, 'waiting');
+      assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('monitor')).getPropertyValue('--build').trim()
+        + document.querySelector('meta[name=build]')?.content), 'nextnext', 'offline, the next build whole');
+      await expectSnapshot(page, path.join(work, 'title36', '001.png'), 'the next build offline');
+      results.push(`update: at the next visit the next build's page and style replaced the old, one cache left (${caches[0]}), and offline too`);
+      await page.close();
+    } finally {
+      // Stopped on every path: a retry of the case makes a server of its own.
+      server.server.kill();
+    }
   });
 }
 

@@ -15,12 +15,23 @@ function freePort() {
   });
 }
 
+// Every server still running when the test ends is stopped then. None holds
+// the test open: a case that failed before stopping its own left one behind,
+// and the finished test then waited on it until its outer timeout.
+const running = new Set();
+process.on('exit', () => {
+  for (const server of running) server.kill();
+});
+
 // The port asked for, or a free one; { server, port, url }.
 async function serveFolder(dir, port = 0) {
   if (!port) port = await freePort();
   const server = spawn('python3', ['-m', 'http.server', String(port), '--bind', '127.0.0.1', '--directory', dir], {
     stdio: 'ignore',
   });
+  server.unref();
+  running.add(server);
+  server.once('exit', () => running.delete(server));
   const deadline = Date.now() + 15000;
   for (;;) {
     const up = await new Promise((resolve) => {

@@ -953,6 +953,9 @@ main().then(
   () => {
     clearTimeout(overall);
     fs.rmSync(work, { recursive: true, force: true });
+    // Ended: whatever a case left running (a server, a browser's pipe) does
+    // not keep the run waiting.
+    process.exit(0);
   },
   (error) => {
     console.error(`not ok - ${error.stack || error}`);
