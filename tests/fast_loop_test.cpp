@@ -18,6 +18,7 @@
 #include "study/Lifecycle.h"
 #include "study/Simulation.h"
 #include "study/StudyState.h"
+#include "study/CycleCounts.h"
 #include "study/ThrowCounts.h"
 #include "support/ProgramFixture.h"
 
@@ -75,13 +76,12 @@ uint64_t stateNow(const DisplayPicture& picture) {
                         &studyVars.sumStep, &studyVars.throwLimit, &studyVars.throwStep})
     values[n++] = r->bits();
   for (const Real& count : studyVars.sumCounts) values[n++] = count.bits();
-  const auto addWorking = [&](const Working& w) {
-    Ext80 bits = w.bits();
-    values[n++] = bits.significand;
-    values[n++] = bits.signExponent;
+  const auto addExact = [&](const ExactCounter& c) {
+    values[n++] = static_cast<uint64_t>(c.value);
+    values[n++] = static_cast<uint64_t>(c.value >> 64);
   };
-  addWorking(studyVars.wideThrowNumber);
-  for (const Working& count : studyVars.wideSumCounts) addWorking(count);
+  addExact(studyVars.wideThrowNumber);
+  for (const ExactCounter& count : studyVars.wideSumCounts) addExact(count);
   values[n++] = randomSeed;
   digest.add(values.data(), n * sizeof(uint64_t));
   return digest.value();
@@ -109,25 +109,18 @@ struct Case {
   Watch watch = Watch::everyThrow;
   // The longest batch, for Watch::everyBatch and Watch::end; 0 as users run it.
   uint64_t batchThrows = 0;
-  // Above 0: the count from which the study counts in the working format,
+  // Above 0: the count from which the study counts exactly past a Real,
   // instead of its own 16777216.
   float wideFrom = 0;
   // The widest vectors the batches may count in, as the fast loop's setting.
   int vectorBytes = 64;
-  // What the host counts elsewhere, as the page's workers do: stretches of
-  // these many throws, cut into this many blocks counted apart.
-  Host::ThrowStretch stretch{};
-  int blocks = 1;
-  // The host refuses every stretch; or a Ctrl+Break comes while it counts
-  // the stretch of this number (from 1).
-  bool hostRefuses = false;
-  size_t breakInStretch = 0;
-  // Above 0: the host counts only this many first blocks of a stretch, as
-  // the page's workers stop at a frame.
-  size_t blocksCounted = 0;
-  // The host counts stretches only from when this many throws are left, as
-  // the page's workers once they have started.
-  uint64_t hostReadyWithLeft = UINT64_MAX;
+  // Above 0: the stretch from which the generator's cycle counts, instead
+  // of the fast loop's own.
+  uint64_t cycleFrom = 0;
+  // Above 1: the throw loop starts at this throw (of a study of `count`
+  // throws, its chart and throws alone), the counts and the generator as
+  // the throws before it leave them.
+  Count resumeAt = 0;
 };
 
 std::string describe(const Case& c) {
@@ -143,14 +136,13 @@ std::string describe(const Case& c) {
             (c.batchThrows == 0 ? std::string("the usual size") : std::to_string(c.batchThrows));
   if (c.wideFrom > 0) text += ", wide from " + std::to_string(c.wideFrom);
   if (c.vectorBytes != 64) text += ", vectors of " + std::to_string(c.vectorBytes) + " bytes at most";
-  if (c.stretch.most != 0)
-    text += ", the host counts stretches of " + std::to_string(c.stretch.least) + " to " +
-            std::to_string(c.stretch.most) + " throws in " + std::to_string(c.blocks) + " blocks" +
-            (c.hostRefuses ? " (refused)" : "") +
-            (c.blocksCounted != 0 ? ", the first " + std::to_string(c.blocksCounted) + " counted" : "") +
-            (c.breakInStretch != 0 ? ", Ctrl+Break during stretch " + std::to_string(c.breakInStretch) : "");
+  if (c.cycleFrom != 0) text += ", the cycle counting from " + std::to_string(c.cycleFrom) + " throws";
+  if (c.resumeAt > 1) text += ", from throw " + decimalText(c.resumeAt);
   return text;
 }
+
+// The first throw a case's loop makes.
+Count firstThrow(const Case& c) { return c.resumeAt > 1 ? c.resumeAt : 1; }
 
 // The picture alone, as a window is given it.
 uint64_t pictureNow() {
@@ -169,7 +161,7 @@ struct Outcome {
   // The same without the display writes, which a batch does not report one
   // by one; and the fast loop's batch ends with the state there.
   std::vector<uint64_t> stateAfterEachThrow;
-  std::vector<std::pair<uint64_t, uint64_t>> afterEachBatch;
+  std::vector<std::pair<Count, uint64_t>> afterEachBatch;
   // Where the slowed speed steps held the program for a frame: the writes
   // and throws made by then and the picture the window got.
   std::vector<uint64_t> holds;
@@ -179,9 +171,7 @@ struct Outcome {
   std::string standardError;
   std::vector<DisplayPicture> waits;
   DisplayPicture end;
-  uint64_t fastThrows = 0;
-  // The throws of each stretch the host was asked to count.
-  std::vector<uint64_t> stretches;
+  Count fastThrows = 0;
 };
 
 // Which throws are digested whole: every `every`th, and all from `from` to
@@ -197,8 +187,8 @@ struct Digested {
 // sees every display write, and the holds of the slowed speed steps.
 class PacingHost : public RecordingRun {
  public:
-  PacingHost(HeadlessOptions options, const Case& c, Outcome& outcome)
-      : RecordingRun(std::move(options)), case_(c), outcome_(outcome) {}
+  PacingHost(HeadlessOptions options, Outcome& outcome)
+      : RecordingRun(std::move(options)), outcome_(outcome) {}
   uint64_t writes = 0;
   uint32_t programRuns() override {
     ++writes;
@@ -212,39 +202,21 @@ class PacingHost : public RecordingRun {
     outcome_.holds.push_back(digest.value());
     return true;
   }
-  ThrowStretch throwStretch(uint64_t throwsLeft) override {
-    return throwsLeft <= case_.hostReadyWithLeft ? case_.stretch : ThrowStretch{};
-  }
-  // Each block from its own first seed, as a worker counts it.
-  uint64_t countThrows(uint32_t seed, uint64_t throws, uint64_t* counts) override {
-    outcome_.stretches.push_back(throws);
-    if (outcome_.stretches.size() == case_.breakInStretch)
-      machine().keyboard.press(ctrlBreak.key, ctrlBreak.shift);
-    if (case_.hostRefuses) return 0;
-    const std::vector<ThrowBlock> blocks = throwBlocks(seed, throws, case_.blocks);
-    uint64_t counted = 0;
-    for (size_t i = 0; i < blocks.size() && (case_.blocksCounted == 0 || i < case_.blocksCounted); ++i) {
-      ::countThrows(Lanes::scalar, blocks[i].seed, blocks[i].throws, counts);
-      counted += blocks[i].throws;
-    }
-    return counted;
-  }
 
  private:
-  const Case& case_;
   Outcome& outcome_;
 };
 
 // The case's study (or its chart and throws) on the reference or the fast
 // loop; the throw loop's hooks record into the outcome and interrupt where
 // the case says.
-Outcome runCase(const Case& c, bool fast, uint64_t handOver = 0, Digested digested = {}) {
+Outcome runCase(const Case& c, bool fast, Digested digested = {}) {
   Outcome outcome;
   // The count, then "n" at the again prompt; a broken study never gets there.
   HeadlessOptions options = testOptions(c.barScale > 0 ? "" : c.count + "{Enter}n");
   options.ticks = c.ticks;
   options.environment = {c.coprocessor ? "87=T" : "87=F"};
-  PacingHost run(options, c, outcome);
+  PacingHost run(options, outcome);
   run.pc().display.setThrottle(c.writesPerFrame);
 
   auto interrupt = [&c] {
@@ -267,27 +239,36 @@ Outcome runCase(const Case& c, bool fast, uint64_t handOver = 0, Digested digest
     outcome.stateAfterEachThrow.push_back(state);
     if (c.interrupt != Interrupt::none && outcome.afterEachThrow.size() == c.interruptAfter) interrupt();
   };
-  if (handOver != 0) throwLoop.handOverAt = handOver;
   if (c.wideFrom > 0) throwLoop.wideFrom = c.wideFrom;
+  if (c.cycleFrom > 0) throwLoop.cycleFrom = c.cycleFrom;
   throwLoop.vectorBytesAtMost = c.vectorBytes;
   if (fast && c.watch != Watch::everyThrow) {
     throwLoop.afterThrow = nullptr;
     if (c.watch == Watch::everyBatch)
-      throwLoop.afterBatch = [&](uint64_t lastThrow) {
+      throwLoop.afterBatch = [&](Count lastThrow) {
         outcome.afterEachBatch.emplace_back(lastThrow, stateNow(machine().display.picture));
         if (c.interrupt != Interrupt::none && lastThrow == c.interruptAfter) interrupt();
       };
     if (c.batchThrows != 0) throwLoop.batchThrows = c.batchThrows;
   }
 
-  if (c.barScale > 0) {
+  if (c.barScale > 0 || c.resumeAt > 1) {
+    const float count = std::stof(c.count);
     const Program chartAndThrows{.run =
-                                     [scale = c.barScale, count = std::stof(c.count)] {
+                                     [scale = c.barScale > 0 ? c.barScale : 480.0F / count, count,
+                                      resume = c.resumeAt] {
                                        resetStudy();
                                        studyVars.throwCount = count;
                                        drawChartFrame();
                                        studyVars.barScale = scale;
                                        labelChart();
+                                       if (resume > 1) {
+                                         // The generator as the study seeds it, and the throws before.
+                                         seedFromValue(secondsAtTicks(timerTicks()));
+                                         ThrowLoopSettings::Resume at{.throwNumber = resume};
+                                         at.seed = countThrowsByCycle(randomSeed, resume - 1, at.sumCounts.data());
+                                         throwLoopSettings.resumeAt = at;
+                                       }
                                        runSimulation();
                                        drawExpectedBars();
                                      },
@@ -309,15 +290,13 @@ Outcome runCase(const Case& c, bool fast, uint64_t handOver = 0, Digested digest
 
 size_t expectedThrows(const Case& c) {
   if (c.interrupt != Interrupt::none) return c.interruptAfter;
-  return static_cast<size_t>(std::stod(c.count));
+  const auto last = static_cast<Count>(std::stof(c.count));
+  return static_cast<size_t>(last - firstThrow(c) + 1);
 }
 
-void expectSameOutcome(const Case& c, const Outcome& reference, const Outcome& fast, uint64_t handOver) {
+void expectSameOutcome(const Case& c, const Outcome& reference, const Outcome& fast) {
   ASSERT_EQ(fast.afterEachThrow.size(), reference.afterEachThrow.size());
-  // The fast loop made the throws before the hand-over itself.
-  uint64_t fastOnes = c.fastLoopRuns ? fast.afterEachThrow.size() : 0;
-  if (handOver != 0 && fastOnes >= handOver) fastOnes = handOver - 1;
-  EXPECT_EQ(fast.fastThrows, fastOnes);
+  EXPECT_TRUE(fast.fastThrows == (c.fastLoopRuns ? fast.afterEachThrow.size() : 0));
   for (size_t i = 0; i < reference.afterEachThrow.size(); ++i)
     ASSERT_EQ(fast.afterEachThrow[i], reference.afterEachThrow[i]) << "after throw " << i + 1;
   EXPECT_EQ(fast.holds, reference.holds);
@@ -337,33 +316,12 @@ void expectSameOutcome(const Case& c, const Outcome& reference, const Outcome& f
 }
 
 // The batch ends the fast loop must report: a batch ends after its size,
-// or a stretch the host counts after the most it takes, where at least its
-// least are left, or after the blocks the host counted of it (a batch's
-// worth of one it refused); and at the last throw printed on row 7 and at
-// the last throw the loop makes. Gives the throws of each stretch the host
-// is asked to count, and where the batch that counts it ends.
-std::vector<uint64_t> expectedBatchEnds(const Case& c, uint64_t lastFast,
-                                        std::vector<std::pair<uint64_t, uint64_t>>* stretches = nullptr) {
-  const Host::ThrowStretch& stretch = c.stretch;
-  std::vector<uint64_t> ends;
-  for (uint64_t n = 1; n <= lastFast; n = ends.back() + 1) {
-    const bool elsewhere =
-        stretch.most != 0 && lastFast - n >= stretch.least && lastFast - n <= c.hostReadyWithLeft;
-    uint64_t end = std::min(n + (elsewhere ? stretch.most : c.batchThrows - 1), lastFast);
+// at the last throw printed on row 7 and at the last throw of the study.
+std::vector<Count> expectedBatchEnds(const Case& c, Count last) {
+  std::vector<Count> ends;
+  for (Count n = firstThrow(c); n <= last; n = ends.back() + 1) {
+    Count end = std::min<Count>(n + c.batchThrows - 1, last);
     if (n <= 9999 && end > 9999) end = 9999;
-    if (elsewhere && end - n >= stretch.least) {
-      const uint64_t asked = end - n;
-      if (c.hostRefuses) end = n + std::min(asked, c.batchThrows - 1);
-      if (c.blocksCounted != 0 && !c.hostRefuses) {
-        const std::vector<ThrowBlock> blocks = throwBlocks(0, asked, c.blocks);
-        end = n;
-        for (size_t i = 0; i < std::min(c.blocksCounted, blocks.size()); ++i) end += blocks[i].throws;
-      }
-      if (stretches != nullptr) stretches->emplace_back(asked, end);
-    } else if (elsewhere) {
-      // Cut short at 9999 below the least: a batch's worth of it.
-      end = std::min(end, n + c.batchThrows - 1);
-    }
     ends.push_back(end);
   }
   return ends;
@@ -371,17 +329,16 @@ std::vector<uint64_t> expectedBatchEnds(const Case& c, uint64_t lastFast,
 
 // A batched run: at each batch end the state the reference had after that
 // throw, and the same end.
-void expectSameBatches(const Case& c, const Outcome& reference, const Outcome& fast, uint64_t handOver) {
-  uint64_t fastOnes = c.fastLoopRuns ? reference.afterEachThrow.size() : 0;
-  if (handOver != 0 && fastOnes >= handOver) fastOnes = handOver - 1;
-  EXPECT_EQ(fast.fastThrows, fastOnes);
+void expectSameBatches(const Case& c, const Outcome& reference, const Outcome& fast) {
+  EXPECT_TRUE(fast.fastThrows == (c.fastLoopRuns ? reference.afterEachThrow.size() : 0));
   EXPECT_TRUE(fast.afterEachThrow.empty());
   if (c.watch == Watch::everyBatch) {
-    std::vector<uint64_t> ends;
+    std::vector<Count> ends;
     for (const auto& [end, state] : fast.afterEachBatch) ends.push_back(end);
-    ASSERT_EQ(ends, expectedBatchEnds(c, fastOnes));
+    ASSERT_TRUE(ends == expectedBatchEnds(c, firstThrow(c) + reference.afterEachThrow.size() - 1));
     for (const auto& [end, state] : fast.afterEachBatch)
-      ASSERT_EQ(state, reference.stateAfterEachThrow[end - 1]) << "after the batch ending at throw " << end;
+      ASSERT_EQ(state, reference.stateAfterEachThrow[static_cast<size_t>(end - firstThrow(c))])
+          << "after the batch ending at throw " << decimalText(end);
   }
   EXPECT_EQ(fast.atEnd, reference.atEnd);
   EXPECT_EQ(fast.reason, reference.reason);
@@ -393,21 +350,17 @@ void expectSameBatches(const Case& c, const Outcome& reference, const Outcome& f
   EXPECT_TRUE(fast.end == reference.end);
 }
 
-// The study on the reference, then on the fast loop, once for each throw
-// at which it hands over to the reference (0: never).
-void expectSameStudy(const Case& c, const std::vector<uint64_t>& handOvers = {0}) {
+// The study on the reference, then on the fast loop.
+void expectSameStudy(const Case& c) {
   SCOPED_TRACE(describe(c));
   Outcome reference = runCase(c, false);
   ASSERT_EQ(reference.afterEachThrow.size(), expectedThrows(c));
-  EXPECT_EQ(reference.fastThrows, 0U);
-  for (uint64_t handOver : handOvers) {
-    SCOPED_TRACE("handing over at throw " + std::to_string(handOver));
-    const Outcome fast = runCase(c, true, handOver);
-    if (c.watch == Watch::everyThrow)
-      expectSameOutcome(c, reference, fast, handOver);
-    else
-      expectSameBatches(c, reference, fast, handOver);
-  }
+  EXPECT_TRUE(reference.fastThrows == 0);
+  const Outcome fast = runCase(c, true);
+  if (c.watch == Watch::everyThrow)
+    expectSameOutcome(c, reference, fast);
+  else
+    expectSameBatches(c, reference, fast);
 }
 
 std::vector<Case> casesFor(const std::vector<std::pair<uint32_t, std::string>>& pairs) {
@@ -474,9 +427,7 @@ TEST(FastLoop, DrawsWhatTheStatementLoopDrawsWhereCountsTurnWide) {
     cases.push_back(
         {.ticks = 8, .count = "30000", .coprocessor = coprocessor, .watch = Watch::end, .wideFrom = 1000});
   }
-  for (const Case& c : cases)
-    expectSameStudy(
-        c, c.watch == Watch::everyThrow ? std::vector<uint64_t>{0, 2, 9999} : std::vector<uint64_t>{0});
+  for (const Case& c : cases) expectSameStudy(c);
 }
 
 // The true wide count, on the host's x87 unit: the whole state compared at
@@ -487,10 +438,10 @@ TEST(FastLoopSlow, DrawsWhatTheStatementLoopDrawsForAWideCountAtCheckpoints) {
   Case c{.ticks = 4, .count = "16777216", .coprocessor = true, .writesPerFrame = 0};
   constexpr uint64_t every = 4096;
   const Digested checkpoints{.every = every};
-  const Outcome reference = runCase(c, false, 0, checkpoints);
-  for (uint64_t handOver : {uint64_t{0}, uint64_t{16777210}}) {
-    SCOPED_TRACE(describe(c) + ", handing over at throw " + std::to_string(handOver));
-    const Outcome fast = runCase(c, true, handOver, checkpoints);
+  const Outcome reference = runCase(c, false, checkpoints);
+  {
+    SCOPED_TRACE(describe(c));
+    const Outcome fast = runCase(c, true, checkpoints);
     ASSERT_EQ(fast.afterEachThrow.size(), reference.afterEachThrow.size());
     const auto differs = std::mismatch(reference.afterEachThrow.begin(), reference.afterEachThrow.end(),
                                        fast.afterEachThrow.begin())
@@ -500,20 +451,20 @@ TEST(FastLoopSlow, DrawsWhatTheStatementLoopDrawsForAWideCountAtCheckpoints) {
       const auto first = static_cast<uint64_t>(differs - reference.afterEachThrow.begin()) + 1;
       const uint64_t from = first - (first - 1) % every;
       const Digested narrowed{.every = every, .from = from, .to = first};
-      const Outcome narrowedReference = runCase(c, false, 0, narrowed);
-      const Outcome narrowedFast = runCase(c, true, handOver, narrowed);
+      const Outcome narrowedReference = runCase(c, false, narrowed);
+      const Outcome narrowedFast = runCase(c, true, narrowed);
       for (uint64_t n = from; n <= first; ++n)
         ASSERT_EQ(narrowedFast.afterEachThrow[n - 1], narrowedReference.afterEachThrow[n - 1])
             << "after throw " << n;
     }
-    expectSameOutcome(c, reference, fast, handOver);
+    expectSameOutcome(c, reference, fast);
   }
   // As users run it: batches, no hook, the same end.
   Case asUsers = c;
   asUsers.watch = Watch::end;
   SCOPED_TRACE(describe(asUsers));
   const Outcome batched = runCase(asUsers, true);
-  expectSameBatches(asUsers, reference, batched, 0);
+  expectSameBatches(asUsers, reference, batched);
 }
 
 // The long tier: the wide count throw by throw, on both arithmetics.
@@ -521,8 +472,7 @@ TEST(FastLoopLong, DrawsWhatTheStatementLoopDrawsForAWideCount) {
   if (!optimisedBuild()) GTEST_SKIP() << "studies of 16777216 throws run only in the optimised build";
   for (Case c : casesFor({{4, "16777216"}})) {
     c.writesPerFrame = 0;
-    // Handing over a few throws before the end, as it does from 2^49 on.
-    expectSameStudy(c, {0, 16777210});
+    expectSameStudy(c);
   }
 }
 
@@ -539,15 +489,6 @@ TEST(FastLoop, DrawsWhatTheStatementLoopDrawsWhereBarsMeetTheCounter) {
   cases.push_back({5, "10100", true, Interrupt::none, 0, 9.0F, false});
   cases.push_back({5, "10100", false, Interrupt::none, 0, 9.0F, false});
   for (const Case& c : cases) expectSameStudy(c);
-}
-
-// The rest of a study left to the statement-by-statement loop: from the
-// first throw, with the counter at row 7, as it moves to row 8, for the last
-// throw alone; and where bars stand over the counter.
-TEST(FastLoop, HandsOverToTheStatementLoopAtAnyThrow) {
-  for (const Case& c : casesFor({{2, "10001"}})) expectSameStudy(c, {1, 2, 5000, 10000, 10001});
-  for (bool coprocessor : {true, false})
-    expectSameStudy({5, "3000", coprocessor, Interrupt::none, 0, 6.0F}, {17, 2999});
 }
 
 TEST(FastLoop, BreakAndCloseEndAtTheSameThrow) {
@@ -578,14 +519,13 @@ TEST(FastLoop, BatchesEndOnTheStatementLoopsScreens) {
     float barScale = 0;
     Interrupt interrupt = Interrupt::none;
     size_t interruptAfter = 0;
-    std::vector<uint64_t> handOvers = {0};
   };
   std::vector<Batched> table = {
       {0, "1", 1},
       {7, "59", 7},
       {1, "119", 2},
       {913, "3000", 3},
-      {86399, "10001", 100, 0, Interrupt::none, 0, {0, 5000, 10000, 10001}},
+      {86399, "10001", 100},
       {2, "10001", 9999},
       {2, "10001", 10000},
       {5, "20000", 4096},
@@ -595,7 +535,7 @@ TEST(FastLoop, BatchesEndOnTheStatementLoopsScreens) {
       {5, "12000", 1000, 0.23F},
       {5, "10100", 333, 1.7F},
       {5, "3000", 5, 6.0F},
-      {5, "3000", 1000, 6.0F, Interrupt::none, 0, {0, 17, 2999}},
+      {5, "3000", 1000, 6.0F},
       {3, "1000", 100, 0, Interrupt::breakKey, 300},
       {0, "10001", 1000, 0, Interrupt::close, 9999},
   };
@@ -610,7 +550,7 @@ TEST(FastLoop, BatchesEndOnTheStatementLoopsScreens) {
       c.writesPerFrame = 0;
       c.watch = Watch::everyBatch;
       c.batchThrows = b.batchThrows;
-      expectSameStudy(c, b.handOvers);
+      expectSameStudy(c);
     }
 }
 
@@ -649,89 +589,67 @@ TEST(FastLoop, EveryWidthOfLanesEndsItsBatchesTheSame) {
   }
 }
 
-// Long stretches counted by the host in blocks from their own first seeds,
-// as the page's workers count them: the same screens at every batch end
-// and the same end, over counts whose stretches end at the row-7 limit, at
-// the study's end, with remainders the blocks do not divide; studies too
-// short for a stretch stay with the loop; of a refused stretch the loop
-// counts a batch; a host that counts the first blocks alone, or starts counting
-// mid-study; a Ctrl+Break while the host counts ends the study at the last
-// throw it counted. The per-throw paths never hand a stretch over.
-TEST(FastLoop, StretchesTheHostCountsEndOnTheStatementLoopsScreens) {
-  struct Stretched {
+// Stretches counted by the generator's cycle, from a lowered length on:
+// the same screens at every batch end and the same end, over batches that
+// end at the row-7 limit and at the study's end, and a break or close.
+TEST(FastLoop, StretchesTheCycleCountsEndOnTheStatementLoopsScreens) {
+  struct Cycled {
     std::string count;
-    Host::ThrowStretch stretch;
-    int blocks;
-    bool hostRefuses = false;
-    size_t breakInStretch = 0;
-    uint64_t hostReadyWithLeft = UINT64_MAX;
-    size_t blocksCounted = 0;
+    uint64_t batchThrows;
+    uint64_t cycleFrom;
+    Interrupt interrupt = Interrupt::none;
+    size_t interruptAfter = 0;
   };
-  std::vector<Stretched> table = {
-      {"9000", {1000, 4000}, 3},   // the last 997: a batch
-      {"10000", {1000, 4000}, 3},  // a stretch cut short at 9999
-      {"13001", {1000, 1500}, 7},  // blocks of 214 and one of 216
-      {"14999", {5000, 5000}, 4},  // 4999 left after 9999: batches
-      {"15000", {5000, 5000}, 4},  // 5000 left after 9999: a stretch
-      {"900", {1000, 4000}, 2},    // too short: the loop counts all
-      {"30001", {1000, 6000}, 5, true},
-      {"30001", {1000, 6000}, 5, false, 3},
-      {"30001", {1000, 6000}, 5, false, 0, 17000},  // the host ready from throw 13001 on
-      {"30001", {1000, 6000}, 5, false, 0, UINT64_MAX, 2},
-      {"30001", {1000, 6000}, 5, false, 4, UINT64_MAX, 1},
+  std::vector<Cycled> table = {
+      {"9000", 4000, 1000},  {"10000", 4000, 1000}, {"13001", 1500, 700},
+      {"30001", 6000, 1000, Interrupt::breakKey, 15999},  {"30001", 6000, 1000, Interrupt::close, 9999},
   };
-  if (optimisedBuild()) table.push_back({"1000000", {65536, 200003}, 13});
+  if (optimisedBuild()) table.push_back({"1000000", 200003, 65536});
   for (bool coprocessor : {true, false})
-    for (const Stretched& s : table) {
-      Case c{3, s.count, coprocessor};
+    for (const Cycled& y : table) {
+      Case c{3, y.count, coprocessor, y.interrupt, y.interruptAfter};
       c.writesPerFrame = 0;
       c.watch = Watch::everyBatch;
-      c.batchThrows = 700;
-      c.stretch = s.stretch;
-      c.blocks = s.blocks;
-      c.hostRefuses = s.hostRefuses;
-      c.breakInStretch = s.breakInStretch;
-      c.hostReadyWithLeft = s.hostReadyWithLeft;
-      c.blocksCounted = s.blocksCounted;
-      std::vector<std::pair<uint64_t, uint64_t>> asked;
-      expectedBatchEnds(c, std::stoull(s.count), &asked);
-      std::vector<uint64_t> stretches;
-      std::vector<uint64_t> stretchEnds;
-      for (const auto& [throws, end] : asked) {
-        stretches.push_back(throws);
-        stretchEnds.push_back(end);
-      }
-      SCOPED_TRACE(describe(c));
-      Case reference = c;
-      if (s.breakInStretch != 0) {
-        ASSERT_LE(s.breakInStretch, stretchEnds.size());
-        reference.interrupt = Interrupt::breakKey;
-        reference.interruptAfter = stretchEnds[s.breakInStretch - 1];
-        stretches.resize(s.breakInStretch);
-      }
-      const Outcome statementLoop = runCase(reference, false);
-      ASSERT_EQ(statementLoop.afterEachThrow.size(), expectedThrows(reference));
-      const Outcome fast = runCase(c, true);
-      EXPECT_EQ(fast.stretches, stretches);
-      if (s.breakInStretch == 0) {
-        expectSameBatches(c, statementLoop, fast, 0);
-      } else {
-        EXPECT_EQ(fast.reason, EndReason::breakKey);
-        EXPECT_EQ(fast.afterEachBatch.back().first, reference.interruptAfter);
-        EXPECT_EQ(fast.atEnd, statementLoop.atEnd);
-        EXPECT_TRUE(fast.end == statementLoop.end);
-      }
+      c.batchThrows = y.batchThrows;
+      c.cycleFrom = y.cycleFrom;
+      expectSameStudy(c);
     }
-  // Throw by throw, or slowed, the host is never asked.
-  for (const Watch watch : {Watch::everyThrow, Watch::end}) {
-    Case c{3, "12000", false};
-    c.writesPerFrame = watch == Watch::end ? 7 : 0;
-    c.watch = watch;
-    c.stretch = {1000, 4000};
-    c.blocks = 2;
-    SCOPED_TRACE(describe(c));
-    const Outcome fast = runCase(c, true);
-    EXPECT_TRUE(fast.stretches.empty());
-    EXPECT_EQ(fast.fastThrows, 12000U);
-  }
+}
+
+// Past 2^52 the counter prints in the exponent form, whose length goes up
+// and down: a batch's prints may reach further along row 8 than the print
+// after it, under bars that grow through the counter's cells. Studies whose
+// loop starts some throws before a count where that happens (each count a
+// Real), compared throw by throw, batch by batch and as users run them,
+// with the study's bar scale and with bars over every counter cell.
+TEST(FastLoop, DrawsWhatTheStatementLoopDrawsWhereTheCounterPrintsInTheExponentForm) {
+  struct Resumed {
+    std::string count;
+    uint64_t throwsBefore;  // the loop starts at the count less these
+  };
+  const std::vector<Resumed> table = {
+      {"4503599627370496", 600},       // 2^52, where the digits give way
+      {"6871947673600000", 600},       // " 6.8719476736E+015 ", after 24 characters
+      {"144115943990099968", 1500},    // " 1.441159439901E+017 ", runs of 100 alike
+      {"1152921642045800448", 3500},   // " 1.1529216420458E+018 ", runs of 1000
+      {"18446744073709551616", 12000}, // 2^64, past which the counter's working value rounds
+      {"3.4028235E38", 600},           // the largest count
+  };
+  for (bool coprocessor : {true, false})
+    for (const Resumed& r : table) {
+      const float count = std::stof(r.count);
+      const auto last = static_cast<Count>(count);
+      for (const Watch watch : {Watch::everyThrow, Watch::everyBatch, Watch::end})
+        for (const bool tallBars : {false, true}) {
+          if (tallBars && watch == Watch::everyThrow) continue;
+          Case c{11, r.count, coprocessor};
+          c.writesPerFrame = watch == Watch::everyThrow ? 7 : 0;
+          c.watch = watch;
+          c.batchThrows = watch == Watch::everyBatch ? 333 : 0;
+          c.cycleFrom = 200;
+          c.resumeAt = last - r.throwsBefore;
+          if (tallBars) c.barScale = 2000.0F / count;
+          expectSameStudy(c);
+        }
+    }
 }

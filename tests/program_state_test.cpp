@@ -40,7 +40,7 @@ TEST(ProgramState, EveryRunStartsFromTheStartValues) {
     size_t lineLength = 9;
     EchoPosition echo{};
     uint16_t position = 1;
-    uint64_t fastThrows = 1;
+    Count fastThrows = 1;
   };
   Seen seen;
   auto fresh = runBody([&seen] {

@@ -126,10 +126,6 @@ class Console {
     uint32_t programRuns() override { return frontEnd_.programRuns(); }
     bool holdForFrame() override { return frontEnd_.holdForFrame(); }
     void framePublished() override { frontEnd_.framePublished(); }
-    ThrowStretch throwStretch(uint64_t throwsLeft) override { return frontEnd_.throwStretch(throwsLeft); }
-    uint64_t countThrows(uint32_t seed, uint64_t throws, uint64_t* counts) override {
-      return frontEnd_.countThrows(seed, throws, counts);
-    }
     void throwsEnded() override { frontEnd_.throwsEnded(); }
     void programEnding(EndReason reason) override;
     void standardError(const std::string& line) override { frontEnd_.standardError(line); }

@@ -12,10 +12,6 @@ bool Host::holdForFrame() { return false; }
 
 void Host::framePublished() {}
 
-Host::ThrowStretch Host::throwStretch(uint64_t /*throwsLeft*/) { return {}; }
-
-uint64_t Host::countThrows(uint32_t /*seed*/, uint64_t /*throws*/, uint64_t* /*counts*/) { return 0; }
-
 void Host::throwsEnded() {}
 
 void Host::programEnding(EndReason /*reason*/) {}

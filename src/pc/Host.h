@@ -31,20 +31,6 @@ class Host {
   // A frame was published: Display::takeFrame now gives it. A window is
   // woken here; keep it short.
   virtual void framePublished();
-  // The throws of a long stretch of a study, which a host may count
-  // elsewhere (the page's workers), with `throwsLeft` throws still to come.
-  // The least and the most throws it counts at once; most 0: it counts none
-  // now, the program counts them itself. Asked between batches.
-  struct ThrowStretch {
-    uint64_t least = 0;
-    uint64_t most = 0;
-  };
-  virtual ThrowStretch throwStretch(uint64_t throwsLeft);
-  // Counts the first throws, all or some, of `throws` (between least and
-  // most) from the generator's state `seed`: adds to counts[2..12] how many
-  // gave each sum, and returns how many it counted. 0 (the counts
-  // untouched) leaves them to the program.
-  virtual uint64_t countThrows(uint32_t seed, uint64_t throws, uint64_t* counts);
   // A study's throws have run to the count asked for; its numbers are final.
   virtual void throwsEnded();
   // The program is about to give the display back (its last screen is

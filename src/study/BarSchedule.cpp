@@ -5,9 +5,10 @@
 
 #include "runtime/RuntimeState.h"
 #include "screen/GraphicsScreen.h"
+#include "study/ExactCounter.h"
 #include "study/StudyState.h"
 
-bool BarSchedule::setUp(int sum, uint64_t count, uint64_t last) {
+bool BarSchedule::setUp(int sum, Count count, Count last) {
   Real index = static_cast<float>(sum);
   rightEdge_ = index + Working(0.5);
   const PixelPoint bottomLeft = worldToPixel(index, Working(0));
@@ -22,7 +23,7 @@ bool BarSchedule::setUp(int sum, uint64_t count, uint64_t last) {
   // Heights from count 1 to the last lie between these two, so if neither
   // faults none does; and the bar must grow upwards from its base.
   if (topOf(1) > base) return false;
-  (void)topOf(std::max<uint64_t>(last, 1));
+  (void)topOf(std::max<Count>(last, 1));
   paintedTop_ = base + 1;
   damageBottom_ = -1;
   top_ = paintedTop_;
@@ -31,24 +32,24 @@ bool BarSchedule::setUp(int sum, uint64_t count, uint64_t last) {
   return true;
 }
 
-int BarSchedule::topOf(uint64_t count) const {
+int BarSchedule::topOf(Count count) const {
   Real height;
-  height = studyVars.barScale * Working(currentArithmetic->fromInteger(static_cast<int64_t>(count)));
+  height = studyVars.barScale * workingOf(count);
   return std::max<int>(worldToPixel(rightEdge_, height).row, 0);
 }
 
 // The rows of a bar change at nearly even steps, so the search starts one
 // last gap on, widens by doubling until the change lies between two tried
 // counts, then halves; mostly two tries.
-uint64_t BarSchedule::nextChange(uint64_t count, int top) {
+Count BarSchedule::nextChange(Count count, int top) {
   if (top == 0 || count >= last_) return never;
   // Tried counts: topOf(low) == top (count itself is known), topOf(high) < top.
-  uint64_t low = count;
-  uint64_t high = last_ - count > gap_ ? count + gap_ : last_;
-  uint64_t step = 1;
+  Count low = count;
+  Count high = last_ - count > gap_ ? count + gap_ : last_;
+  Count step = 1;
   if (topOf(high) < top) {
     while (high - low > 1) {
-      const uint64_t below = high - low > step ? high - step : low + 1;
+      const Count below = high - low > step ? high - step : low + 1;
       if (topOf(below) == top) {
         low = below;
         break;
@@ -67,7 +68,7 @@ uint64_t BarSchedule::nextChange(uint64_t count, int top) {
     }
   }
   while (high - low > 1) {
-    const uint64_t middle = low + (high - low) / 2;
+    const Count middle = low + (high - low) / 2;
     if (topOf(middle) < top)
       high = middle;
     else

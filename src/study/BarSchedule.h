@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "runtime/Working.h"
+#include "study/Count.h"
 
 // Where the top row of a sum's frequency bar stands for each count, and
 // which rows a paint must fill.
@@ -14,21 +15,21 @@
 // that counter cells were printed over since its last paint.
 class BarSchedule {
  public:
-  static constexpr uint64_t never = UINT64_MAX;
+  static constexpr Count never = ~Count{0};
 
   // For the bar of `sum` under the study's scale and window, up to count
   // `last`, starting from `count`: false where the bar is off the screen or
   // does not grow upwards from its base, so the fast loop cannot draw it.
-  bool setUp(int sum, uint64_t count, uint64_t last);
+  bool setUp(int sum, Count count, Count last);
 
   // The top row of the bar at `count` (>= 1), clipped at row 0 as the box.
-  [[nodiscard]] int topOf(uint64_t count) const;
+  [[nodiscard]] int topOf(Count count) const;
   // The least count above `count` whose top row is above `top`, the top at
   // `count`; never where there is none up to the last count.
-  uint64_t nextChange(uint64_t count, int top);
+  Count nextChange(Count count, int top);
   // The top row at `count`, which is never below the count the last call
   // was given: worked out only where it changes.
-  int topAt(uint64_t count) {
+  int topAt(Count count) {
     if (count >= changeAt_) {
       top_ = topOf(count);
       changeAt_ = nextChange(count, top_);
@@ -54,11 +55,11 @@ class BarSchedule {
 
  private:
   Working rightEdge_;  // the sum plus 0.5, as the box is given
-  uint64_t last_ = 0;
-  uint64_t changeAt_ = 0;
+  Count last_ = 0;
+  Count changeAt_ = 0;
   int top_ = 0;
   // The last step between changes, where the search for the next starts.
-  uint64_t gap_ = 1;
+  Count gap_ = 1;
   // Rows paintedTop_..base hold the bar, but for counter cells printed over
   // it since, which reach down to damageBottom_ at most.
   int paintedTop_ = 0;

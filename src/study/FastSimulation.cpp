@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstdint>
+#include <string_view>
 
 #include "pc/Host.h"
 #include "runtime/Machine.h"
@@ -11,10 +12,12 @@
 #include "runtime/RunTimeError.h"
 #include "runtime/RuntimeState.h"
 #include "screen/GraphicsScreen.h"
+#include "screen/NumberText.h"
 #include "screen/Printing.h"
 #include "screen/ScreenState.h"
 #include "screen/TextScreen.h"
 #include "study/BarSchedule.h"
+#include "study/CycleCounts.h"
 #include "study/Dice.h"
 #include "study/Simulation.h"
 #include "study/StudyState.h"
@@ -24,20 +27,26 @@
 // the screen, the study's variables and the display writes it leaves after
 // each throw; each reason why they are the same stands beside its code.
 namespace {
-// Below 2^49 a throw number is a whole number of at most 15 digits, which
-// the formatter prints as those digits alone.
-constexpr uint64_t fastThrowLimit = uint64_t{1} << 49;
+// From 2^52 on a throw number prints in the exponent form, whose length
+// goes up and down with the zeros its digits end in; below, as its digits
+// alone, each print at least as long as the one before.
+constexpr Count exponentFormFrom = Count{1} << 52;
+// The longest print of a throw number: a blank, 16 digits with their
+// point, "E+038" and a blank.
+constexpr int longestPrint = 24;
 constexpr int barColour = 2;
 constexpr int8_t unknownGlyph = -1;
 
-uint64_t wholeOf(const Real& r) { return static_cast<uint64_t>(r.value); }
-uint64_t wholeOf(const Working& w) {
-  unsigned flags = 0;
-  return static_cast<uint64_t>(currentArithmetic->toInteger(w.bits(), Rounding::nearest, 64, flags));
+Count wholeOf(const Real& r) { return static_cast<Count>(r.value); }
+Count wholeOf(const ExactCounter& c) { return c.value; }
+// Below 2^24 + 2 here: exact.
+void store(Real& r, Count v) { r = static_cast<float>(static_cast<uint64_t>(v)); }
+void store(ExactCounter& c, Count v) { c.value = v; }
+
+// The generator after `throws` throws: its states repeat every 2^32 steps.
+uint32_t seedAfter(uint32_t seed, Count throws) {
+  return seedSteps(static_cast<uint64_t>(throws) * 2 & 0xFFFFFFFFU)(seed);
 }
-Working workingOf(uint64_t v) { return Working(currentArithmetic->fromInteger(static_cast<int64_t>(v))); }
-void store(Real& r, uint64_t v) { r = static_cast<float>(v); }  // below 2^24 + 2 here: exact
-void store(Working& w, uint64_t v) { w = workingOf(v); }
 
 // A counter cell: row 7 (index 0) or 8 (index 1), column 1 to 40.
 struct Cell {
@@ -67,6 +76,10 @@ static_assert(counterPlace(6).rowIndex == 0 && counterPlace(7).rowIndex == 1);
 // The last throw whose counter stands on row 7: its print stays there.
 constexpr uint64_t lastOnRow7 = 9999;
 
+// The counter's print of throw `number`, as printNumber makes it.
+NumberText counterText(Count number) { return formatNumber(workingOf(number)); }
+bool operator==(const NumberText& a, const NumberText& b) { return a.view() == b.view(); }
+
 class FastLoop {
  public:
   template <typename Counter>
@@ -74,35 +87,28 @@ class FastLoop {
 
  private:
   bool suitable() const;
-  bool setUp(uint64_t last);
+  bool setUp(Count last);
   void drawCell(int rowIndex, int column, int8_t glyph);
   void paintBar(Bar& bar, int top);
   template <typename Counter>
-  void sync(Counter& throwNumber, std::array<Counter, 13>& sumCounts, uint64_t next) const;
-  void setDigits(uint64_t value);
-  uint64_t countAlone(uint64_t throws, Host::ThrowStretch stretch, uint64_t batchAlone);
-  uint64_t countedByHost(uint64_t throws, Host::ThrowStretch stretch);
-  void throwInFull();
+  void sync(Counter& throwNumber, std::array<Counter, 13>& sumCounts, Count next) const;
+  void countAlone(Count first, Count next);
+  void showLongerPrints(Count first, Count next, uint32_t firstSeed);
+  void throwInFull(Count number);
 
   Bar bars_[13];
   uint16_t cellBars_[2][41]{};  // the sums whose bar a cell lies over, as bits
   int8_t shown_[2][41]{};       // the glyph a cell shows, or unknown
-  // A cell of the counter may show something else than its text.
-  bool counterStale_ = true;
-  // The blank and the digits in the text colour, as the screen layer draws them.
+  // The glyphs of a counter's print in the text colour, as the screen layer
+  // draws them.
   GlyphCellBytes glyphs_[128]{};
   uint8_t* memory_ = nullptr;
-  uint64_t counts_[13]{};
-  uint64_t done_ = 0;  // throws this loop has made
+  Count counts_[13]{};
+  Count done_ = 0;  // throws this loop has made
   uint32_t seed_ = 0;
   int firstDie_ = 0;
   int secondDie_ = 0;
   Lanes lanes_ = Lanes::scalar;
-  // The throw number's digits, most significant first, advanced by one a
-  // throw; the first that the last step changed.
-  char digits_[16] = {};
-  int digitCount_ = 0;
-  int firstChanged_ = 0;
 };
 
 bool FastLoop::suitable() const {
@@ -111,11 +117,11 @@ bool FastLoop::suitable() const {
          studyVars.barScale.value > 0.0F && std::isfinite(studyVars.barScale.value);
 }
 
-// No operation of the loop can fault: the counts stay below 2^49, every
-// height lies between those of count 1 and of the last throw (both tried
-// here, before the loop starts) and no other arithmetic is done. So the
-// statement-end checks have nothing to report and are left out.
-bool FastLoop::setUp(uint64_t last) {
+// No operation of the loop can fault: the counts are whole numbers a Real
+// bounds, every height lies between those of count 1 and of the last throw
+// (both tried here, before the loop starts) and no other arithmetic is
+// done. So the statement-end checks have nothing to report and are left out.
+bool FastLoop::setUp(Count last) {
   for (int sum = 2; sum <= 12; ++sum) {
     Bar& bar = bars_[sum];
     if (!bar.schedule.setUp(sum, counts_[sum], last)) return false;
@@ -139,9 +145,8 @@ bool FastLoop::setUp(uint64_t last) {
   }
   for (auto& row : shown_)
     for (auto& glyph : row) glyph = unknownGlyph;
-  counterStale_ = true;
-  for (unsigned code : {unsigned{' '}, 48U, 49U, 50U, 51U, 52U, 53U, 54U, 55U, 56U, 57U})
-    glyphs_[code] = glyphCellBytes(static_cast<uint8_t>(code), graphicsScreen.textColour);
+  for (const char code : std::string_view(" 0123456789.E+-"))
+    glyphs_[static_cast<unsigned>(code)] = glyphCellBytes(static_cast<uint8_t>(code), graphicsScreen.textColour);
   memory_ = machine().display.picture.memory.data();
   return true;
 }
@@ -150,7 +155,8 @@ bool FastLoop::setUp(uint64_t last) {
 // painted over it: drawing the same glyph gives the same 64 pixels. Bars
 // under it lose the rows it covers until their next paint.
 void FastLoop::drawCell(int rowIndex, int column, int8_t glyph) {
-  assert(glyph == ' ' || (glyph >= '0' && glyph <= '9'));
+  assert(glyph > 0 && glyphs_[glyph].rows[0][0] == glyphCellBytes(static_cast<uint8_t>(glyph),
+                                                                    graphicsScreen.textColour).rows[0][0]);
   const int row = counterRow + rowIndex;
   uint8_t* at = memory_ + cellPixelRows * (row - 1) * graphicsRowBytes + fourColourCellBytes * (column - 1);
   const GlyphCellBytes& cell = glyphs_[glyph];
@@ -172,19 +178,17 @@ void FastLoop::paintBar(Bar& bar, int top) {
   for (int i = 0; i < bar.cellCount; ++i) {
     const Cell& cell = bar.cells[i];
     const int cellTop = cellPixelRows * (counterRow - 1 + cell.rowIndex);
-    if (cellTop <= rows.bottom && cellTop + cellPixelRows - 1 >= rows.top) {
+    if (cellTop <= rows.bottom && cellTop + cellPixelRows - 1 >= rows.top)
       shown_[cell.rowIndex][cell.column] = unknownGlyph;
-      counterStale_ = true;
-    }
   }
 }
 
 // The study's variables as the statement-by-statement loop leaves them with
 // `next` the throw about to be made. The dice are small whole numbers (see
-// dieLessOne), and so are their sum and every count below 2^49: every
-// arithmetic and every Real holds them exactly.
+// dieLessOne), and so is their sum: every arithmetic and every Real holds
+// them exactly.
 template <typename Counter>
-void FastLoop::sync(Counter& throwNumber, std::array<Counter, 13>& sumCounts, uint64_t next) const {
+void FastLoop::sync(Counter& throwNumber, std::array<Counter, 13>& sumCounts, Count next) const {
   store(throwNumber, next);
   throwLoopSettings.fastThrowsMade = done_;
   for (size_t k = 0; k < 13; ++k) store(sumCounts[k], counts_[k]);
@@ -200,30 +204,25 @@ void FastLoop::sync(Counter& throwNumber, std::array<Counter, 13>& sumCounts, ui
   studyVars.barHeight = studyVars.barScale * sumCounts[static_cast<size_t>(sum)];
 }
 
-void FastLoop::setDigits(uint64_t value) {
-  char reversed[16];
-  digitCount_ = 0;
-  for (; value != 0; value /= 10) reversed[digitCount_++] = static_cast<char>('0' + value % 10);
-  for (int i = 0; i < digitCount_; ++i) digits_[i] = reversed[digitCount_ - 1 - i];
-}
-
-// Throws whose screens no one sees: their counts and the generator, then
-// each bar brought to its new height. Everything they printed lies in the
-// cells of the next throw's counter print, which is made in full after
-// them on the same row (a batch never runs across the move to row 8), so
-// their prints need not be made; nor do their cursor moves, which the next
-// print's own replace. A host may count the first throws of a stretch
-// alone, or none; returns how many were counted.
-uint64_t FastLoop::countAlone(uint64_t throws, Host::ThrowStretch stretch, uint64_t batchAlone) {
-  uint64_t before[13];
+// Throws `first` to `next` - 1, whose screens no one sees: their counts and
+// the generator, then each bar brought to its new height. What they printed
+// lies in the cells of the next throw's print, made in full after them on
+// the same row (a stretch never runs across the move to row 8), but for
+// prints longer than that one; so their prints need not be made, nor their
+// cursor moves, which the next print's own replace.
+void FastLoop::countAlone(Count first, Count next) {
+  const Count throws = next - first;
+  const uint32_t firstSeed = seed_;
+  Count before[13];
   std::copy(std::begin(counts_), std::end(counts_), before);
-  if (const uint64_t first = countedByHost(throws, stretch); first != 0) {
-    throws = first;
+  // A short stretch by the lanes themselves, a long one by the generator's
+  // cycle, in the same time for any length.
+  if (throws < throwLoopSettings.cycleFrom) {
+    uint64_t added[13] = {};
+    seed_ = countThrows(lanes_, seed_, static_cast<uint64_t>(throws), added);
+    for (int sum = 2; sum <= 12; ++sum) counts_[sum] += added[sum];
   } else {
-    // A stretch the host did not count is a batch's worth here: as long,
-    // it would keep the break key waiting.
-    throws = std::min(throws, batchAlone);
-    seed_ = countThrows(lanes_, seed_, throws, counts_);
+    seed_ = countThrowsByCycle(seed_, throws, counts_);
   }
   done_ += throws;
   for (int sum = 2; sum <= 12; ++sum) {
@@ -231,52 +230,69 @@ uint64_t FastLoop::countAlone(uint64_t throws, Host::ThrowStretch stretch, uint6
     Bar& bar = bars_[sum];
     paintBar(bar, bar.schedule.topAt(counts_[sum]));
   }
-  // The throw number moved on by the batch: each cell of the next print is
-  // compared with what it shows.
-  counterStale_ = true;
+  showLongerPrints(first, next, firstSeed);
   // The print, its two cursor moves and the bar of each throw.
-  machine().display.skipWrites(3 * throws);
-  return throws;
+  const Count writes = 3 * throws;
+  machine().display.skipWrites(writes > UINT64_MAX ? UINT64_MAX : static_cast<uint64_t>(writes));
 }
 
-// A long stretch, or its first throws, counted where the host counts it
-// (other threads). The counts depend only on the seed at the start, and the
-// seed after them is the jump of their throws; counts that do not add up to
-// the throws the host says it counted are not taken.
-uint64_t FastLoop::countedByHost(uint64_t throws, Host::ThrowStretch stretch) {
-  if (stretch.most == 0 || throws < stretch.least || throws > stretch.most) return 0;
-  uint64_t added[13] = {};
-  const uint64_t counted = machine().host.countThrows(seed_, throws, added);
-  if (counted == 0 || counted > throws) return 0;
-  uint64_t total = 0;
-  for (int sum = 2; sum <= 12; ++sum) total += added[sum];
-  if (total != counted || added[0] != 0 || added[1] != 0) return 0;
-  for (int sum = 2; sum <= 12; ++sum) counts_[sum] += added[sum];
-  seed_ = seedSteps(2 * counted)(seed_);
-  return counted;
+// Where throws `first` to `next` - 1 printed further along row 8 than the
+// print of `next` reaches, a cell shows the last of their prints that
+// reached it, under the bars of the sums thrown after that print. Their
+// texts are those of runs of throws that print alike, found from the last
+// one back, each run's first throw by bisection (a later throw never
+// prints a smaller number).
+void FastLoop::showLongerPrints(Count first, Count next, uint32_t firstSeed) {
+  if (next < exponentFormFrom) return;
+  int reach = static_cast<int>(counterText(next).length());
+  for (Count last = next - 1; reach < longestPrint;) {
+    const NumberText text = counterText(last);
+    Count low = first;
+    Count high = last;
+    // Below the exponent form no earlier print is longer than this one.
+    while (last >= exponentFormFrom && low < high) {
+      const Count middle = low + (high - low) / 2;
+      if (counterText(middle) == text)
+        high = middle;
+      else
+        low = middle + 1;
+    }
+    if (static_cast<int>(text.length()) > reach) {
+      // The sums thrown from this run's last print on.
+      Count after[13] = {};
+      (void)countThrowsByCycle(seedAfter(firstSeed, last - first), next - last, after);
+      for (int column = reach + 1; column <= static_cast<int>(text.length()); ++column) {
+        drawCell(1, column, text.characters[static_cast<size_t>(column - 1)]);
+        const int cellTop = cellPixelRows * counterRow;
+        const int cellLeft = cellPixelRows * (column - 1);
+        for (unsigned sums = cellBars_[1][column]; sums != 0; sums &= sums - 1) {
+          const int sum = __builtin_ctz(sums);
+          const BarSchedule& bar = bars_[sum].schedule;
+          const int top = std::max(bar.paintedTop(), cellTop);
+          const int bottom = std::min(bar.base, cellTop + cellPixelRows - 1);
+          if (after[sum] == 0 || top > bottom) continue;
+          fillPixelRows(std::max(bar.left, cellLeft), top, std::min(bar.right, cellLeft + cellPixelRows - 1),
+                        bottom, barColour);
+          shown_[1][column] = unknownGlyph;
+        }
+      }
+      reach = static_cast<int>(text.length());
+    }
+    if (low == first) break;
+    last = low - 1;
+  }
 }
 
 // One throw as the statement-by-statement loop draws it: the counter
 // print with its cursor moves, the dice, the bar of their sum.
-void FastLoop::throwInFull() {
-  const int length = digitCount_ + 2;
+void FastLoop::throwInFull(Count number) {
+  const NumberText text = counterText(number);
+  const int length = static_cast<int>(text.length());
   const auto [rowIndex, column] = counterPlace(length);
-  if (counterStale_) {
-    const int8_t* shown = shown_[rowIndex] + column;
-    if (shown[0] != ' ') drawCell(rowIndex, column, ' ');
-    for (int i = 0; i < digitCount_; ++i)
-      if (shown[1 + i] != digits_[i]) drawCell(rowIndex, column + 1 + i, static_cast<int8_t>(digits_[i]));
-    if (shown[length - 1] != ' ') drawCell(rowIndex, column + length - 1, ' ');
-    counterStale_ = false;
-  } else {
-    // Only the digits the last step changed differ from what the cells show.
-    for (int i = firstChanged_; i < digitCount_; ++i)
-      drawCell(rowIndex, column + 1 + i, static_cast<int8_t>(digits_[i]));
+  for (int i = 0; i < length; ++i) {
+    const auto glyph = static_cast<int8_t>(text.characters[static_cast<size_t>(i)]);
+    if (shown_[rowIndex][column + i] != glyph) drawCell(rowIndex, column + i, glyph);
   }
-#ifndef NDEBUG
-  for (int i = 0; i < length; ++i)
-    assert(shown_[rowIndex][column + i] == (i == 0 || i == length - 1 ? ' ' : digits_[i - 1]));
-#endif
   Display& display = machine().display;
   int row = counterRow + rowIndex;
   int after = column + length;
@@ -289,19 +305,6 @@ void FastLoop::throwInFull() {
   moveCursorTo(row + 1, 1);
   display.wrote();
 
-  // The next throw number.
-  int d = digitCount_ - 1;
-  while (d >= 0 && digits_[d] == '9') digits_[d--] = '0';
-  if (d >= 0) {
-    ++digits_[d];
-    firstChanged_ = d;
-  } else {
-    for (int i = digitCount_; i > 0; --i) digits_[i] = digits_[i - 1];
-    digits_[0] = '1';
-    ++digitCount_;
-    counterStale_ = true;  // one cell longer, or on the next row
-  }
-
   const uint32_t firstSeed = seedStep(seed_);
   seed_ = seedStep(firstSeed);
   firstDie_ = 1 + dieLessOne(firstSeed);
@@ -309,7 +312,7 @@ void FastLoop::throwInFull() {
   // The scan over the sums matches exactly the one sum thrown, and its bar
   // is the only thing painted, from its top row down to the row of height 0.
   const int sum = firstDie_ + secondDie_;
-  const uint64_t count = ++counts_[sum];
+  const Count count = ++counts_[sum];
   ++done_;
   Bar& bar = bars_[sum];
   paintBar(bar, bar.schedule.topAt(count));
@@ -320,21 +323,21 @@ template <typename Counter>
 void FastLoop::run(Counter& throwNumber, std::array<Counter, 13>& sumCounts) {
   throwLoopSettings.fastThrowsMade = 0;
   if (!suitable()) return;
-  const uint64_t first = wholeOf(throwNumber);
-  const double limit = std::floor(static_cast<double>(studyVars.throwLimit.value));
-  if (!(limit >= 1.0)) return;
-  const uint64_t handOver = std::min(throwLoopSettings.handOverAt, fastThrowLimit);
-  const uint64_t last = limit >= static_cast<double>(handOver) ? handOver - 1 : static_cast<uint64_t>(limit);
+  const Count first = wholeOf(throwNumber);
+  const float limit = studyVars.throwLimit.value;
+  if (!(limit >= 1.0F)) return;
+  // A Real of 1 or more is whole from 2^23 on and below 2^128: its floor
+  // is exact as a Count.
+  const auto last = static_cast<Count>(limit);
   if (first == 0 || first > last) return;
   for (size_t k = 0; k < 13; ++k) counts_[k] = wholeOf(sumCounts[k]);
   if (!setUp(last)) return;
   seed_ = randomSeed;
   lanes_ = widestLanes(throwLoopSettings.vectorBytesAtMost);
-  setDigits(first);
-  const uint64_t batch = std::max<uint64_t>(throwLoopSettings.batchThrows, 1);
+  const Count batch = std::max<Count>(throwLoopSettings.batchThrows, 1);
 
   VirtualPc& pc = machine();
-  for (uint64_t n = first;;) {
+  for (Count n = first;;) {
     // The counter print, which honours the break key and a close first.
     if (pc.breakFlag.load(std::memory_order_relaxed) != 0 ||
         pc.closeRequested.load(std::memory_order_relaxed)) {
@@ -347,19 +350,13 @@ void FastLoop::run(Counter& throwNumber, std::array<Counter, 13>& sumCounts) {
     }
     // Throws n to end - 1 counted alone where nothing looks at their
     // screens: no per-throw hook, no slowed window counting their writes.
-    uint64_t end = n;
+    Count end = n;
     if (!throwLoopSettings.afterThrow && !pc.display.slowed()) {
-      // A stretch long enough for the host to count elsewhere, or a batch.
-      Host::ThrowStretch stretch = pc.host.throwStretch(last - n);
-      if (stretch.most == 0 || last - n < stretch.least) stretch = {};
-      end = n + std::min(last - n, stretch.most != 0 ? stretch.most : batch - 1);
+      end = n + std::min(last - n, batch - 1);
       if (n <= lastOnRow7 && end > lastOnRow7) end = lastOnRow7;
-      if (end > n) {
-        end = n + countAlone(end - n, stretch, std::max<uint64_t>(batch - 1, 1));
-        setDigits(end);
-      }
+      if (end > n) countAlone(n, end);
     }
-    throwInFull();
+    throwInFull(end);
     sync(throwNumber, sumCounts, end + 1);
     if (throwLoopSettings.afterThrow) throwLoopSettings.afterThrow();
     if (throwLoopSettings.afterBatch) throwLoopSettings.afterBatch(end);
@@ -373,6 +370,6 @@ void runFastThrows(Real& throwNumber, std::array<Real, 13>& sumCounts) {
   FastLoop().run(throwNumber, sumCounts);
 }
 
-void runFastThrows(Working& throwNumber, std::array<Working, 13>& sumCounts) {
+void runFastThrows(ExactCounter& throwNumber, std::array<ExactCounter, 13>& sumCounts) {
   FastLoop().run(throwNumber, sumCounts);
 }

@@ -6,13 +6,23 @@
 #include "screen/GraphicsScreen.h"
 #include "screen/Printing.h"
 #include "screen/TextScreen.h"
+#include "study/ExactCounter.h"
 #include "study/FastSimulation.h"
 #include "study/Positions.h"
 #include "study/StudyState.h"
 
 namespace {
+// A counter's step by one: the statement's own arithmetic on a Real; an
+// exact counter adds its one exactly (the loops' steps are all 1).
+void addOne(Real& counter, const Working& one) { counter = one + counter; }
+void addOne(ExactCounter& counter, const Working& /*one*/) { ++counter.value; }
+void startAtOne(Real& counter) { counter = Working(1); }
+void startAtOne(ExactCounter& counter) { counter.value = 1; }
+void setTo(Real& counter, Count value) { counter = static_cast<float>(static_cast<uint64_t>(value)); }
+void setTo(ExactCounter& counter, Count value) { counter.value = value; }
+
 // One throw: the counter, two dice, and the bar of their sum painted again.
-// Counter is Real for counts a Real holds exactly, Working beyond that.
+// Counter is Real for counts a Real holds exactly, ExactCounter beyond that.
 template <typename Counter>
 void throwDice(Counter& throwNumber, std::array<Counter, 13>& sumCounts) {
   moveCursor(counterRow, counterColumn, At::counterCursor);
@@ -37,7 +47,7 @@ void throwDice(Counter& throwNumber, std::array<Counter, 13>& sumCounts) {
     statementEnd(At::sumMatchTest);
     if (match) {
       int16_t k = roundToInt16(studyVars.sumIndex);
-      sumCounts[static_cast<size_t>(k)] = Working(1) + sumCounts[static_cast<size_t>(k)];
+      addOne(sumCounts[static_cast<size_t>(k)], Working(1));
       statementEnd(At::sumCountStored);
       studyVars.barHeight = studyVars.barScale * sumCounts[static_cast<size_t>(k)];
       statementEnd(At::barHeightStored);
@@ -54,15 +64,20 @@ template <typename Counter>
 void throwLoop(Counter& throwNumber, std::array<Counter, 13>& sumCounts) {
   studyVars.throwLimit = studyVars.throwCount;
   studyVars.throwStep = Working(1);
-  throwNumber = Working(1);
+  startAtOne(throwNumber);
   statementEnd(At::throwLoopStart);
+  if (const auto& resume = throwLoopSettings.resumeAt) {
+    setTo(throwNumber, resume->throwNumber);
+    for (size_t k = 0; k < 13; ++k) setTo(sumCounts[k], resume->sumCounts[k]);
+    randomSeed = resume->seed;
+  }
   if (throwLoopSettings.fast) runFastThrows(throwNumber, sumCounts);
   for (;;) {
     bool over = studyVars.throwLimit < throwNumber;
     statementEnd(At::throwLoopTest);
     if (over) return;
     throwDice(throwNumber, sumCounts);
-    throwNumber = studyVars.throwStep + throwNumber;
+    addOne(throwNumber, studyVars.throwStep);
     statementEnd(At::throwLoopStep);
     if (throwLoopSettings.afterThrow) throwLoopSettings.afterThrow();
   }
@@ -83,7 +98,8 @@ void runSimulation() {
     throwLoop(studyVars.throwNumber, studyVars.sumCounts);
   } else {
     throwLoop(studyVars.wideThrowNumber, studyVars.wideSumCounts);
-    for (size_t k = 0; k < 13; ++k) studyVars.sumCounts[k] = studyVars.wideSumCounts[k];
+    // A count past 2^24 rounds as the Real the chart's second title reads.
+    for (size_t k = 0; k < 13; ++k) studyVars.sumCounts[k] = Working(studyVars.wideSumCounts[k]);
   }
   studyVars.throwsEnded = true;
   machine().host.throwsEnded();

@@ -7,12 +7,8 @@ namespace {
 // arithmetic runs and no fault can be noted. Counters are whole numbers
 // from 0 to below 2^64.
 uint64_t wholeOf(const Real& r) { return static_cast<uint64_t>(r.value); }
-uint64_t wholeOf(const Working& w) {
-  const Ext80 bits = w.bits();
-  const int exponent = (bits.signExponent & 0x7FFF) - 16383;
-  if (bits.significand == 0 || exponent < 0) return 0;
-  if (exponent > 63) return UINT64_MAX;
-  return bits.significand >> (63 - exponent);
+uint64_t wholeOf(const ExactCounter& c) {
+  return c.value > UINT64_MAX ? UINT64_MAX : static_cast<uint64_t>(c.value);
 }
 
 template <typename Counter>

@@ -2,9 +2,11 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "runtime/Text.h"
 #include "runtime/WorkingTypes.h"
+#include "study/ExactCounter.h"
 
 // Every variable of the study; all 0 and empty after each clear.
 struct StudyVariables {
@@ -25,9 +27,9 @@ struct StudyVariables {
   Real throwLimit;
   Real throwStep;
   // From 16777216 throws on a Real can no longer count by one; these count
-  // exactly in the working format instead.
-  Working wideThrowNumber;
-  std::array<Working, 13> wideSumCounts{};
+  // exactly for every count a Real takes instead.
+  ExactCounter wideThrowNumber;
+  std::array<ExactCounter, 13> wideSumCounts{};
   // What the numbers beside the screen are read from (studyNumbers); the
   // study itself never reads these.
   bool throwsBegun = false;
@@ -47,22 +49,32 @@ struct ThrowLoopSettings {
   // costs the loops one test a batch or a throw. A hook never waits: the
   // page could not suspend the program inside a std::function.
   std::function<void()> afterThrow;
-  // The first throw the fast loop leaves to the statement-by-statement
-  // loop; it never goes past 2^49, below which a throw number prints as its
-  // digits alone.
-  uint64_t handOverAt = uint64_t{1} << 49;
-  // The count from which the study counts in the working format; the tests
-  // lower it to try the wide counts' path on short studies.
+  // The count from which the study counts exactly past what a Real holds;
+  // the tests lower it to try the wide counts' path on short studies.
   float wideFrom = 16777216.0F;
   // The throws the fast loop made in the latest study.
-  uint64_t fastThrowsMade = 0;
+  Count fastThrowsMade = 0;
   // Without afterThrow or a slowed display the fast loop makes its throws
-  // in batches of at most this many, about half a millisecond each, and
-  // looks at the break key, a close and the window between batches.
-  uint64_t batchThrows = uint64_t{1} << 19;
+  // in batches of at most this many (by default no limit: a stretch of any
+  // length takes the same short time), and looks at the break key, a close
+  // and the window between batches; the tests make them short.
+  Count batchThrows = ~Count{0};
   // Called after every batch with its last throw, the screen and the
   // study's variables as the statement-by-statement loop leaves them there.
-  std::function<void(uint64_t lastThrow)> afterBatch;
+  std::function<void(Count lastThrow)> afterBatch;
+  // Stretches of at least this many throws are counted by the generator's
+  // cycle, shorter ones by the lanes; the tests lower it to try the cycle
+  // on short studies.
+  Count cycleFrom = Count{1} << 22;
+  // Where the tests start the throw loop later in a study than its first
+  // throw: the throw about to be made, the counts and the generator's state
+  // as the throws before it left them (counts past 2^24 in a wide study).
+  struct Resume {
+    Count throwNumber = 1;
+    std::array<Count, 13> sumCounts{};
+    uint32_t seed = 0;
+  };
+  std::optional<Resume> resumeAt;
   // The widest vectors, in bytes, a batch may count in (0: plain
   // registers): the fast loop takes the widest the processor has up to this.
   int vectorBytesAtMost = 64;
