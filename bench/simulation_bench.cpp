@@ -138,6 +138,36 @@ void studyBesideLimit(benchmark::State& state) {
   state.SetLabel(std::string(coprocessor ? "87=T" : "87=F") + "; scalar: " + limit.bestScalarName +
                  "; best: " + limit.bestName);
 }
+
+// Studies of any count as typed, beside the study of a million throws in the
+// same run: the generator's cycle counts a stretch of any length in the same
+// short time, so the large ones cost about what the small one does. The
+// limit throws one by one; its time for the count is its best way's time a
+// throw at a million, times the count (far too long to run past 10^9).
+const std::vector<std::string> anyCounts = {"1000000", "1E12", "1E30", "3.4028235E38"};
+double fastestStudyOf(const std::string& count, int runs) {
+  double fastest = std::numeric_limits<double>::infinity();
+  for (int i = 0; i < runs; ++i)
+    fastest = std::min(fastest, timeProgram({DICESTUDY_HEADLESS, "--ticks", "7", "--keys", count + "{Enter}"}, {}));
+  return fastest;
+}
+
+void studyOfAnyCount(benchmark::State& state) {
+  const std::string& count = anyCounts[static_cast<size_t>(state.range(0))];
+  static const double million = fastestStudyOf(anyCounts[0], 9);
+  double fastest = std::numeric_limits<double>::infinity();
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop idiom
+    const double study = timeProgram({DICESTUDY_HEADLESS, "--ticks", "7", "--keys", count + "{Enter}"}, {});
+    fastest = std::min(fastest, study);
+    state.SetIterationTime(study);
+  }
+  const double throws = std::stod(count);
+  state.counters["study_min_s"] = fastest;
+  state.counters["million_min_s"] = million;
+  state.counters["ratio_to_million"] = fastest / million;
+  state.counters["limit_s"] = limitFor(1000000).best * throws * 1e-9;
+  state.SetLabel(count + " throws");
+}
 }  // namespace
 
 BENCHMARK(studyBesideLimit)
@@ -150,5 +180,7 @@ BENCHMARK(studyBesideLimit)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+
+BENCHMARK(studyOfAnyCount)->DenseRange(0, 3)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
 
 BENCHMARK_MAIN();

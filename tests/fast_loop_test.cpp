@@ -616,7 +616,7 @@ TEST(FastLoop, StretchesTheCycleCountsEndOnTheStatementLoopsScreens) {
     }
 }
 
-// Past 2^52 the counter prints in the exponent form, whose length goes up
+// From 10^16 the counter prints in the exponent form, whose length goes up
 // and down: a batch's prints may reach further along row 8 than the print
 // after it, under bars that grow through the counter's cells. Studies whose
 // loop starts some throws before a count where that happens (each count a
@@ -628,8 +628,7 @@ TEST(FastLoop, DrawsWhatTheStatementLoopDrawsWhereTheCounterPrintsInTheExponentF
     uint64_t throwsBefore;  // the loop starts at the count less these
   };
   const std::vector<Resumed> table = {
-      {"4503599627370496", 600},       // 2^52, where the digits give way
-      {"6871947673600000", 600},       // " 6.8719476736E+015 ", after 24 characters
+      {"10000026042368000", 600},      // " 1.0000026042368E+016 ", runs of 10 alike
       {"144115943990099968", 1500},    // " 1.441159439901E+017 ", runs of 100 alike
       {"1152921642045800448", 3500},   // " 1.1529216420458E+018 ", runs of 1000
       {"18446744073709551616", 12000}, // 2^64, past which the counter's working value rounds

@@ -27,10 +27,10 @@
 // the screen, the study's variables and the display writes it leaves after
 // each throw; each reason why they are the same stands beside its code.
 namespace {
-// From 2^52 on a throw number prints in the exponent form, whose length
-// goes up and down with the zeros its digits end in; below, as its digits
-// alone, each print at least as long as the one before.
-constexpr Count exponentFormFrom = Count{1} << 52;
+// From 10^16 on a throw number prints in the exponent form, whose length
+// goes up and down with the zeros its 16 digits end in; below, as its
+// digits alone, each print at least as long as the one before.
+constexpr Count exponentFormFrom = 10'000'000'000'000'000;
 // The longest print of a throw number: a blank, 16 digits with their
 // point, "E+038" and a blank.
 constexpr int longestPrint = 24;
