@@ -148,7 +148,8 @@ const std::vector<std::string> anyCounts = {"1000000", "1E12", "1E30", "3.402823
 double fastestStudyOf(const std::string& count, int runs) {
   double fastest = std::numeric_limits<double>::infinity();
   for (int i = 0; i < runs; ++i)
-    fastest = std::min(fastest, timeProgram({DICESTUDY_HEADLESS, "--ticks", "7", "--keys", count + "{Enter}"}, {}));
+    fastest =
+        std::min(fastest, timeProgram({DICESTUDY_HEADLESS, "--ticks", "7", "--keys", count + "{Enter}"}, {}));
   return fastest;
 }
 

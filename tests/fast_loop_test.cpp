@@ -13,12 +13,12 @@
 #include "runtime/Numeric.h"
 #include "runtime/RuntimeState.h"
 #include "study/Chart.h"
+#include "study/CycleCounts.h"
 #include "study/Driver.h"
 #include "study/FastSimulation.h"
 #include "study/Lifecycle.h"
 #include "study/Simulation.h"
 #include "study/StudyState.h"
-#include "study/CycleCounts.h"
 #include "study/ThrowCounts.h"
 #include "support/ProgramFixture.h"
 
@@ -254,25 +254,25 @@ Outcome runCase(const Case& c, bool fast, Digested digested = {}) {
 
   if (c.barScale > 0 || c.resumeAt > 1) {
     const float count = std::stof(c.count);
-    const Program chartAndThrows{.run =
-                                     [scale = c.barScale > 0 ? c.barScale : 480.0F / count, count,
-                                      resume = c.resumeAt] {
-                                       resetStudy();
-                                       studyVars.throwCount = count;
-                                       drawChartFrame();
-                                       studyVars.barScale = scale;
-                                       labelChart();
-                                       if (resume > 1) {
-                                         // The generator as the study seeds it, and the throws before.
-                                         seedFromValue(secondsAtTicks(timerTicks()));
-                                         ThrowLoopSettings::Resume at{.throwNumber = resume};
-                                         at.seed = countThrowsByCycle(randomSeed, resume - 1, at.sumCounts.data());
-                                         throwLoopSettings.resumeAt = at;
-                                       }
-                                       runSimulation();
-                                       drawExpectedBars();
-                                     },
-                                 .throwLoop = throwLoop};
+    const Program chartAndThrows{
+        .run =
+            [scale = c.barScale > 0 ? c.barScale : 480.0F / count, count, resume = c.resumeAt] {
+              resetStudy();
+              studyVars.throwCount = count;
+              drawChartFrame();
+              studyVars.barScale = scale;
+              labelChart();
+              if (resume > 1) {
+                // The generator as the study seeds it, and the throws before.
+                seedFromValue(secondsAtTicks(timerTicks()));
+                ThrowLoopSettings::Resume at{.throwNumber = resume};
+                at.seed = countThrowsByCycle(randomSeed, resume - 1, at.sumCounts.data());
+                throwLoopSettings.resumeAt = at;
+              }
+              runSimulation();
+              drawExpectedBars();
+            },
+        .throwLoop = throwLoop};
     outcome.status = runBounded(run, chartAndThrows, longStudyBound);
   } else {
     Program study = dicestudyProgram();
@@ -601,8 +601,11 @@ TEST(FastLoop, StretchesTheCycleCountsEndOnTheStatementLoopsScreens) {
     size_t interruptAfter = 0;
   };
   std::vector<Cycled> table = {
-      {"9000", 4000, 1000},  {"10000", 4000, 1000}, {"13001", 1500, 700},
-      {"30001", 6000, 1000, Interrupt::breakKey, 15999},  {"30001", 6000, 1000, Interrupt::close, 9999},
+      {"9000", 4000, 1000},
+      {"10000", 4000, 1000},
+      {"13001", 1500, 700},
+      {"30001", 6000, 1000, Interrupt::breakKey, 15999},
+      {"30001", 6000, 1000, Interrupt::close, 9999},
   };
   if (optimisedBuild()) table.push_back({"1000000", 200003, 65536});
   for (bool coprocessor : {true, false})
@@ -628,11 +631,12 @@ TEST(FastLoop, DrawsWhatTheStatementLoopDrawsWhereTheCounterPrintsInTheExponentF
     uint64_t throwsBefore;  // the loop starts at the count less these
   };
   const std::vector<Resumed> table = {
-      {"10000026042368000", 600},      // " 1.0000026042368E+016 ", runs of 10 alike
-      {"144115943990099968", 1500},    // " 1.441159439901E+017 ", runs of 100 alike
-      {"1152921642045800448", 3500},   // " 1.1529216420458E+018 ", runs of 1000
-      {"18446744073709551616", 12000}, // 2^64, past which the counter's working value rounds
-      {"3.4028235E38", 600},           // the largest count
+      {"9999999778816", 600},           // 1E13: the last throw's bar over the counter's digits
+      {"10000026042368000", 600},       // " 1.0000026042368E+016 ", runs of 10 alike
+      {"144115943990099968", 1500},     // " 1.441159439901E+017 ", runs of 100 alike
+      {"1152921642045800448", 3500},    // " 1.1529216420458E+018 ", runs of 1000
+      {"18446744073709551616", 12000},  // 2^64, past which the counter's working value rounds
+      {"3.4028235E38", 600},            // the largest count
   };
   for (bool coprocessor : {true, false})
     for (const Resumed& r : table) {

@@ -51,8 +51,9 @@ TEST(WideCounts, StudiesPast2To64ThrowsEndWithExactCounts) {
     // ways it has, within a thousandth.
     for (int sum = 2; sum <= 12; ++sum) {
       const int ways = 6 - std::abs(sum - 7);
-      const long double share = static_cast<long double>(studyVars.wideSumCounts[static_cast<size_t>(sum)].value) /
-                                static_cast<long double>(throws);
+      const long double share =
+          static_cast<long double>(studyVars.wideSumCounts[static_cast<size_t>(sum)].value) /
+          static_cast<long double>(throws);
       EXPECT_NEAR(static_cast<double>(share * 36 / ways), 1.0, 1e-3) << sum;
     }
   }

@@ -9,7 +9,8 @@
 inline Working workingOf(Count count) {
   if (count == 0) return Working(Ext80{});
   const auto high64 = static_cast<uint64_t>(count >> 64);
-  const int high = high64 != 0 ? 127 - __builtin_clzll(high64) : 63 - __builtin_clzll(static_cast<uint64_t>(count));
+  const int high =
+      high64 != 0 ? 127 - __builtin_clzll(high64) : 63 - __builtin_clzll(static_cast<uint64_t>(count));
   if (high <= 63)
     return Working(Ext80{static_cast<uint64_t>(count) << (63 - high), static_cast<uint16_t>(16383 + high)});
   const int shift = high - 63;
