@@ -252,6 +252,7 @@ TEST_P(CycleCountsSlow, PeriodsAndAFewThrowsCountWhatTheLanesCount) {
   }
 }
 
+// 0x47568D7E is the clock's seed at tick 1000000.
 INSTANTIATE_TEST_SUITE_P(Seeds, CycleCountsSlow, testing::Values(0U, 1U, 0xFFFFFFFFU, 0x47568D7EU),
                          [](const auto& seed) { return "Seed" + std::to_string(seed.param); });
 
