@@ -51,7 +51,7 @@ void expectScheduleOf(const Scale& scale, bool coprocessor) {
             ASSERT_EQ(oneByOne.topAt(count), tops[count]) << "count " << count;
             uint64_t next = count + 1;
             while (next <= scale.last && tops[next] == tops[count]) ++next;
-            const uint64_t expected = next > scale.last || tops[count] == 0 ? BarSchedule::never : next;
+            const Count expected = next > scale.last || tops[count] == 0 ? BarSchedule::never : Count{next};
             BarSchedule probe;
             ASSERT_TRUE(probe.setUp(sum, 0, scale.last));
             ASSERT_EQ(probe.nextChange(count, tops[count]), expected) << "count " << count;

@@ -243,42 +243,45 @@ else
   echo "SKIP read-only and full file systems: cannot mount a tmpfs here"
 fi
 
-# SIGINT and SIGTERM end a study of any length at its next counter print,
-# writing the end snapshot. Background jobs of a script start with SIGINT
-# ignored, so it is given back its default first. 10^12 throws outlast the
-# test by far even at a fraction of a nanosecond a throw.
+# SIGINT, SIGTERM and SIGHUP end the run where it is, writing the end
+# snapshot. Every study ends at once, so the run is made long by its keys:
+# a snapshot set at each of some thousands of waits, a few seconds in all.
+# Background jobs of a script start with SIGINT ignored, so it is given
+# back its default first.
 waitFor() {  # seconds, command...: true once the command succeeds
-  local tries=$(($1 * 20))
+  local tries=$(($1 * 100))
   shift
-  for ((i = 0; i < tries; i++)); do "$@" && return 0; sleep 0.05; done
+  for ((i = 0; i < tries; i++)); do "$@" && return 0; sleep 0.01; done
   return 1
 }
 gone() { ! kill -0 "$1" 2>/dev/null; }
+longKeys="36{Enter}s$(for ((i = 0; i < 2000; i++)); do printf '1{Backspace}'; done)36{Enter}n"
+lastWait=$((1 + 3 + 1 + 4000 + 3))  # the waits the whole script makes
 for case in INT:130 TERM:143 HUP:129; do
   sig=${case%:*}
   dir="$work/sig-$sig"
-  env --default-signal=INT,TERM,HUP "$headless" --ticks 0 --keys '1000000000000{Enter}n' --snapshots "$dir" 2>"$work/err" &
+  env --default-signal=INT,TERM,HUP "$headless" --ticks 0 --keys "$longKeys" --snapshots "$dir" 2>"$work/err" &
   pid=$!
-  # The fourteenth wait is the one before Enter: after it the study counts.
-  check "SIG$sig: the study starts" waitFor 60 test -e "$dir/014.json"
-  sleep 0.3
+  # The hundredth wait lies among the keys typed and erased, thousands of
+  # waits before the end.
+  check "SIG$sig: the keys are being typed" waitFor 60 test -e "$dir/100.json"
   kill -s "$sig" $pid
   check "SIG$sig: the run ends soon" waitFor 30 gone $pid
   gone $pid || kill -KILL $pid
   wait $pid
   check "SIG$sig: exit status ${case#*:}" test $? -eq "${case#*:}"
-  check "SIG$sig: end snapshot of the chart" test -s "$dir/end.png" -a -s "$dir/end.json" -a ! -e "$dir/end.txt"
-  check "SIG$sig: no wait after the count" test ! -e "$dir/015.json"
+  check "SIG$sig: end snapshot of the title screen" test -s "$dir/end.png" -a -s "$dir/end.json" -a -s "$dir/end.txt"
+  check "SIG$sig: the run ended before its keys" test ! -e "$dir/$lastWait.json"
   check "SIG$sig: nothing on stderr" test ! -s "$work/err"
   check "SIG$sig: no temporary file left" test -z "$(find "$dir" -name '.*' -type f)"
 done
 # A SIGINT ignored by whoever started the program stays ignored.
-env --ignore-signal=INT "$headless" --ticks 0 --keys '1000000000000{Enter}n' --snapshots "$work/sig-ign" &
+env --ignore-signal=INT "$headless" --ticks 0 --keys "$longKeys" --snapshots "$work/sig-ign" &
 pid=$!
-check "ignored SIGINT: the study starts" waitFor 60 test -e "$work/sig-ign/014.json"
+check "ignored SIGINT: the keys are being typed" waitFor 60 test -e "$work/sig-ign/100.json"
 kill -s INT $pid
-sleep 0.5
-check "ignored SIGINT: the run goes on" kill -0 $pid
+check "ignored SIGINT: the run goes on" waitFor 30 test -e "$work/sig-ign/400.json"
+check "ignored SIGINT: still running" kill -0 $pid
 kill -s TERM $pid
 check "ignored SIGINT: SIGTERM still ends it" waitFor 30 gone $pid
 gone $pid || kill -KILL $pid
@@ -288,7 +291,7 @@ check "ignored SIGINT: exit status 143" test $? -eq 143
 # A signal at any moment (start-up, the folder's probe, a snapshot being
 # written, the count), or a second Ctrl+C while the end snapshot is
 # written, leaves no temporary file and no snapshot with only some of its
-# files; the status is the signal's (the study is too long to end first).
+# files; the status is the signal's (the run is too long to end first).
 incomplete() {  # dir: the snapshots there that lack one of their files
   local stem mode
   for stem in $(cd "$1" && ls | sed -n 's/\.\(png\|json\|txt\|attr\)$//p' | sort -u); do
@@ -343,7 +346,9 @@ stormRun() {  # index: one run and a signal, its outcome in storm/index
 headlessPath=$(readlink -f "$headless")
 threadSanitizer=0
 grep -qa __tsan_init "$headless" && threadSanitizer=1
-stormKeys='1234567890{Backspace}{Backspace}{Backspace}{Backspace}{Backspace}{Backspace}{Backspace}{Backspace}{Backspace}{Backspace}1000000000000{Enter}n'
+# Keys typed and erased make the run last past the latest signal: every
+# study ends at once.
+stormKeys="$(for ((i = 0; i < 40; i++)); do printf '1234567890'; for ((j = 0; j < 10; j++)); do printf '{Backspace}'; done; done)1000000000000{Enter}n"
 stormRuns=${STORM_RUNS:-200}
 mkdir "$work/storm"
 for ((batch = 0; batch < stormRuns; batch += 10)); do

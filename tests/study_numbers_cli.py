@@ -159,42 +159,42 @@ with tempfile.TemporaryDirectory() as work:
     check_rows_against("two studies, the first", rows[:11], study_of(os.path.join(folder, "006.json")), 1)
     check_rows_against("two studies, the second", rows[11:], study_of(os.path.join(folder, "end.json")), 2)
 
-    # A study stopped in its throws by SIGTERM: its rows at the end, not
-    # complete, with the throws made so far; a finished study before it keeps
-    # its rows.
+    # A run stopped by SIGTERM after a finished study: that study's rows are
+    # written as it ends and stay, and nothing is added. Every study ends at
+    # once, so the run is made long by keys typed and erased after it, with a
+    # snapshot set at each wait.
+    long_keys = "36{Enter}s" + "1{Backspace}" * 2000 + "1000{Enter}n"
     folder = os.path.join(work, "stopped")
     path = os.path.join(work, "stopped.csv")
-    process = subprocess.Popen([headless, "--ticks", "0", "--keys", "36{Enter}s1000000000000{Enter}n", "--snapshots",
-                                folder, "--snapshot-at", "end", "--counts", path], stderr=subprocess.DEVNULL)
-    deadline = time.monotonic() + 60
     def lines():
         with open(path) as f:
             return f.read().count("\n")
-    # The first study's rows are flushed while the second runs.
+    process = subprocess.Popen([headless, "--ticks", "0", "--keys", long_keys, "--snapshots", folder,
+                                "--counts", path], stderr=subprocess.DEVNULL)
+    deadline = time.monotonic() + 60
     while time.monotonic() < deadline and (not os.path.exists(path) or lines() < 12):
-        time.sleep(0.02)
+        time.sleep(0.01)
     check("stopped: the finished study's rows are written at once", lines() == 12)
-    time.sleep(0.2)
     process.send_signal(signal.SIGTERM)
     code = process.wait(timeout=60)
     check("stopped: exit status 143", code == 143)
     with open(path) as f:
         rows = csv_rows(f.read())
-    study = study_of(os.path.join(folder, "end.json"))
-    check("stopped: 22 rows", len(rows) == 22)
-    check("stopped: the end snapshot has the throws made", study is not None and study["complete"] is False
-          and 0 < int(study["throws"]) < 1000000000000)
-    if study is not None and len(rows) == 22:
-        check_rows_against("stopped", rows[11:], study, 2)
-        check("stopped: counts sum to the throws made", sum(int(r["count"]) for r in rows[11:]) == int(study["throws"]))
+    check("stopped: the first study's 11 rows alone", len(rows) == 11)
+    check("stopped: the end snapshot holds no study", study_of(os.path.join(folder, "end.json")) is None)
+    if len(rows) == 11:
+        alone = os.path.join(work, "stopped-alone")
+        subprocess.run([headless, "--ticks", "0", "--keys", "36{Enter}", "--snapshots", alone, "--snapshot-at", "end"],
+                       check=True, timeout=60)
+        check_rows_against("stopped", rows, study_of(os.path.join(alone, "end.json")), 1)
 
     # SIGKILL leaves what was flushed: the header and each finished study.
     path = os.path.join(work, "killed.csv")
-    process = subprocess.Popen([headless, "--ticks", "0", "--keys", "36{Enter}s1000000000000{Enter}n", "--counts", path],
-                               stderr=subprocess.DEVNULL)
+    process = subprocess.Popen([headless, "--ticks", "0", "--keys", long_keys, "--snapshots",
+                                os.path.join(work, "killed"), "--counts", path], stderr=subprocess.DEVNULL)
     deadline = time.monotonic() + 60
     while time.monotonic() < deadline and (not os.path.exists(path) or lines() < 12):
-        time.sleep(0.02)
+        time.sleep(0.01)
     process.kill()
     process.wait(timeout=60)
     with open(path) as f:
