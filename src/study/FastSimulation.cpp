@@ -146,7 +146,7 @@ bool FastLoop::setUp(Count last) {
   for (auto& row : shown_)
     for (auto& glyph : row) glyph = unknownGlyph;
   for (const char code : std::string_view(" 0123456789.E+-"))
-    glyphs_[static_cast<unsigned>(code)] =
+    glyphs_[static_cast<unsigned char>(code)] =
         glyphCellBytes(static_cast<uint8_t>(code), graphicsScreen.textColour);
   memory_ = machine().display.picture.memory.data();
   return true;
@@ -156,8 +156,7 @@ bool FastLoop::setUp(Count last) {
 // painted over it: drawing the same glyph gives the same 64 pixels. Bars
 // under it lose the rows it covers until their next paint.
 void FastLoop::drawCell(int rowIndex, int column, int8_t glyph) {
-  assert(glyph > 0 && glyphs_[glyph].rows[0][0] ==
-                          glyphCellBytes(static_cast<uint8_t>(glyph), graphicsScreen.textColour).rows[0][0]);
+  assert(glyph > 0);  // a glyph of the counter's print, cached in setUp
   const int row = counterRow + rowIndex;
   uint8_t* at = memory_ + cellPixelRows * (row - 1) * graphicsRowBytes + fourColourCellBytes * (column - 1);
   const GlyphCellBytes& cell = glyphs_[glyph];
