@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The window front end on a virtual X server: typing a study, the chart as
 # the headless runner draws it (scaled to the monitor), the screen saved
-# with PrintScreen, the speed keys, Alt+Enter twice, the CPU use while idle
-# at each prompt and on the error screen and at the slowest speed, a quiet
-# standard error and an orderly end. Also, without a display: the options
-# and, for the study, one line.
+# with PrintScreen (one picture however long it is held), the speed keys,
+# Alt+Enter twice, the CPU use while idle at each prompt and on the error
+# screen and at the slowest speed, a quiet standard error and an orderly
+# end. Also, without a display: the options and, for the study, one line.
 # Usage: window_test.sh path/to/dicestudy path/to/dicestudy-headless
 set -u
 window=$(readlink -f "$1")
