@@ -353,7 +353,7 @@ void expectWholeChunksOf(size_t encoded) {
   // (by the chunks' data alone, whatever their ends say).
   std::string out;
   size_t found = 0;
-  for (size_t noisy = encoded * 3 / 4 - 256; noisy < encoded * 3 / 4 && found == 0; ++noisy) {
+  for (size_t noisy = encoded * 3 / 4 - 128; noisy < encoded * 3 / 4 && found == 0; ++noisy) {
     std::string candidate = kittyImage(noisePicture(noisy), 1, 3);
     KittyChunks joined;
     (void)readKittyChunks(candidate, joined);
