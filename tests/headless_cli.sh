@@ -101,6 +101,7 @@ stray|unexpected argument 'stray' (see --help)
 --keys $'\xff'|--keys: not valid UTF-8 at byte 1
 --keys $'12\xe2\x82'|--keys: not valid UTF-8 at byte 3
 --adapter $'\xff\xfe'|--adapter takes cga, ega, vga or mda, not '\xff\xfe'
+--adapter $'x\xc2\x9fy'|--adapter takes cga, ega, vga or mda, not 'x\xc2\x9fy'
 --adapter "$(printf 'x%.0s' {1..5000})"|--adapter takes cga, ega, vga or mda, not 'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx…'
 $'--\e]0;title\a'|unknown option '--\x1b]0;title\x07' (see --help)
 --snapshots "$work/a-file/new"$'\n'"line"|--snapshots: cannot make the directory $work/a-file/new\nline: Not a directory
@@ -238,6 +239,24 @@ if mkdir "$work/ro" "$work/full" && mount -t tmpfs -o ro,size=64k tmpfs "$work/r
   check "a folder with no room exits 2" test $? -eq 2
   check "a folder with no room says why in one line" test "$(cat "$work/err")" = \
     "dicestudy-headless: --snapshots: cannot write in $work/full: No space left on device"
+  umount "$work/full"
+
+  # A counts file with one page of room: its header fits, the rows of the
+  # twenty studies do not. A failed counts write ends the run as a failed
+  # snapshot does: exit 1, one line, and no end snapshot.
+  mount -t tmpfs -o size=64k tmpfs "$work/full"
+  head -c 61440 /dev/zero >"$work/full/filler"
+  keys="$(printf '36{Enter}s%.0s' {1..20})n"
+  "$headless" --ticks 0 --keys "$keys" --snapshots "$work/counts-full" --counts "$work/full/counts.csv" \
+    >"$work/out" 2>"$work/err"
+  check "counts on a full disk exits 1" test $? -eq 1
+  check "counts on a full disk names the file and the reason" test "$(cat "$work/err")" = \
+    "dicestudy-headless: cannot write $work/full/counts.csv: No space left on device"
+  check "counts on a full disk: the header and the first studies' rows were written" \
+    grep -q '^2,0,36,true,12,' "$work/full/counts.csv"
+  check "counts on a full disk: the snapshots up to the failure were written" test -s "$work/counts-full/001.png"
+  check "counts on a full disk stops the run (no end snapshot)" \
+    test -z "$(find "$work/counts-full" -name 'end.*')"
   umount "$work/full"
 else
   echo "SKIP read-only and full file systems: cannot mount a tmpfs here"

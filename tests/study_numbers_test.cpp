@@ -14,6 +14,7 @@
 #include "runtime/Machine.h"
 #include "study/Driver.h"
 #include "study/StudyNumbers.h"
+#include "study/StudyState.h"
 #include "support/ProgramFixture.h"
 
 // The numbers shown beside the screen: read from the study's own variables,
@@ -155,28 +156,61 @@ TEST(StudyNumbers, AgreeForMillionsOfThrows) {
   for (bool coprocessor : {true, false}) checkStudy({4242, "100000000", coprocessor}, longTests());
 }
 
+// The counts as the snapshot's JSON and the CSV's count column write them.
+std::string countsJson(const std::array<uint64_t, 13>& counts) {
+  std::string text = "\"counts\": {";
+  for (size_t sum = 2; sum <= 12; ++sum)
+    text += (sum == 2 ? "\"" : ", \"") + std::to_string(sum) + "\": " + std::to_string(counts[sum]);
+  return text + "}";
+}
+std::string countsCsvColumn(const std::string& rows) {
+  std::string column;
+  for (size_t at = 0; at < rows.size();) {
+    const size_t end = rows.find('\n', at);
+    size_t field = at;
+    for (int i = 0; i < 5; ++i) field = rows.find(',', field) + 1;
+    column += rows.substr(field, rows.find(',', field) - field) + " ";
+    at = end + 1;
+  }
+  return column;
+}
+
+// Stopped after its first throw, one sum has been counted once; in a wide
+// study (past 16777216 throws, here from a lowered threshold) the counts
+// are in the working format, and a count of 1 must still read as 1.
 TEST(StudyNumbers, StoppedStudiesCountTheThrowsMade) {
-  for (bool fast : {true, false})
-    for (uint64_t stop : {1U, 777U}) {
-      SCOPED_TRACE(std::string(fast ? "fast loop" : "statement loop") + ", closed after throw " +
-                   std::to_string(stop));
-      HeadlessOptions options = testOptions("5000{Enter}n");
-      options.keepPictures = false;
-      options.ticks = 99;
-      HeadlessRun run(options);
-      Program program = dicestudyProgram();
-      program.throwLoop.fast = fast;
-      uint64_t throwsSeen = 0;
-      program.throwLoop.afterThrow = [&throwsSeen, stop] {
-        if (++throwsSeen == stop) machine().requestClose();
-      };
-      EXPECT_EQ(runBounded(run, program), 0);
-      const auto numbers = studyNumbers();
-      ASSERT_TRUE(numbers.has_value());
-      EXPECT_FALSE(numbers->complete);
-      EXPECT_EQ(numbers->throws, stop);
-      EXPECT_EQ(numbers->counts, countsFrom(seedFor(99), stop));
-    }
+  for (bool wide : {false, true})
+    for (bool fast : {true, false})
+      for (uint64_t stop : {1U, 777U}) {
+        SCOPED_TRACE(std::string(wide ? "wide counts, " : "") + (fast ? "fast loop" : "statement loop") +
+                     ", closed after throw " + std::to_string(stop));
+        HeadlessOptions options = testOptions("5000{Enter}n");
+        options.keepPictures = false;
+        options.ticks = 99;
+        HeadlessRun run(options);
+        Program program = dicestudyProgram();
+        program.throwLoop.fast = fast;
+        if (wide) program.throwLoop.wideFrom = 1000;
+        uint64_t throwsSeen = 0;
+        program.throwLoop.afterThrow = [&throwsSeen, stop] {
+          if (++throwsSeen == stop) machine().requestClose();
+        };
+        EXPECT_EQ(runBounded(run, program), 0);
+        const auto numbers = studyNumbers();
+        ASSERT_TRUE(numbers.has_value());
+        EXPECT_EQ(studyVars.wideCounters, wide) << "the study counted in the format asked for";
+        EXPECT_FALSE(numbers->complete);
+        EXPECT_EQ(numbers->throws, stop);
+        const auto expected = countsFrom(seedFor(99), stop);
+        EXPECT_EQ(numbers->counts, expected);
+        const StudyReport report = reportOf(*numbers);
+        const std::string json = studyJson(report);
+        EXPECT_NE(json.find("\"throws\": " + std::to_string(stop) + ","), std::string::npos) << json;
+        EXPECT_NE(json.find(countsJson(expected)), std::string::npos) << json;
+        std::string column;
+        for (size_t sum = 2; sum <= 12; ++sum) column += std::to_string(expected[sum]) + " ";
+        EXPECT_EQ(countsCsvColumn(countsCsvRows(1, report)), column);
+      }
 }
 
 TEST(StudyNumbers, NoneBeforeTheThrowsNorAfterTheNextReset) {

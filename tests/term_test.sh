@@ -291,13 +291,15 @@ if wait_for "$pane" 'Quantilanci\?' 10; then
   elif others=$(python3 -c '
 import re, sys
 data = open(sys.argv[1], "rb").read()
-# The blink: the cursor hidden, or moved, shaped and shown.
-rest = re.sub(rb"\x1b\[\?25l|\x1b\[[0-9]+;[0-9]+H\x1b\[[0-9] q\x1b\[\?25h", b"", data)
-print(len(data), repr(rest[:60]))
-sys.exit(1 if rest else 0)' "$work/idle.bytes"); then
-    pass "at the prompt for 3 s: only the cursor's blink sent ($(echo "$others" | cut -d' ' -f1) bytes)"
+# The blink: the cursor hidden, or moved, shaped as the PC has it (an underline,
+# steady: the program blinks it) and shown, at least once.
+shown = rb"\x1b\[[0-9]+;[0-9]+H\x1b\[4 q\x1b\[\?25h"
+rest = re.sub(rb"\x1b\[\?25l|" + shown, b"", data)
+print(len(data), "bytes,", repr(rest[:60]) if rest else "no underline shown")
+sys.exit(1 if rest or not re.search(shown, data) else 0)' "$work/idle.bytes"); then
+    pass "at the prompt for 3 s: only the cursor's blink sent, an underline ($(echo "$others" | cut -d' ' -f1) bytes)"
   else
-    fail "at the prompt: more than the cursor's blink was sent: $others"
+    fail "at the prompt: more than the underline cursor's blink was sent, or none: $others"
   fi
   tmux_ resize-window -t "$pane" -x 36 -y 20
   if wait_for "$pane" 'toosmall' 5 && tmux_ capture-pane -p -t "$pane" | tr -d ' ' | grep -q 'needs40by25'; then

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The window front end on a virtual X server: typing a study, the chart as
 # the headless runner draws it (scaled to the monitor), the screen saved
-# with PrintScreen, the speed keys, Alt+Enter twice, the CPU use while idle
-# at each prompt and on the error screen and at the slowest speed, a quiet
-# standard error and an orderly end. Also, without a display: the options
-# and, for the study, one line.
+# with PrintScreen (one picture however long it is held), the speed keys,
+# Alt+Enter twice, the CPU use while idle at each prompt and on the error
+# screen and at the slowest speed, a quiet standard error and an orderly
+# end. Also, without a display: the options and, for the study, one line.
 # Usage: window_test.sh path/to/dicestudy path/to/dicestudy-headless
 set -u
 window=$(readlink -f "$1")
@@ -13,8 +13,10 @@ work=$(mktemp -d)
 failures=0
 xvfb_pid=
 app_pid=
+xev_pid=
 
 cleanup() {
+  [ -n "$xev_pid" ] && kill "$xev_pid" 2>/dev/null
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
@@ -415,17 +417,59 @@ else
   fail "--counts wrote '$(head -c 300 "$work/window.csv" 2>/dev/null)', not the headless rows at tick '$seed_ticks'"
 fi
 
-# --- PrintScreen saves the display as the headless snapshots draw it.
-xdotool key Print
+# --- PrintScreen saves the display as the headless snapshots draw it, one
+# picture however long the key is held. The X server repeats a held key;
+# xev, listening to the window's key events beside it, counts the repeats.
+xev -id "$wid" -event keyboard >"$work/xev.out" 2>/dev/null &
+xev_pid=$!
+# xev listens once it has seen a key: a lone Shift, nothing to the program.
+for _ in $(seq 50); do
+  xdotool key Shift_L
+  sleep 0.1
+  grep -q 'Shift_L' "$work/xev.out" && break
+done
+print_presses() { grep -A2 '^KeyPress' "$work/xev.out" | grep -c ' Print)'; }
+xdotool keydown Print
+sleep 1
+# Held for a second, and on until the server has repeated it twice.
+for _ in $(seq 100); do
+  [ "$(print_presses)" -ge 3 ] && break
+  sleep 0.1
+done
+xdotool keyup Print
 saved=
 for _ in $(seq 20); do
   sleep 0.1
   saved=$(ls "$work"/run/dicestudy-*.png 2>/dev/null | head -1)
   [ -n "$saved" ] && break
 done
+saved_title=$(xdotool getwindowname "$wid")
+# Every key event before it is handled once the title shows a speed key's.
+xdotool key ctrl+F11
+handled=no
+for _ in $(seq 100); do
+  [[ "$(xdotool getwindowname "$wid")" == *"slowed 1/7"* ]] && handled=yes && break
+  sleep 0.1
+done
+xdotool key ctrl+F12
+for _ in $(seq 100); do
+  [[ "$(xdotool getwindowname "$wid")" == *"full speed"* ]] && break
+  sleep 0.1
+done
+presses=$(print_presses)
+kill "$xev_pid" 2>/dev/null
+wait "$xev_pid" 2>/dev/null
+xev_pid=
+pictures=$(ls "$work"/run/dicestudy-*.png 2>/dev/null | wc -l)
+if [ "$presses" -ge 3 ] && [ "$pictures" -eq 1 ] && [ "$handled" = yes ] &&
+  [[ "$(xdotool getwindowname "$wid")" == *"full speed"* ]]; then
+  pass "PrintScreen held ($presses key presses with the repeats) saved one picture"
+else
+  fail "PrintScreen held ($presses key presses with the repeats) saved $pictures picture(s); title '$(xdotool getwindowname "$wid")'"
+fi
 if [ -n "$saved" ] && [ "$(identify -format '%wx%h' "$saved")" = "320x200" ] &&
   cmp -s <(cyan_mask "$work/expected.txt") <(classes "$saved" | tr 'm' '.'); then
-  pass "PrintScreen saved $(basename "$saved"); title '$(xdotool getwindowname "$wid")'"
+  pass "PrintScreen saved $(basename "$saved"); title '$saved_title'"
 else
   fail "PrintScreen saved '${saved:-nothing}' or not the chart"
 fi

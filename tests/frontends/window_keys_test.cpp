@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "frontend/Console.h"
 #include "frontend/PcKeyMap.h"
 #include "support/KeyText.h"
 #include "window/PcKeys.h"
@@ -80,4 +81,34 @@ TEST(WindowKeys, TextArrivesAsItsCharactersUnlessCtrlHeldIt) {
   EXPECT_TRUE(textIgnoredWith(KMOD_LCTRL));
   EXPECT_FALSE(textIgnoredWith(KMOD_RCTRL | KMOD_RALT));  // AltGr types text
   EXPECT_FALSE(textIgnoredWith(KMOD_LSHIFT));
+}
+
+// At the held error report a key closes the window; a modifier pressed
+// alone (AltGr on its own, say, which X gives as Mode_switch) does not.
+TEST(WindowKeys, ALoneModifierAtTheHeldEndKeepsTheWindowOpen) {
+  struct Case {
+    const char* what;
+    SDL_Keycode sym;
+    bool closes;
+  };
+  const Case cases[] = {
+      {"Mode_switch (a lone AltGr)", SDLK_MODE, false},
+      {"right Alt", SDLK_RALT, false},
+      {"left Alt", SDLK_LALT, false},
+      {"left GUI", SDLK_LGUI, false},
+      {"right GUI", SDLK_RGUI, false},
+      {"Caps Lock", SDLK_CAPSLOCK, false},
+      {"Num Lock", SDLK_NUMLOCKCLEAR, false},
+      {"left Ctrl", SDLK_LCTRL, false},
+      {"right Ctrl", SDLK_RCTRL, false},
+      {"left Shift", SDLK_LSHIFT, false},
+      {"right Shift", SDLK_RSHIFT, false},
+      {"a", SDLK_a, true},
+      {"Return", SDLK_RETURN, true},
+      {"Esc", SDLK_ESCAPE, true},
+      {"space", SDLK_SPACE, true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Console::keyLeavesEnd(false, modifierOnly(c.sym)), c.closes)
+        << c.what << (c.closes ? " should close the window" : " should keep the window open");
 }

@@ -261,6 +261,44 @@ std::vector<uint8_t> unbase64(const std::string& text) {
   return bytes;
 }
 
+// A kitty picture's chunks: at most 4096 bytes of data each, all but the
+// last saying more follow (m=1), the last m=0, the first with the keys;
+// their data joined, or a failure.
+struct KittyChunks {
+  std::string firstKeys;
+  std::string data;
+  int chunks = 0;
+};
+::testing::AssertionResult readKittyChunks(const std::string& out, KittyChunks& read) {
+  size_t at = 0;
+  bool more = true;
+  while (at < out.size()) {
+    if (!more) return ::testing::AssertionFailure() << "a chunk after the last, at byte " << at;
+    if (out.compare(at, 3, "\x1b_G") != 0) return ::testing::AssertionFailure() << "no APC G at byte " << at;
+    const size_t semicolon = out.find(';', at);
+    const size_t end = out.find("\x1b\\", at);
+    if (semicolon == std::string::npos || end == std::string::npos || semicolon > end)
+      return ::testing::AssertionFailure() << "chunk " << read.chunks << " is not closed";
+    const std::string keys = out.substr(at + 3, semicolon - at - 3);
+    if (read.chunks == 0) read.firstKeys = keys;
+    more = keys.find("m=1") != std::string::npos;
+    if (!more && keys.find("m=0") == std::string::npos)
+      return ::testing::AssertionFailure()
+             << "chunk " << read.chunks << " says neither m=1 nor m=0: " << keys;
+    if (end - semicolon - 1 > 4096)
+      return ::testing::AssertionFailure()
+             << "chunk " << read.chunks << " holds " << end - semicolon - 1 << " bytes";
+    read.data += out.substr(semicolon + 1, end - semicolon - 1);
+    at = end + 2;
+    ++read.chunks;
+  }
+  if (more)
+    return ::testing::AssertionFailure()
+           << "the last of " << read.chunks << " chunks (" << read.data.size()
+           << " bytes of data) says more follow: the terminal would wait for ever";
+  return ::testing::AssertionSuccess();
+}
+
 TEST(TermPictures, KittyPictureIsThePixelsScaledInChunks) {
   RgbImage image;
   image.width = 320;
@@ -270,30 +308,11 @@ TEST(TermPictures, KittyPictureIsThePixelsScaledInChunks) {
     for (int x = 0; x < 320; ++x)
       image.pixels[static_cast<size_t>(y * 320 + x)] = pcColour((x / 7 + y / 5) % 16);
   std::string out = kittyImage(image, 2, 7);
-  // Chunks of at most 4096 bytes of data, all but the last saying more follow.
-  std::string data;
-  size_t at = 0;
-  int chunks = 0;
-  bool more = true;
-  while (at < out.size()) {
-    ASSERT_TRUE(more) << "a chunk after the last";
-    ASSERT_EQ(out.compare(at, 3, "\x1b_G"), 0);
-    size_t semicolon = out.find(';', at);
-    size_t end = out.find("\x1b\\", at);
-    ASSERT_NE(end, std::string::npos);
-    std::string keys = out.substr(at + 3, semicolon - at - 3);
-    if (chunks == 0) {
-      EXPECT_NE(keys.find("i=7,s=640,v=400"), std::string::npos) << keys;
-    }
-    more = keys.find("m=1") != std::string::npos;
-    EXPECT_LE(end - semicolon - 1, 4096U);
-    data += out.substr(semicolon + 1, end - semicolon - 1);
-    at = end + 2;
-    ++chunks;
-  }
-  EXPECT_FALSE(more);
-  EXPECT_GT(chunks, 1);
-  std::vector<uint8_t> packed = unbase64(data);
+  KittyChunks read;
+  ASSERT_TRUE(readKittyChunks(out, read));
+  EXPECT_NE(read.firstKeys.find("i=7,s=640,v=400"), std::string::npos) << read.firstKeys;
+  EXPECT_GT(read.chunks, 1);
+  std::vector<uint8_t> packed = unbase64(read.data);
   std::vector<uint8_t> raw(640 * 400 * 3);
   uLongf size = raw.size();
   ASSERT_EQ(uncompress(raw.data(), &size, packed.data(), packed.size()), Z_OK);
@@ -309,6 +328,67 @@ TEST(TermPictures, KittyPictureIsThePixelsScaledInChunks) {
   EXPECT_EQ(faults, 0);
   EXPECT_EQ(kittyDelete(7), "\x1b_Ga=d,d=I,q=2,i=7\x1b\\");
 }
+
+// A 48 by 48 picture whose first `noisy` bytes of colour are noise and the
+// rest black: deflate keeps noise at a little over its size, so the
+// encoded size follows `noisy` closely.
+RgbImage noisePicture(size_t noisy) {
+  RgbImage image;
+  image.width = 48;
+  image.height = 48;
+  image.pixels.resize(48 * 48);
+  uint32_t state = 12345;
+  for (size_t i = 0; i < noisy && i < 3 * image.pixels.size(); ++i) {
+    state = state * 1103515245U + 12345U;
+    const auto byte = static_cast<uint8_t>(state >> 16);
+    Rgb& pixel = image.pixels[i / 3];
+    (i % 3 == 0 ? pixel.red : i % 3 == 1 ? pixel.green : pixel.blue) = byte;
+  }
+  return image;
+}
+
+// A picture whose data is `encoded` bytes, in its chunks.
+void expectWholeChunksOf(size_t encoded) {
+  // The picture of that encoded size, looked for about its noise's size
+  // (by the chunks' data alone, whatever their ends say).
+  std::string out;
+  size_t found = 0;
+  for (size_t noisy = encoded * 3 / 4 - 128; noisy < encoded * 3 / 4 && found == 0; ++noisy) {
+    std::string candidate = kittyImage(noisePicture(noisy), 1, 3);
+    KittyChunks joined;
+    (void)readKittyChunks(candidate, joined);
+    if (joined.data.size() == encoded) {
+      found = noisy;
+      out = std::move(candidate);
+    }
+  }
+  ASSERT_NE(found, 0U) << "no picture of " << encoded << " encoded bytes near " << encoded * 3 / 4
+                       << " noisy bytes";
+  KittyChunks read;
+  ASSERT_TRUE(readKittyChunks(out, read));
+  EXPECT_EQ(read.chunks, static_cast<int>((encoded + 4095) / 4096));
+  EXPECT_NE(read.firstKeys.find("i=3,s=48,v=48"), std::string::npos) << read.firstKeys;
+  const RgbImage image = noisePicture(found);
+  std::vector<uint8_t> packed = unbase64(read.data);
+  std::vector<uint8_t> raw(48 * 48 * 3);
+  uLongf size = raw.size();
+  ASSERT_EQ(uncompress(raw.data(), &size, packed.data(), packed.size()), Z_OK);
+  ASSERT_EQ(size, raw.size());
+  for (size_t i = 0; i < image.pixels.size(); ++i)
+    ASSERT_TRUE(raw[3 * i] == image.pixels[i].red && raw[3 * i + 1] == image.pixels[i].green &&
+                raw[3 * i + 2] == image.pixels[i].blue)
+        << "pixel " << i;
+}
+
+// Where the encoded data fills its last chunk exactly, the chunk must still
+// end the picture; a few bytes either side of the boundaries too.
+TEST(TermPictures, KittyPictureEndsOnAChunkBoundary) {
+  for (size_t encoded : {4092U, 4096U, 4100U, 8188U, 8192U, 8196U}) {
+    SCOPED_TRACE(std::to_string(encoded) + " bytes encoded");
+    expectWholeChunksOf(encoded);
+  }
+}
+
 TEST(TermOptions, TheMachineAndTheArithmeticInTheProgramsEnvironment) {
   // The program takes the first 87 of its environment: --arithmetic's
   // choice must stand in for the process's own, not follow it.
