@@ -172,9 +172,10 @@ with tempfile.TemporaryDirectory() as work:
     process = subprocess.Popen([headless, "--ticks", "0", "--keys", long_keys, "--snapshots", folder,
                                 "--counts", path], stderr=subprocess.DEVNULL)
     deadline = time.monotonic() + 60
-    while time.monotonic() < deadline and (not os.path.exists(path) or lines() < 12):
+    # The tenth wait is among the keys typed after the new study's title.
+    while time.monotonic() < deadline and not os.path.exists(os.path.join(folder, "010.json")):
         time.sleep(0.01)
-    check("stopped: the finished study's rows are written at once", lines() == 12)
+    check("stopped: the finished study's rows are written at once", os.path.exists(path) and lines() == 12)
     process.send_signal(signal.SIGTERM)
     code = process.wait(timeout=60)
     check("stopped: exit status 143", code == 143)
