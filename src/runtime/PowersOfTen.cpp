@@ -39,30 +39,41 @@ Ext80 roundBig(const std::vector<uint32_t>& words) {
   return {significand, static_cast<uint16_t>(exponent + 16383)};
 }
 
-// Every power once, on first use; afterwards reads need no lock.
-const std::vector<Ext80>& table() {
-  static const std::vector<Ext80> values = [] {
-    std::vector<Ext80> powers;
-    std::vector<uint32_t> big{1};
-    for (int n = 0; n <= largest; ++n) {
-      if (n > 0) {
-        uint64_t carry = 0;
-        for (auto& word : big) {
-          uint64_t product = static_cast<uint64_t>(word) * 10 + carry;
-          word = static_cast<uint32_t>(product);
-          carry = product >> 32;
-        }
-        if (carry != 0) big.push_back(static_cast<uint32_t>(carry));
+// The powers 0 to `last`, each once, from 10^n as a whole number.
+std::vector<Ext80> powersUpTo(int last) {
+  std::vector<Ext80> powers;
+  std::vector<uint32_t> big{1};
+  for (int n = 0; n <= last; ++n) {
+    if (n > 0) {
+      uint64_t carry = 0;
+      for (auto& word : big) {
+        uint64_t product = static_cast<uint64_t>(word) * 10 + carry;
+        word = static_cast<uint32_t>(product);
+        carry = product >> 32;
       }
-      powers.push_back(roundBig(big));
+      if (carry != 0) big.push_back(static_cast<uint32_t>(carry));
     }
-    return powers;
-  }();
+    powers.push_back(roundBig(big));
+  }
+  return powers;
+}
+
+// Each table on first use; afterwards reads need no lock. The small powers,
+// which every number a study prints or reads needs, come apart from the
+// rest, whose many-word products take milliseconds to make.
+constexpr int smallLargest = 96;
+const std::vector<Ext80>& smallTable() {
+  static const std::vector<Ext80> values = powersUpTo(smallLargest);
+  return values;
+}
+const std::vector<Ext80>& table() {
+  static const std::vector<Ext80> values = powersUpTo(largest);
   return values;
 }
 }  // namespace
 
 Ext80 powerOfTen(int n) {
   if (n > largest) return {0x8000000000000000ULL, 0x7FFF};
+  if (n <= smallLargest) return smallTable()[static_cast<size_t>(n)];
   return table()[static_cast<size_t>(n)];
 }
