@@ -443,13 +443,12 @@ async function main() {
       }
     });
 
-    // From the first long study on, workers count the blocks of long
-    // studies. With them ready: a study of each build shows the headless
-    // program's screens and counts, and one broken part way has the counts
-    // of the throws it says it made. A count typed is a single, so those
-    // are counted here, from the study's seed: x -> 134775813x + 1 (mod
-    // 2^32), two steps a throw, a die (6k) >> 31 of each seed's upper 31
-    // bits k; the whole study checks this count against the headless one.
+    // A long study of each build, counted on the page's own thread, shows
+    // the headless program's screens and counts, and one broken part way
+    // has the counts of the throws it says it made. A count typed is a
+    // single, so those are counted here, from the study's seed: x ->
+    // 134775813x + 1 (mod 2^32), two steps a throw, a die (6k) >> 31 of
+    // each seed's upper 31 bits k.
     const countsFrom = (seedHex, throws) => {
       let seed = parseInt(seedHex, 16) >>> 0;
       const counts = new Array(13).fill(0);
@@ -468,46 +467,36 @@ async function main() {
       const counts = await page.$$eval('#numbers-rows tr', (rows) => rows.map((tr) => Number(tr.children[1].textContent)));
       return { throws: Number(/^(\d+) throws/.exec(summary)[1]), seed: /\(seed ([0-9A-F]+)\)/.exec(summary)[1], summary, counts };
     };
-    await test('workers count long studies as the program does, a broken one too', async () => {
+    await test('long studies end as the program does, a broken one too', async () => {
       for (const [lanes, query] of [['simd128', '?ticks=7'], ['plain', '?ticks=7&lanes=plain']]) {
-        const name = `workers-${lanes}`;
-        const keys = [...'30000017', 'Enter', 's', ...'30000017', 'Enter', 'n'];
-        const reference = headlessRun(name, ['--ticks', '7'], keys);
-        const { page, log } = await openPage(query);
-        let blocks = 0;
-        for (let i = 0; i < reference.waits.length; i++) {
-          await waitState(page, 'waiting', 60000);
-          await expectSnapshot(page, path.join(reference.dir, reference.waits[i]), `${name} wait ${i + 1}`);
-          if (i === keys.indexOf('Enter', 9)) {
-            await page.waitForFunction(() => dicestudyPage.stats.counterWorkers >= 2, { timeout: 30000 });
-            blocks = await page.evaluate(() => dicestudyPage.stats.blocksCounted);
-          }
-          if (i < keys.length) await pressKey(page, keys[i]);
-        }
-        await waitState(page, 'ended', 60000);
-        await expectSnapshot(page, path.join(reference.dir, 'end.png'), `${name} end`);
-        const counted = await page.evaluate(() => dicestudyPage.stats.blocksCounted) - blocks;
-        assert.ok(counted >= 2, `${lanes}: the workers counted ${counted} blocks of the second study`);
+        const name = `long-${lanes}`;
+        const { page, reference } = await scriptCase(name, query, ['--ticks', '7'], [...'2000000000', 'Enter', 'n']);
         const shown = await panelStudy(page);
         const study = JSON.parse(fs.readFileSync(path.join(reference.dir, 'end.json'))).study;
+        assert.equal(shown.throws, 2000000000, `${lanes}: the throws made`);
         assert.deepEqual(shown.counts, Object.values(study.counts), `${lanes}: the counts of the headless study`);
-        assert.deepEqual(countsFrom(shown.seed, shown.throws), shown.counts, `${lanes}: the counts of ${shown.throws} throws from seed ${shown.seed}`);
-        assert.deepEqual(log.errors, []);
-        results.push(`${name}: with the workers ready, 30000017 throws in ${counted} blocks of theirs; every screen the headless program's`);
+        results.push(`${name}: 2000000000 throws, every screen and the counts the headless program's`);
         await page.close();
       }
+      // Slowed, a study of 1E30 runs long enough for a Break to stop it.
       const { page, log } = await openPage('?ticks=3');
       await waitState(page, 'waiting');
+      await page.click('#slower');
+      await expectSpeed(page, 'slowed 1/7');
+      await page.click('#numbers-button');
       await page.keyboard.type('1E30');
       await page.keyboard.press('Enter');
-      await page.waitForFunction(() => dicestudyPage.stats.blocksCounted >= 2, { timeout: 30000 });
+      await page.waitForFunction(() => Number(/^(\d+) throws/.exec(document.getElementById('numbers-summary').textContent)?.[1]) >= 2000,
+        { timeout: 30000, polling: 10 });
       await page.click('#break');
       await waitState(page, 'ended', 5000);
+      // Closed and opened again, the panel shows the study as it ended.
+      await page.click('#numbers-button');
       const shown = await panelStudy(page);
       assert.match(shown.summary, /stopped/);
       assert.deepEqual(shown.counts, countsFrom(shown.seed, shown.throws), `broken after ${shown.throws} throws: their counts`);
       assert.deepEqual(log.errors, []);
-      results.push(`workers: a study broken while they counted, after ${shown.throws} throws, has those throws' counts`);
+      results.push(`break: a study of 1E30 broken after ${shown.throws} throws has those throws' counts`);
       await page.close();
     });
 
@@ -810,7 +799,6 @@ async function main() {
             window.frameGaps.count = 0;
             window.stateTimes.length = 0;
             window.framesDrawn = dicestudyPage.stats.frames;
-            window.stretchesBefore = dicestudyPage.stats.stretches;
             // At every animation frame of the study: the lit pixels above
             // the axis, where the bars grow.
             window.barPixels = [];
@@ -840,7 +828,6 @@ async function main() {
               longestFrameGap: window.frameGaps.longest,
               animationFrames: window.frameGaps.count,
               drawn: dicestudyPage.stats.frames - window.framesDrawn,
-              stretches: dicestudyPage.stats.stretches - window.stretchesBefore,
               longestRunMs: dicestudyPage.stats.longestRunMs,
             };
           });
@@ -859,12 +846,8 @@ async function main() {
           assert.deepEqual(study.longTasks.filter((task) => task.duration >= 100), [], 'no task of the page ran 100 ms or longer');
           // The first and last frames of a study may fall before its first
           // throw or after its end; a short study has only a few frames.
-          // A stretch the workers count changes the picture once, when it
-          // ends; a worker the machine schedules late may stretch it over
-          // several frames, which then have nothing new to draw.
-          const changes = study.stretches > 0 ? Math.min(study.animationFrames, study.stretches) : study.animationFrames;
-          assert.ok(study.drawn >= 0.75 * (changes - 2),
-            `pictures drawn ${study.drawn} in ${study.animationFrames} animation frames (${study.stretches} stretches counted by the workers)`);
+          assert.ok(study.drawn >= 0.75 * (study.animationFrames - 2),
+            `pictures drawn ${study.drawn} in ${study.animationFrames} animation frames`);
           study.growing = growing;
           browserTimes.push(study.ms);
           if (!watched) watched = study;
@@ -885,7 +868,7 @@ async function main() {
         const nativeMs = median(nativeTimes);
         const of = runs > 1 ? 'median of ' : '';
         results.push(`${count} throws: browser ${browserMs.toFixed(0)} ms (${of}${list(browserTimes)}; Enter to the again prompt), native headless program with 87=F ${nativeMs.toFixed(0)} ms (${of}${list(nativeTimes)}; the whole process); ratio ${(browserMs / nativeMs).toFixed(2)}`);
-        results.push(`${count} throws: long tasks (>= 50 ms) ${watched.longTasks.length ? watched.longTasks.map((task) => `${task.duration.toFixed(0)} ms`).join(", ") : "none"}; longest run of the program without giving control back ${watched.longestRunMs.toFixed(1)} ms; longest gap between animation frames ${watched.longestFrameGap.toFixed(1)} ms; ${watched.drawn} pictures drawn in ${watched.animationFrames} animation frames, ${watched.stretches} stretches counted by the workers; the bars grew in ${watched.growing} of ${watched.barPixels.length} frames sampled (lit pixels: ${watched.barPixels.length > 12 ? `${watched.barPixels.slice(0, 12).join(' ')} ...` : watched.barPixels.join(' ')})`);
+        results.push(`${count} throws: long tasks (>= 50 ms) ${watched.longTasks.length ? watched.longTasks.map((task) => `${task.duration.toFixed(0)} ms`).join(", ") : "none"}; longest run of the program without giving control back ${watched.longestRunMs.toFixed(1)} ms; longest gap between animation frames ${watched.longestFrameGap.toFixed(1)} ms; ${watched.drawn} pictures drawn in ${watched.animationFrames} animation frames; the bars grew in ${watched.growing} of ${watched.barPixels.length} frames sampled (lit pixels: ${watched.barPixels.length > 12 ? `${watched.barPixels.slice(0, 12).join(' ')} ...` : watched.barPixels.join(' ')})`);
         await page.close();
       });
     }
