@@ -560,7 +560,8 @@ async function main() {
       for (const how of firefox ? ['Pause', 'button'] : ['Pause', 'ScrollLock', 'button']) {
         const { page } = await openPage('?ticks=0');
         await waitState(page, 'waiting');
-        // A count no run of this test can finish: the break comes first.
+        // Slowed, a count no run of this test can finish: the break comes first.
+        await page.click('#slower');
         await page.keyboard.type('1E30');
         await page.keyboard.press('Enter');
         await waitState(page, 'running');
@@ -744,7 +745,10 @@ async function main() {
       assert.equal(difference(await canvasPixels(linked.page, 'off'), before).count, 0, 'the linked page shows the same canvas');
       await expectSnapshot(linked.page, path.join(work, 'numbers', waits[waits.length - 1].replace('.json', '.png')), 'the linked study');
 
-      // While a study runs the panel follows it, frame by frame, to its end.
+      // While a study runs the panel follows it, frame by frame, to its end
+      // (slowed: at full speed any study ends within a frame or two).
+      await linked.page.click('#slower');
+      await expectSpeed(linked.page, 'slowed 1/7');
       await linked.page.click('#numbers-button');
       await linked.page.evaluate(() => {
         window.summaries = [];
@@ -756,31 +760,30 @@ async function main() {
         requestAnimationFrame(sample);
       });
       await linked.page.keyboard.press('s');
-      for (const key of [...'300000000', 'Enter']) {
+      for (const key of [...'300000', 'Enter']) {
         await waitState(linked.page, 'waiting');
         await linked.page.keyboard.press(key);
       }
       await waitState(linked.page, 'waiting', 120000);
-      await linked.page.waitForFunction(() => /^300000000 throws, finished/.test(document.getElementById('numbers-summary').textContent), { timeout: 5000 });
+      await linked.page.waitForFunction(() => /^300000 throws, finished/.test(document.getElementById('numbers-summary').textContent), { timeout: 5000 });
       const summaries = await linked.page.evaluate(() => window.summaries);
       const running = summaries.filter((t) => / under way;/.test(t)).map((t) => Number(t.split(' ')[0]));
-      assert.ok(running.length >= 2 && running.every((n, i) => i === 0 || n > running[i - 1]) && running[running.length - 1] < 300000000,
+      assert.ok(running.length >= 2 && running.every((n, i) => i === 0 || n > running[i - 1]) && running[running.length - 1] < 300000,
         `the panel grew with the study: ${summaries.join(' | ')}`);
       assert.deepEqual(linked.log.errors, []);
-      results.push(`numbers: a study of 1000 on the real clock (tick ${ticks}): the panel's counts and chi-square are the headless ones, dicestudy.csv is the headless --counts - output byte for byte, Copy link gave ${expectedLink.slice(site.url.length)} (clipboard: ${copied === expectedLink ? 'the same' : copied}), and the fresh page it opens shows the same canvas as the first and as the headless snapshot; while 300000000 throws ran the panel showed ${running.length} counts on the way`);
+      results.push(`numbers: a study of 1000 on the real clock (tick ${ticks}): the panel's counts and chi-square are the headless ones, dicestudy.csv is the headless --counts - output byte for byte, Copy link gave ${expectedLink.slice(site.url.length)} (clipboard: ${copied === expectedLink ? 'the same' : copied}), and the fresh page it opens shows the same canvas as the first and as the headless snapshot; while 300000 slowed throws ran the panel showed ${running.length} counts on the way`);
       await linked.page.close();
       await fresh.close();
       await page.close();
     });
 
     // A million throws, the study timed beside the native program's; a
-    // hundred times as many; and 10^9, long enough in the SIMD build too to
-    // watch the bars through many frames. The long tier
-    // (DICESTUDY_WEB_LONG=1) watches 10^10 as well.
-    const studies = [['1000000', 3], ['100000000', 1], ['1000000000', 1]];
+    // hundred times as many; 10^9; and 1E30, far past the generator's
+    // cycle. The long tier (DICESTUDY_WEB_LONG=1) watches 10^10 as well.
+    const studies = [['1000000', 3], ['100000000', 1], ['1000000000', 1], ['1E30', 1]];
     if (process.env.DICESTUDY_WEB_LONG === '1') studies.push(['10000000000', 1]);
     for (const [count, runs] of studies) {
-      await test(`a study of ${count} throws keeps the page responsive and the bars grow`, async () => {
+      await test(`a study of ${count} throws keeps the page responsive`, async () => {
         const { page } = await openPage('?ticks=0');
         const browserTimes = [];
         let watched;
@@ -833,13 +836,6 @@ async function main() {
           });
           const { barPixels } = study;
           const growing = barPixels.filter((v, i) => i > 0 && v > barPixels[i - 1]).length;
-          const first = Math.min(...barPixels);
-          const last = Math.max(...barPixels);
-          // A million throws and 10^8 may take only a few frames now; the
-          // long studies are the ones that must show the bars part grown.
-          if (count.length >= 10)
-            assert.ok(growing >= 2 && barPixels.some((v) => v > first && v < last),
-              `frames taken during the study show the bars part grown, and growing: ${barPixels.join(' ')}`);
           // A loaded machine (the test command runs its stages side by side)
           // stretches a slice past the browser's 50 ms mark now and then; a
           // page that kept control through a study would run for far longer.
@@ -893,7 +889,8 @@ async function main() {
       await expectSnapshot(page, path.join(work, 'title36', '004.png'), 'touch study of 36');
       await tap('s');
       await waitState(page, 'waiting');
-      // Far more throws than the test waits for: the break comes first.
+      // Slowed, far more throws than the test waits for: the break comes first.
+      await touch('#slower');
       for (const key of [...'999999999990', 'Backspace', 'Enter']) {
         await waitState(page, 'waiting');
         await tap(key);
