@@ -468,7 +468,8 @@ async function main() {
       return { throws: Number(/^(\d+) throws/.exec(summary)[1]), seed: /\(seed ([0-9A-F]+)\)/.exec(summary)[1], summary, counts };
     };
     await test('long studies end as the program does, a broken one too', async () => {
-      for (const [lanes, query] of [['simd128', '?ticks=7'], ['plain', '?ticks=7&lanes=plain']]) {
+      // An address of the page's from when it had workers still works.
+      for (const [lanes, query] of [['simd128', '?ticks=7&workers=4'], ['plain', '?ticks=7&lanes=plain']]) {
         const name = `long-${lanes}`;
         const { page, reference } = await scriptCase(name, query, ['--ticks', '7'], [...'2000000000', 'Enter', 'n']);
         const shown = await panelStudy(page);
