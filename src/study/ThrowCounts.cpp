@@ -1,7 +1,5 @@
 #include "study/ThrowCounts.h"
 
-#include <algorithm>
-
 #include "study/Dice.h"
 #include "study/ThrowCountsVector.h"
 
@@ -79,16 +77,4 @@ uint32_t countThrows(Lanes lanes, uint32_t seed, uint64_t throws, uint64_t* coun
     throws -= done;
   }
   return countScalar(seed, throws, counts);
-}
-
-std::vector<ThrowBlock> throwBlocks(uint32_t seed, uint64_t throws, int parts) {
-  const auto count = static_cast<uint64_t>(std::max(parts, 1));
-  const uint64_t each = throws / count;
-  const SeedMap jump = seedSteps(2 * each);
-  std::vector<ThrowBlock> blocks(count);
-  for (uint64_t i = 0; i < count; ++i) {
-    blocks[i] = {seed, i + 1 == count ? throws - each * (count - 1) : each};
-    seed = jump(seed);
-  }
-  return blocks;
 }

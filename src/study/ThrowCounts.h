@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <vector>
 
 // How the sums of many throws are counted: lanes of the generator, each a
 // contiguous block of the throws found by jump-ahead, in plain registers or
@@ -17,12 +16,3 @@ Lanes widestLanes(int vectorBytes);
 // Adds to counts[2..12] the sums of `throws` throws from `seed` (two
 // generator steps a throw, a die from each) and returns the seed after them.
 uint32_t countThrows(Lanes lanes, uint32_t seed, uint64_t throws, uint64_t* counts);
-
-// A stretch of throws cut into `parts` contiguous blocks (the last takes
-// what does not divide), each with the seed it starts from: counted apart
-// and added, the blocks give the stretch's counts.
-struct ThrowBlock {
-  uint32_t seed = 0;
-  uint64_t throws = 0;
-};
-std::vector<ThrowBlock> throwBlocks(uint32_t seed, uint64_t throws, int parts);

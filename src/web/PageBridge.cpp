@@ -51,26 +51,6 @@ EM_JS(void, page_wait_for_event, (int state, double timeoutMs), {
 EM_JS(void, page_yield, (), {
   Asyncify.handleSleep(function(wakeUp) { dicestudyPage.soon(wakeUp); });
 });
-EM_JS(int, page_counter_workers, (), { return dicestudyPage.counterWorkers(); });
-EM_JS(void, page_count_throws, (const uint32_t* seeds, const double* throws, int blocks), {
-  var list = [];
-  for (var i = 0; i < blocks; i++) list.push({ seed: HEAPU32[(seeds >> 2) + i], throws: HEAPF64[(throws >> 3) + i] });
-  dicestudyPage.countThrows(list);
-});
-EM_JS(int, page_await_counts, (double* counts, uint32_t* after), {
-  return Asyncify.handleSleep(function(wakeUp) {
-    dicestudyPage.showState(0);
-    dicestudyPage.awaitCounts(function(result) {
-      if (!result) {
-        wakeUp(0);
-        return;
-      }
-      for (var k = 0; k < 13; k++) HEAPF64[(counts >> 3) + k] = result.counts[k];
-      for (var j = 0; j < result.blocks; j++) HEAPU32[(after >> 2) + j] = result.seeds[j];
-      wakeUp(result.blocks);
-    });
-  });
-});
 // clang-format on
 
 namespace page {
@@ -137,28 +117,6 @@ double now() { return emscripten_get_now(); }
 void waitForFrame(State state) { page_wait_for_frame(static_cast<int>(state)); }
 void waitForEvent(State state, double timeoutMs) { page_wait_for_event(static_cast<int>(state), timeoutMs); }
 void yieldBriefly() { page_yield(); }
-int counterWorkers() { return page_counter_workers(); }
-
-void countInWorkers(const std::vector<ThrowBlock>& blocks) {
-  std::vector<uint32_t> seeds;
-  std::vector<double> throws;
-  for (const ThrowBlock& block : blocks) {
-    seeds.push_back(block.seed);
-    throws.push_back(static_cast<double>(block.throws));
-  }
-  page_count_throws(seeds.data(), throws.data(), static_cast<int>(blocks.size()));
-}
-
-size_t awaitCounts(size_t blocks, uint64_t* counts, std::vector<uint32_t>& seedsAfter) {
-  double added[13] = {};
-  seedsAfter.assign(blocks, 0);
-  const int counted = page_await_counts(added, seedsAfter.data());
-  if (counted <= 0 || static_cast<size_t>(counted) > blocks) return 0;
-  seedsAfter.resize(static_cast<size_t>(counted));
-  for (int k = 2; k <= 12; ++k) counts[k] += static_cast<uint64_t>(added[k]);
-  return static_cast<size_t>(counted);
-}
-
 void reportLongestRun(double milliseconds) { page_report_longest_run(milliseconds); }
 
 }  // namespace page

@@ -2,10 +2,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "pc/Render.h"
-#include "study/ThrowCounts.h"
 #include "web/WebKeys.h"
 
 // The page around the program (page.js): what it shows, what the user did.
@@ -63,16 +61,6 @@ void waitForFrame(State state);
 void waitForEvent(State state, double timeoutMs);
 // Gives control back to the browser for as short a time as it allows.
 void yieldBriefly();
-// How many workers the page counts a long study's blocks of throws in (0:
-// none), starting them the first time; -1 while they start.
-int counterWorkers();
-// Gives the blocks to the workers, which count them meanwhile; then
-// awaitCounts gives control back to the browser until they have counted
-// them all, or the first ones by the next frame or the user's next event:
-// it adds those blocks' counts to counts[2..12], gives the seed each ended
-// at and returns how many they are. 0 when the workers could not count them.
-void countInWorkers(const std::vector<ThrowBlock>& blocks);
-size_t awaitCounts(size_t blocks, uint64_t* counts, std::vector<uint32_t>& seedsAfter);
 // How long the program ran at most without giving control back.
 void reportLongestRun(double milliseconds);
 

@@ -10,15 +10,12 @@
 
 #include "frontend/ScreenText.h"
 #include "frontend/StudyReport.h"
-#include "study/Dice.h"
-#include "study/ThrowCounts.h"
 #include "web/WebKeys.h"
 
 namespace {
 // How long the program may work before the browser gets its thread back:
 // well inside a frame, and far below the 50 ms that makes a page feel stuck.
 constexpr double sliceMs = 10;
-constexpr double startingSliceMs = 1;
 // Looking at the clock costs a call out of the module: the program is asked
 // about once every quarter to whole millisecond, the number of writes between
 // adapting to how fast it writes.
@@ -26,14 +23,6 @@ constexpr double checkAtLeastMs = 0.25;
 constexpr double checkAtMostMs = 1;
 constexpr uint32_t longestStride = 1 << 16;
 constexpr uint32_t firstStride = 64;
-// A worker's block of a long study, about 2 ms of its lanes. A stretch
-// gives each worker many, taken as they finish, so that a worker slowed by
-// the machine's other work holds the others up less; it ends at the next
-// frame or event (at a hidden page's, by its size), with the blocks given
-// out by then.
-constexpr uint64_t simdBlockThrows = uint64_t{1} << 21;
-constexpr uint64_t plainBlockThrows = uint64_t{1} << 20;
-constexpr uint64_t blocksAWorker = 16;
 
 std::string joined(const std::vector<std::string>& lines) {
   std::string text;
@@ -161,10 +150,7 @@ void WebSession::programEnding(EndReason /*reason*/) {
   present();
 }
 
-void WebSession::throwsEnded() {
-  startingWorkers_ = false;
-  csv_ += counts_.throwsEnded();
-}
+void WebSession::throwsEnded() { csv_ += counts_.throwsEnded(); }
 
 uint32_t WebSession::programRuns() {
   double now = page::now();
@@ -174,55 +160,12 @@ uint32_t WebSession::programRuns() {
     stride_ *= 2;
   else if (since > checkAtMostMs && stride_ > 1)
     stride_ /= 2;
-  // Starting workers needs the page's thread for a moment many times over:
-  // shorter slices start them sooner.
-  if (now - lastYield_ >= (startingWorkers_ ? startingSliceMs : sliceMs)) {
+  if (now - lastYield_ >= sliceMs) {
     takeEvents();
     giveBack(page::State::running, false);
     lastCheck_ = page::now();
   }
   return stride_;
-}
-
-uint64_t WebSession::blockThrows() { return lanesRun(Lanes::simd128) ? simdBlockThrows : plainBlockThrows; }
-
-// Two blocks at least: fewer throws are counted here as fast. The workers
-// start at the first study with that many throws left, and count from when
-// they are ready; the program counts meanwhile.
-Host::ThrowStretch WebSession::throwStretch(uint64_t throwsLeft) {
-  const uint64_t block = blockThrows();
-  if (throwsLeft < 2 * block) return {};
-  workers_ = page::counterWorkers();
-  startingWorkers_ = workers_ < 0;
-  if (workers_ < 2) return {};
-  return {2 * block, static_cast<uint64_t>(workers_) * blocksAWorker * block};
-}
-
-uint64_t WebSession::countThrows(uint32_t seed, uint64_t throws, uint64_t* counts) {
-  const uint64_t block = blockThrows();
-  const std::vector<ThrowBlock> blocks =
-      throwBlocks(seed, throws, static_cast<int>((throws + block - 1) / block));
-  page::countInWorkers(blocks);
-  // While they count: a frame due shows the screen as the last stretch left
-  // it, and the browser has its thread.
-  if (page::frameDue()) present();
-  noteRun();
-  uint64_t added[13] = {};
-  std::vector<uint32_t> seedsAfter;
-  const size_t counted = page::awaitCounts(blocks.size(), added, seedsAfter);
-  lastYield_ = page::now();
-  // A Break pressed meanwhile ends the study at the last throw counted.
-  takeEvents();
-  // Each block must end where the next one starts, the last where the
-  // stretch ends.
-  uint64_t throwsCounted = 0;
-  for (size_t i = 0; i < counted; ++i) {
-    const uint32_t next = i + 1 < blocks.size() ? blocks[i + 1].seed : seedSteps(2 * throws)(seed);
-    if (seedsAfter[i] != next) return 0;
-    throwsCounted += blocks[i].throws;
-  }
-  for (int k = 2; k <= 12; ++k) counts[k] += added[k];
-  return throwsCounted;
 }
 
 bool WebSession::holdForFrame() {

@@ -28,8 +28,6 @@ class WebSession : public Host {
   void programEnding(EndReason reason) override;
   void throwsEnded() override;
   uint32_t programRuns() override;
-  ThrowStretch throwStretch(uint64_t throwsLeft) override;
-  uint64_t countThrows(uint32_t seed, uint64_t throws, uint64_t* counts) override;
   bool holdForFrame() override;
   void standardError(const std::string& line) override;
 
@@ -46,8 +44,6 @@ class WebSession : public Host {
   void giveBack(page::State state, bool untilFrame);
   // Notes how long the program ran since it last gave control back.
   void noteRun();
-  // The throws of a worker's block of a long study.
-  static uint64_t blockThrows();
   // Sleeps until the user does something or the blink phase turns, if the
   // picture shown blinks.
   void sleep(page::State state);
@@ -69,7 +65,4 @@ class WebSession : public Host {
   double lastCheck_ = 0;
   double lastYield_ = 0;
   double longestRun_ = 0;
-  // The page's workers ready to count stretches of a study.
-  int workers_ = 0;
-  bool startingWorkers_ = false;
 };

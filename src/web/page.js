@@ -7,7 +7,7 @@ window.dicestudyPage = (() => {
   const monitor = document.getElementById('monitor');
   const again = document.getElementById('again');
   const events = [];
-  const stats = { longestRunMs: 0, beeps: 0, beepsPlayed: 0, frames: 0, lastPngUrl: null, counterWorkers: 0, blocksCounted: 0, stretches: 0 };
+  const stats = { longestRunMs: 0, beeps: 0, beepsPlayed: 0, frames: 0, lastPngUrl: null };
   const states = ['running', 'waiting', 'ended'];
   const kinds = { key: 1, breakKey: 2, slower: 3, faster: 4, savePng: 5, restart: 6, saveCsv: 7 };
   let image = null;
@@ -83,7 +83,6 @@ window.dicestudyPage = (() => {
   let wakeWaiting = null;
   function push(kind, extra) {
     events.push(Object.assign({ kind }, extra));
-    cutCounting();
     if (wakeWaiting) {
       const wake = wakeWaiting;
       wakeWaiting = null;
@@ -161,136 +160,8 @@ window.dicestudyPage = (() => {
     channel.port2.postMessage(0);
   }
 
-  // Workers (counter.js) count the blocks of a long study's throws with the
-  // counter module of the build the page loaded, each taking the next block
-  // as it finishes one. They start at the first long study (the program
-  // counts alone until two are ready) and sleep between blocks and studies.
-  // ?workers=N asks for N of them (0: none).
-  const workersAsked = new URLSearchParams(location.search).get('workers');
-  let counters = null;
-  let countersBroken = false;
-  function stopCounters(error) {
-    if (countersBroken) return;
-    countersBroken = true;
-    console.warn(`dicestudy: the throws are counted without workers (${error})`);
-    if (counters && counters.failed) counters.failed();
-  }
-  // The module is compiled here while the workers start, then given to
-  // each.
-  function startCounters(count) {
-    const file = document.documentElement.dataset.lanes === 'simd128' ? 'counter-simd.wasm' : 'counter.wasm';
-    counters = { workers: [], ready: 0, failed: null };
-    const fetched = () => fetch(file).then((response) => {
-      if (!response.ok) throw new Error(`${file}: ${response.status}`);
-      return response;
-    });
-    // Streaming compiles as the bytes come, where the server names the type.
-    const module = WebAssembly.compileStreaming(fetched())
-      .catch(() => fetched().then((response) => response.arrayBuffer()).then((bytes) => WebAssembly.compile(bytes)));
-    try {
-      for (let i = 0; i < count; i++) {
-        const worker = new Worker('counter.js');
-        worker.onerror = (event) => stopCounters(event.message || 'a worker failed');
-        worker.onmessage = ({ data }) => {
-          if (data.error) {
-            stopCounters(data.error);
-            return;
-          }
-          worker.ready = true;
-          stats.counterWorkers = ++counters.ready;
-        };
-        counters.workers.push(worker);
-      }
-    } catch (error) {
-      stopCounters(error);
-    }
-    module.then((compiled) => {
-      for (const worker of counters.workers) worker.postMessage({ module: compiled });
-    }, stopCounters);
-  }
-  // The workers ready to count; -1 while they start.
-  function counterWorkers() {
-    if (countersBroken || typeof Worker !== 'function' || typeof WebAssembly !== 'object') return 0;
-    // One core stays the page's. On a 15-core machine 8 workers counted 10^9
-    // throws in 264-285 ms, 12 in 177-183 ms; more were not tried.
-    const asked = workersAsked !== null ? Number(workersAsked) : (navigator.hardwareConcurrency || 1) - 1;
-    const count = Number.isInteger(asked) ? Math.max(0, Math.min(asked, 12)) : 0;
-    if (count === 0) return 0;
-    if (!counters) startCounters(count);
-    return counters.ready >= 2 || counters.ready === count ? counters.ready : -1;
-  }
-  // Gives the blocks to the ready workers, each a share (every n-th block)
-  // to count one after another without waiting on this thread;
-  // awaitCounts(done) then calls done(result) once the workers have counted
-  // them all, or sooner: at the next animation frame, or when the user does
-  // something, each stops after the block it is counting. result: { blocks,
-  // counts, seeds }, how many first blocks were counted, their counts added
-  // and the seed each ended at; null if a worker failed (the program counts
-  // the throws then, and in every later study too).
-  let job = null;
-  let jobs = 0;
-  function settle(result) {
-    const current = job;
-    if (!current || current.settled) return;
-    current.settled = true;
-    current.result = result;
-    stats.stretches++;
-    counters.failed = null;
-    if (current.done) current.done(result);
-  }
-  function settleCounted() {
-    const counts = new Array(13).fill(0);
-    const seeds = [];
-    let first = 0;
-    for (; first < job.blocks.length && job.results[first]; first++) {
-      for (let k = 0; k < 13; k++) counts[k] += job.results[first].counts[k];
-      seeds.push(job.results[first].seed);
-    }
-    settle({ blocks: first, counts, seeds });
-  }
-  function cutCounting() {
-    if (!job || job.settled || job.cut) return;
-    job.cut = true;
-    for (const worker of job.workers) worker.postMessage({ cut: job.id });
-  }
-  function countThrows(blocks) {
-    const workers = counters.workers.filter((worker) => worker.ready);
-    const current = { id: ++jobs, blocks, workers, results: [], running: workers.length, cut: false, settled: false, done: null };
-    job = current;
-    counters.failed = () => settle(null);
-    workers.forEach((worker, w) => {
-      const share = [];
-      for (let i = w; i < blocks.length; i += workers.length) share.push({ index: i, seed: blocks[i].seed, throws: blocks[i].throws });
-      worker.onmessage = ({ data }) => {
-        if (data.error) {
-          stopCounters(data.error);
-          return;
-        }
-        if (data.job !== current.id || current.settled) return;
-        if (data.done) {
-          if (--current.running === 0) settleCounted();
-          return;
-        }
-        stats.blocksCounted++;
-        current.results[data.index] = data;
-      };
-      worker.postMessage({ job: current.id, blocks: share });
-    });
-  }
-  function awaitCounts(done) {
-    if (job.settled) {
-      done(job.result);
-      return;
-    }
-    job.done = done;
-    requestAnimationFrame(cutCounting);
-  }
-
   return {
     stats,
-    counterWorkers,
-    countThrows,
-    awaitCounts,
     takeEvent: () => events.shift(),
     discardEvents: () => { events.length = 0; },
     pendingEvents: () => events.length,

@@ -140,6 +140,8 @@ async function run(h) {
       }
       said = await announced(page);
       assert.equal(said.live, 'Asked again: Quanti lanci? (How many throws?)', 'a count below 1 is asked again');
+      // Slowed, so that the study is still under way.
+      await page.click('#slower');
       await page.click('#about-button');
       for (const key of [...'1E30', 'Enter']) {
         await waitState(page, 'waiting');

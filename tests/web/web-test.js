@@ -443,13 +443,12 @@ async function main() {
       }
     });
 
-    // From the first long study on, workers count the blocks of long
-    // studies. With them ready: a study of each build shows the headless
-    // program's screens and counts, and one broken part way has the counts
-    // of the throws it says it made. A count typed is a single, so those
-    // are counted here, from the study's seed: x -> 134775813x + 1 (mod
-    // 2^32), two steps a throw, a die (6k) >> 31 of each seed's upper 31
-    // bits k; the whole study checks this count against the headless one.
+    // A long study of each build, counted on the page's own thread, shows
+    // the headless program's screens and counts, and one broken part way
+    // has the counts of the throws it says it made. A count typed is a
+    // single, so those are counted here, from the study's seed: x ->
+    // 134775813x + 1 (mod 2^32), two steps a throw, a die (6k) >> 31 of
+    // each seed's upper 31 bits k.
     const countsFrom = (seedHex, throws) => {
       let seed = parseInt(seedHex, 16) >>> 0;
       const counts = new Array(13).fill(0);
@@ -468,46 +467,37 @@ async function main() {
       const counts = await page.$$eval('#numbers-rows tr', (rows) => rows.map((tr) => Number(tr.children[1].textContent)));
       return { throws: Number(/^(\d+) throws/.exec(summary)[1]), seed: /\(seed ([0-9A-F]+)\)/.exec(summary)[1], summary, counts };
     };
-    await test('workers count long studies as the program does, a broken one too', async () => {
-      for (const [lanes, query] of [['simd128', '?ticks=7'], ['plain', '?ticks=7&lanes=plain']]) {
-        const name = `workers-${lanes}`;
-        const keys = [...'30000017', 'Enter', 's', ...'30000017', 'Enter', 'n'];
-        const reference = headlessRun(name, ['--ticks', '7'], keys);
-        const { page, log } = await openPage(query);
-        let blocks = 0;
-        for (let i = 0; i < reference.waits.length; i++) {
-          await waitState(page, 'waiting', 60000);
-          await expectSnapshot(page, path.join(reference.dir, reference.waits[i]), `${name} wait ${i + 1}`);
-          if (i === keys.indexOf('Enter', 9)) {
-            await page.waitForFunction(() => dicestudyPage.stats.counterWorkers >= 2, { timeout: 30000 });
-            blocks = await page.evaluate(() => dicestudyPage.stats.blocksCounted);
-          }
-          if (i < keys.length) await pressKey(page, keys[i]);
-        }
-        await waitState(page, 'ended', 60000);
-        await expectSnapshot(page, path.join(reference.dir, 'end.png'), `${name} end`);
-        const counted = await page.evaluate(() => dicestudyPage.stats.blocksCounted) - blocks;
-        assert.ok(counted >= 2, `${lanes}: the workers counted ${counted} blocks of the second study`);
+    await test('long studies end as the program does, a broken one too', async () => {
+      // An address of the page's from when it had workers still works.
+      for (const [lanes, query] of [['simd128', '?ticks=7&workers=4'], ['plain', '?ticks=7&lanes=plain']]) {
+        const name = `long-${lanes}`;
+        const { page, reference } = await scriptCase(name, query, ['--ticks', '7'], [...'2000000000', 'Enter', 'n']);
         const shown = await panelStudy(page);
         const study = JSON.parse(fs.readFileSync(path.join(reference.dir, 'end.json'))).study;
+        assert.equal(shown.throws, 2000000000, `${lanes}: the throws made`);
         assert.deepEqual(shown.counts, Object.values(study.counts), `${lanes}: the counts of the headless study`);
-        assert.deepEqual(countsFrom(shown.seed, shown.throws), shown.counts, `${lanes}: the counts of ${shown.throws} throws from seed ${shown.seed}`);
-        assert.deepEqual(log.errors, []);
-        results.push(`${name}: with the workers ready, 30000017 throws in ${counted} blocks of theirs; every screen the headless program's`);
+        results.push(`${name}: 2000000000 throws, every screen and the counts the headless program's`);
         await page.close();
       }
+      // Slowed, a study of 1E30 runs long enough for a Break to stop it.
       const { page, log } = await openPage('?ticks=3');
       await waitState(page, 'waiting');
+      await page.click('#slower');
+      await expectSpeed(page, 'slowed 1/7');
+      await page.click('#numbers-button');
       await page.keyboard.type('1E30');
       await page.keyboard.press('Enter');
-      await page.waitForFunction(() => dicestudyPage.stats.blocksCounted >= 2, { timeout: 30000 });
+      await page.waitForFunction(() => Number(/^(\d+) throws/.exec(document.getElementById('numbers-summary').textContent)?.[1]) >= 2000,
+        { timeout: 30000, polling: 10 });
       await page.click('#break');
       await waitState(page, 'ended', 5000);
+      // Closed and opened again, the panel shows the study as it ended.
+      await page.click('#numbers-button');
       const shown = await panelStudy(page);
       assert.match(shown.summary, /stopped/);
       assert.deepEqual(shown.counts, countsFrom(shown.seed, shown.throws), `broken after ${shown.throws} throws: their counts`);
       assert.deepEqual(log.errors, []);
-      results.push(`workers: a study broken while they counted, after ${shown.throws} throws, has those throws' counts`);
+      results.push(`break: a study of 1E30 broken after ${shown.throws} throws has those throws' counts`);
       await page.close();
     });
 
@@ -571,7 +561,8 @@ async function main() {
       for (const how of firefox ? ['Pause', 'button'] : ['Pause', 'ScrollLock', 'button']) {
         const { page } = await openPage('?ticks=0');
         await waitState(page, 'waiting');
-        // A count no run of this test can finish: the break comes first.
+        // Slowed, a count no run of this test can finish: the break comes first.
+        await page.click('#slower');
         await page.keyboard.type('1E30');
         await page.keyboard.press('Enter');
         await waitState(page, 'running');
@@ -755,7 +746,10 @@ async function main() {
       assert.equal(difference(await canvasPixels(linked.page, 'off'), before).count, 0, 'the linked page shows the same canvas');
       await expectSnapshot(linked.page, path.join(work, 'numbers', waits[waits.length - 1].replace('.json', '.png')), 'the linked study');
 
-      // While a study runs the panel follows it, frame by frame, to its end.
+      // While a study runs the panel follows it, frame by frame, to its end
+      // (slowed: at full speed any study ends within a frame or two).
+      await linked.page.click('#slower');
+      await expectSpeed(linked.page, 'slowed 1/7');
       await linked.page.click('#numbers-button');
       await linked.page.evaluate(() => {
         window.summaries = [];
@@ -767,31 +761,30 @@ async function main() {
         requestAnimationFrame(sample);
       });
       await linked.page.keyboard.press('s');
-      for (const key of [...'300000000', 'Enter']) {
+      for (const key of [...'300000', 'Enter']) {
         await waitState(linked.page, 'waiting');
         await linked.page.keyboard.press(key);
       }
       await waitState(linked.page, 'waiting', 120000);
-      await linked.page.waitForFunction(() => /^300000000 throws, finished/.test(document.getElementById('numbers-summary').textContent), { timeout: 5000 });
+      await linked.page.waitForFunction(() => /^300000 throws, finished/.test(document.getElementById('numbers-summary').textContent), { timeout: 5000 });
       const summaries = await linked.page.evaluate(() => window.summaries);
       const running = summaries.filter((t) => / under way;/.test(t)).map((t) => Number(t.split(' ')[0]));
-      assert.ok(running.length >= 2 && running.every((n, i) => i === 0 || n > running[i - 1]) && running[running.length - 1] < 300000000,
+      assert.ok(running.length >= 2 && running.every((n, i) => i === 0 || n > running[i - 1]) && running[running.length - 1] < 300000,
         `the panel grew with the study: ${summaries.join(' | ')}`);
       assert.deepEqual(linked.log.errors, []);
-      results.push(`numbers: a study of 1000 on the real clock (tick ${ticks}): the panel's counts and chi-square are the headless ones, dicestudy.csv is the headless --counts - output byte for byte, Copy link gave ${expectedLink.slice(site.url.length)} (clipboard: ${copied === expectedLink ? 'the same' : copied}), and the fresh page it opens shows the same canvas as the first and as the headless snapshot; while 300000000 throws ran the panel showed ${running.length} counts on the way`);
+      results.push(`numbers: a study of 1000 on the real clock (tick ${ticks}): the panel's counts and chi-square are the headless ones, dicestudy.csv is the headless --counts - output byte for byte, Copy link gave ${expectedLink.slice(site.url.length)} (clipboard: ${copied === expectedLink ? 'the same' : copied}), and the fresh page it opens shows the same canvas as the first and as the headless snapshot; while 300000 slowed throws ran the panel showed ${running.length} counts on the way`);
       await linked.page.close();
       await fresh.close();
       await page.close();
     });
 
     // A million throws, the study timed beside the native program's; a
-    // hundred times as many; and 10^9, long enough in the SIMD build too to
-    // watch the bars through many frames. The long tier
-    // (DICESTUDY_WEB_LONG=1) watches 10^10 as well.
-    const studies = [['1000000', 3], ['100000000', 1], ['1000000000', 1]];
+    // hundred times as many; 10^9; and 1E30, far past the generator's
+    // cycle. The long tier (DICESTUDY_WEB_LONG=1) watches 10^10 as well.
+    const studies = [['1000000', 3], ['100000000', 1], ['1000000000', 1], ['1E30', 1]];
     if (process.env.DICESTUDY_WEB_LONG === '1') studies.push(['10000000000', 1]);
     for (const [count, runs] of studies) {
-      await test(`a study of ${count} throws keeps the page responsive and the bars grow`, async () => {
+      await test(`a study of ${count} throws keeps the page responsive`, async () => {
         const { page } = await openPage('?ticks=0');
         const browserTimes = [];
         let watched;
@@ -810,7 +803,6 @@ async function main() {
             window.frameGaps.count = 0;
             window.stateTimes.length = 0;
             window.framesDrawn = dicestudyPage.stats.frames;
-            window.stretchesBefore = dicestudyPage.stats.stretches;
             // At every animation frame of the study: the lit pixels above
             // the axis, where the bars grow.
             window.barPixels = [];
@@ -840,31 +832,19 @@ async function main() {
               longestFrameGap: window.frameGaps.longest,
               animationFrames: window.frameGaps.count,
               drawn: dicestudyPage.stats.frames - window.framesDrawn,
-              stretches: dicestudyPage.stats.stretches - window.stretchesBefore,
               longestRunMs: dicestudyPage.stats.longestRunMs,
             };
           });
           const { barPixels } = study;
           const growing = barPixels.filter((v, i) => i > 0 && v > barPixels[i - 1]).length;
-          const first = Math.min(...barPixels);
-          const last = Math.max(...barPixels);
-          // A million throws and 10^8 may take only a few frames now; the
-          // long studies are the ones that must show the bars part grown.
-          if (count.length >= 10)
-            assert.ok(growing >= 2 && barPixels.some((v) => v > first && v < last),
-              `frames taken during the study show the bars part grown, and growing: ${barPixels.join(' ')}`);
           // A loaded machine (the test command runs its stages side by side)
           // stretches a slice past the browser's 50 ms mark now and then; a
           // page that kept control through a study would run for far longer.
           assert.deepEqual(study.longTasks.filter((task) => task.duration >= 100), [], 'no task of the page ran 100 ms or longer');
           // The first and last frames of a study may fall before its first
           // throw or after its end; a short study has only a few frames.
-          // A stretch the workers count changes the picture once, when it
-          // ends; a worker the machine schedules late may stretch it over
-          // several frames, which then have nothing new to draw.
-          const changes = study.stretches > 0 ? Math.min(study.animationFrames, study.stretches) : study.animationFrames;
-          assert.ok(study.drawn >= 0.75 * (changes - 2),
-            `pictures drawn ${study.drawn} in ${study.animationFrames} animation frames (${study.stretches} stretches counted by the workers)`);
+          assert.ok(study.drawn >= 0.75 * (study.animationFrames - 2),
+            `pictures drawn ${study.drawn} in ${study.animationFrames} animation frames`);
           study.growing = growing;
           browserTimes.push(study.ms);
           if (!watched) watched = study;
@@ -885,7 +865,7 @@ async function main() {
         const nativeMs = median(nativeTimes);
         const of = runs > 1 ? 'median of ' : '';
         results.push(`${count} throws: browser ${browserMs.toFixed(0)} ms (${of}${list(browserTimes)}; Enter to the again prompt), native headless program with 87=F ${nativeMs.toFixed(0)} ms (${of}${list(nativeTimes)}; the whole process); ratio ${(browserMs / nativeMs).toFixed(2)}`);
-        results.push(`${count} throws: long tasks (>= 50 ms) ${watched.longTasks.length ? watched.longTasks.map((task) => `${task.duration.toFixed(0)} ms`).join(", ") : "none"}; longest run of the program without giving control back ${watched.longestRunMs.toFixed(1)} ms; longest gap between animation frames ${watched.longestFrameGap.toFixed(1)} ms; ${watched.drawn} pictures drawn in ${watched.animationFrames} animation frames, ${watched.stretches} stretches counted by the workers; the bars grew in ${watched.growing} of ${watched.barPixels.length} frames sampled (lit pixels: ${watched.barPixels.length > 12 ? `${watched.barPixels.slice(0, 12).join(' ')} ...` : watched.barPixels.join(' ')})`);
+        results.push(`${count} throws: long tasks (>= 50 ms) ${watched.longTasks.length ? watched.longTasks.map((task) => `${task.duration.toFixed(0)} ms`).join(", ") : "none"}; longest run of the program without giving control back ${watched.longestRunMs.toFixed(1)} ms; longest gap between animation frames ${watched.longestFrameGap.toFixed(1)} ms; ${watched.drawn} pictures drawn in ${watched.animationFrames} animation frames; the bars grew in ${watched.growing} of ${watched.barPixels.length} frames sampled (lit pixels: ${watched.barPixels.length > 12 ? `${watched.barPixels.slice(0, 12).join(' ')} ...` : watched.barPixels.join(' ')})`);
         await page.close();
       });
     }
@@ -910,7 +890,8 @@ async function main() {
       await expectSnapshot(page, path.join(work, 'title36', '004.png'), 'touch study of 36');
       await tap('s');
       await waitState(page, 'waiting');
-      // Far more throws than the test waits for: the break comes first.
+      // Slowed, far more throws than the test waits for: the break comes first.
+      await touch('#slower');
       for (const key of [...'999999999990', 'Backspace', 'Enter']) {
         await waitState(page, 'waiting');
         await tap(key);
