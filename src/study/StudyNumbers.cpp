@@ -5,13 +5,14 @@
 namespace {
 // The whole number a counter holds, read from its bits alone, so that no
 // arithmetic runs and no fault can be noted. Counters are whole numbers
-// from 0 to below 2^64.
-uint64_t wholeOf(const Real& r) { return static_cast<uint64_t>(r.value); }
-uint64_t wholeOf(const Working& w) {
+// from 0 to below 2^128.
+Count wholeOf(const Real& r) { return static_cast<Count>(r.value); }
+Count wholeOf(const Working& w) {
   const Ext80 bits = w.bits();
   const int exponent = (bits.signExponent & 0x7FFF) - 16383;
   if (bits.significand == 0 || exponent < 0) return 0;
-  if (exponent > 63) return UINT64_MAX;
+  if (exponent > 127) return ~Count{0};
+  if (exponent > 63) return Count{bits.significand} << (exponent - 63);
   return bits.significand >> (63 - exponent);
 }
 
