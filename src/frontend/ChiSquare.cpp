@@ -24,8 +24,8 @@ const boost::math::chi_squared_distribution<double, Policy> distribution(degrees
 // statistic: the upper tail for 10 degrees of freedom, taken in logarithms
 // so that no exponent overflows. A statistic below 2^128 x 36 has at most
 // 41 integer digits; 100 digits leave the mantissa more than 17.
-std::string upperTailText(const mp::cpp_int& numerator, const mp::cpp_int& denominator) {
-  using Float = mp::cpp_bin_float_100;
+std::string upperTailText(const Whole& numerator, const Whole& denominator) {
+  using Float = mp::number<mp::cpp_bin_float<100>, mp::et_off>;
   const Float y = Float(numerator) / Float(denominator) / 2;
   Float term = 1;
   Float sum = 1;
@@ -36,9 +36,9 @@ std::string upperTailText(const mp::cpp_int& numerator, const mp::cpp_int& denom
   const Float log10Tail = (log(sum) - y) / log(Float(10));
   const Float exponent = floor(log10Tail);
   // 10^16 to 10^17: the mantissa's 17 digits.
-  mp::cpp_int digits = round(pow(Float(10), log10Tail - exponent + 16)).convert_to<mp::cpp_int>();
-  mp::cpp_int power = exponent.convert_to<mp::cpp_int>();
-  if (digits == mp::cpp_int("100000000000000000")) {
+  Whole digits = round(pow(Float(10), log10Tail - exponent + 16)).convert_to<Whole>();
+  Whole power = exponent.convert_to<Whole>();
+  if (digits == Whole("100000000000000000")) {
     digits /= 10;
     ++power;
   }
@@ -56,24 +56,22 @@ double chiSquareUpperTail(double statistic) {
 double chiSquareLowerTail(double statistic) { return boost::math::cdf(distribution, statistic); }
 
 std::string chiSquareUpperTailText(const std::string& numerator, const std::string& denominator) {
-  return upperTailText(mp::cpp_int(numerator), mp::cpp_int(denominator));
+  return upperTailText(Whole(numerator), Whole(denominator));
 }
 
 PearsonTest pearsonTest(const std::array<Count, 13>& counts, Count throws) {
   // The sum of (c - N k/36)^2 / (N k/36) is the sum of (36 c - N k)^2 (60/k)
   // over 2160 N, all whole: at most about 2^280 for counts below 2^128.
-  const mp::cpp_int n = wideOf(throws);
-  mp::cpp_int numerator = 0;
+  const Whole n = wideOf(throws);
+  Whole numerator = 0;
   for (int sum = 2; sum <= 12; ++sum) {
     const int ways = waysOf(sum);
-    const mp::cpp_int deviation = 36 * wideOf(counts[static_cast<size_t>(sum)]) - ways * n;
+    const Whole deviation = 36 * wideOf(counts[static_cast<size_t>(sum)]) - ways * n;
     numerator += deviation * deviation * (60 / ways);
   }
-  const mp::cpp_int denominator = 2160 * n;
+  const Whole denominator = 2160 * n;
   PearsonTest test;
-  // Rounded once, to nearest (Boost divides the whole numbers and rounds
-  // by the remainder).
-  test.statistic = mp::cpp_rational(numerator, denominator).convert_to<double>();
+  test.statistic = nearestDouble(numerator, denominator);
   test.pValue = chiSquareUpperTail(test.statistic);
   test.pValueComplement = chiSquareLowerTail(test.statistic);
   // Boost's upper tail can fall an ulp short of 1; 1 - p is the exact tail there.

@@ -7,39 +7,31 @@
 #include "frontend/NumberFormat.h"
 #include "frontend/WideCount.h"
 
-namespace mp = boost::multiprecision;
-
 namespace {
-// numerator / denominator rounded once, to nearest (Boost divides the whole
-// numbers and rounds by the remainder).
-double nearest(const mp::cpp_int& numerator, const mp::cpp_int& denominator) {
-  return mp::cpp_rational(numerator, denominator).convert_to<double>();
-}
-
 // count - value exactly, then rounded: for a count below 2^53 what the
 // double subtraction gives.
 double countLess(Count count, double value) {
   int exponent = 0;
   const auto significand = static_cast<int64_t>(std::ldexp(std::frexp(value, &exponent), 53));
   exponent -= 53;  // value = significand x 2^exponent, exactly
-  if (exponent >= 0) return nearest(wideOf(count) - (mp::cpp_int(significand) << exponent), 1);
-  const mp::cpp_int scale = mp::cpp_int(1) << -exponent;
-  return nearest(wideOf(count) * scale - significand, scale);
+  if (exponent >= 0) return nearestDouble(wideOf(count) - (Whole(significand) << exponent), 1);
+  const Whole scale = Whole(1) << -exponent;
+  return nearestDouble(wideOf(count) * scale - significand, scale);
 }
 }  // namespace
 
 StudyReport reportOf(const StudyNumbers& numbers) {
   StudyReport report;
   report.numbers = numbers;
-  const mp::cpp_int throws = wideOf(numbers.throws);
+  const Whole throws = wideOf(numbers.throws);
   for (int sum = 2; sum <= 12; ++sum) {
     SumRow& row = report.rows[static_cast<size_t>(sum - 2)];
     row.sum = sum;
     row.count = numbers.counts[static_cast<size_t>(sum)];
     row.probability = waysOf(sum) / 36.0;
-    row.expected = nearest(throws * waysOf(sum), 36);
+    row.expected = nearestDouble(throws * waysOf(sum), 36);
     row.deviation = countLess(row.count, row.expected);
-    if (numbers.throws > 0) row.frequency = nearest(wideOf(row.count), throws);
+    if (numbers.throws > 0) row.frequency = nearestDouble(wideOf(row.count), throws);
   }
   if (numbers.throws > 0) report.chiSquare = pearsonTest(numbers.counts, numbers.throws);
   return report;
