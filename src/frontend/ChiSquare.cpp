@@ -1,14 +1,12 @@
 #include "frontend/ChiSquare.h"
 
 #include <boost/math/distributions/chi_squared.hpp>
-#include <boost/multiprecision/cpp_bin_float.hpp>
 #include <cfloat>
 #include <cstdint>
 
 #include "frontend/NumberFormat.h"
+#include "frontend/UpperTailText.h"
 #include "frontend/WideCount.h"
-
-namespace mp = boost::multiprecision;
 
 int waysOf(int sum) { return sum <= 7 ? sum - 1 : 13 - sum; }
 
@@ -20,33 +18,6 @@ constexpr int degreesOfFreedom = 10;
 using Policy = boost::math::policies::policy<boost::math::policies::promote_double<false>>;
 const boost::math::chi_squared_distribution<double, Policy> distribution(degreesOfFreedom);
 
-// Q(5, y) = e^-y (1 + y + y^2/2! + y^3/3! + y^4/4!) with y half the
-// statistic: the upper tail for 10 degrees of freedom, taken in logarithms
-// so that no exponent overflows. A statistic below 2^128 x 36 has at most
-// 41 integer digits; 100 digits leave the mantissa more than 17.
-std::string upperTailText(const Whole& numerator, const Whole& denominator) {
-  using Float = mp::number<mp::cpp_bin_float<100>, mp::et_off>;
-  const Float y = Float(numerator) / Float(denominator) / 2;
-  Float term = 1;
-  Float sum = 1;
-  for (int i = 1; i < degreesOfFreedom / 2; ++i) {
-    term *= y / i;
-    sum += term;
-  }
-  const Float log10Tail = (log(sum) - y) / log(Float(10));
-  const Float exponent = floor(log10Tail);
-  // 10^16 to 10^17: the mantissa's 17 digits.
-  Whole digits = round(pow(Float(10), log10Tail - exponent + 16)).convert_to<Whole>();
-  Whole power = exponent.convert_to<Whole>();
-  if (digits == Whole("100000000000000000")) {
-    digits /= 10;
-    ++power;
-  }
-  std::string text = digits.str();
-  while (text.size() > 1 && text.back() == '0') text.pop_back();
-  if (text.size() > 1) text.insert(1, ".");
-  return text + "e" + power.str();
-}
 }  // namespace
 
 double chiSquareUpperTail(double statistic) {
