@@ -10,8 +10,10 @@
 # every package is there.
 set -euo pipefail
 run_packages=(libpng16-16 libsdl2-2.0-0 libchafa0 zlib1g)
-# Boost.Math is header-only: the programs need it to build, not to run.
-build_packages=(build-essential cmake ninja-build pkg-config libpng-dev libsdl2-dev libchafa-dev zlib1g-dev libboost-math-dev)
+# Boost.Math and Boost.Multiprecision (libboost-dev) are header-only: the
+# programs need them to build, not to run.
+build_packages=(build-essential cmake ninja-build pkg-config libpng-dev libsdl2-dev libchafa-dev zlib1g-dev libboost-math-dev
+  libboost-dev)
 web_packages=(emscripten python3)
 bench_packages=(libbenchmark-dev hyperfine valgrind linux-perf)
 # The test command: lint, sanitizers and fuzzers, the unit tests, the

@@ -66,12 +66,18 @@ def upper_tail(x):
     return math.exp(-y) * sum(y**i / math.factorial(i) for i in range(5))
 
 
+def lower_tail(x):
+    # The series of the terms upper_tail leaves out: no cancellation near 0.
+    y = x / 2
+    return math.exp(-y) * sum(y**i / math.factorial(i) for i in range(5, 150)) if y < 40 else 1 - upper_tail(x)
+
+
 def relatively_near(expected, actual):
     return abs(actual - expected) <= 1e-12 * abs(expected)
 
 
 HEADER = ("study,seed_ticks,throws,complete,sum,count,frequency,probability,expected_count,deviation,"
-          "chi_square,p_value")
+          "chi_square,p_value,p_value_complement")
 
 
 def run(count, ticks, arithmetic, folder):
@@ -97,8 +103,9 @@ def check_rows_against(name, rows, study, number):
     throws = int(study["throws"])
     same = all(r["study"] == str(number) and r["seed_ticks"] == study["seedTicks"] and r["throws"] == study["throws"]
                and r["complete"] == ("true" if study["complete"] is True else "false")
-               and r["chi_square"] == study["chiSquare"] and r["p_value"] == study["pValue"] for r in rows)
-    check(f"{name}: CSV rows carry the JSON's study, chi-square and p-value", same)
+               and r["chi_square"] == study["chiSquare"] and r["p_value"] == study["pValue"]
+               and r["p_value_complement"] == study["pValueComplement"] for r in rows)
+    check(f"{name}: CSV rows carry the JSON's study, chi-square, p-value and 1 - p-value", same)
     check(f"{name}: CSV counts are the JSON's", all(r["count"] == study["counts"][r["sum"]] for r in rows))
     check(f"{name}: CSV probabilities are the JSON's", all(r["probability"] == study["probabilities"][r["sum"]] for r in rows))
     derived = True
@@ -146,6 +153,7 @@ with tempfile.TemporaryDirectory() as work:
         chi = sum(Fraction(36 * c[s] - throws * ways(s)) ** 2 / (36 * throws * ways(s)) for s in range(2, 13))
         check(f"{name}: chi-square", relatively_near(float(chi), float(study["chiSquare"])))
         check(f"{name}: p-value", relatively_near(upper_tail(float(chi)), float(study["pValue"])))
+        check(f"{name}: 1 - p-value", relatively_near(lower_tail(float(chi)), float(study["pValueComplement"])))
         check(f"{name}: degrees of freedom", study["degreesOfFreedom"] == "10")
         check_rows_against(name, rows, study, 1)
 

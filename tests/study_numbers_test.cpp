@@ -65,8 +65,8 @@ uint32_t seedFor(uint32_t ticks) {
 }
 
 // The throws of the generator from a seed, counted by sum.
-std::array<uint64_t, 13> countsFrom(uint32_t seed, uint64_t throws) {
-  std::array<uint64_t, 13> counts{};
+std::array<Count, 13> countsFrom(uint32_t seed, uint64_t throws) {
+  std::array<Count, 13> counts{};
   for (uint64_t i = 0; i < throws; ++i) {
     seed = seed * 134775813U + 1U;
     const uint64_t first = 1 + ((uint64_t{seed >> 1} * 6) >> 31);
@@ -79,7 +79,7 @@ std::array<uint64_t, 13> countsFrom(uint32_t seed, uint64_t throws) {
 
 // Pearson's statistic in long double, and its upper tail for 10 degrees of
 // freedom in closed form: Q(5, x/2) = exp(-x/2) * sum of (x/2)^i / i!, i < 5.
-long double chiSquareOf(const std::array<uint64_t, 13>& counts, uint64_t throws) {
+long double chiSquareOf(const std::array<Count, 13>& counts, Count throws) {
   long double sum = 0;
   for (int s = 2; s <= 12; ++s) {
     const long double expected = static_cast<long double>(throws) * (s <= 7 ? s - 1 : 13 - s) / 36.0L;
@@ -109,13 +109,13 @@ void checkStudy(const Study& s, bool againstReference) {
   const auto numbers = numbersOf(s, true);
   ASSERT_TRUE(numbers.has_value());
   const uint64_t count = std::stoull(s.count);
-  EXPECT_EQ(numbers->throws, count);
+  EXPECT_EQ(decimalText(numbers->throws), s.count);
   EXPECT_TRUE(numbers->complete);
   EXPECT_EQ(numbers->seedTicks, s.ticks);
   EXPECT_EQ(numbers->seed, seedFor(s.ticks));
-  uint64_t total = 0;
-  for (uint64_t c : numbers->counts) total += c;
-  EXPECT_EQ(total, numbers->throws);
+  Count total = 0;
+  for (Count c : numbers->counts) total += c;
+  EXPECT_TRUE(total == numbers->throws) << decimalText(total);
   EXPECT_EQ(numbers->counts, countsFrom(seedFor(s.ticks), count));
   if (againstReference) {
     const auto reference = numbersOf(s, false);
@@ -125,12 +125,13 @@ void checkStudy(const Study& s, bool againstReference) {
     EXPECT_EQ(reference->seed, numbers->seed);
   }
   const StudyReport report = reportOf(*numbers);
-  ASSERT_TRUE(report.chiSquare && report.pValue);
+  ASSERT_TRUE(report.chiSquare);
   const long double chiSquare = chiSquareOf(numbers->counts, numbers->throws);
-  expectRelativelyNear(chiSquare, *report.chiSquare, "chi-square");
-  expectRelativelyNear(upperTail(chiSquare), *report.pValue, "p-value");
+  expectRelativelyNear(chiSquare, report.chiSquare->statistic, "chi-square");
+  expectRelativelyNear(upperTail(chiSquare), report.chiSquare->pValue, "p-value");
+  expectRelativelyNear(1 - upperTail(chiSquare), report.chiSquare->pValueComplement, "1 - p-value");
   for (const SumRow& row : report.rows) {
-    EXPECT_EQ(row.count, numbers->counts[static_cast<size_t>(row.sum)]);
+    EXPECT_TRUE(row.count == numbers->counts[static_cast<size_t>(row.sum)]) << row.sum;
     EXPECT_EQ(row.probability, (row.sum <= 7 ? row.sum - 1 : 13 - row.sum) / 36.0);
   }
 }
@@ -157,10 +158,10 @@ TEST(StudyNumbers, AgreeForMillionsOfThrows) {
 }
 
 // The counts as the snapshot's JSON and the CSV's count column write them.
-std::string countsJson(const std::array<uint64_t, 13>& counts) {
+std::string countsJson(const std::array<Count, 13>& counts) {
   std::string text = "\"counts\": {";
   for (size_t sum = 2; sum <= 12; ++sum)
-    text += (sum == 2 ? "\"" : ", \"") + std::to_string(sum) + "\": " + std::to_string(counts[sum]);
+    text += (sum == 2 ? "\"" : ", \"") + std::to_string(sum) + "\": " + decimalText(counts[sum]);
   return text + "}";
 }
 std::string countsCsvColumn(const std::string& rows) {
@@ -177,7 +178,7 @@ std::string countsCsvColumn(const std::string& rows) {
 
 // Stopped after its first throw, one sum has been counted once; in a wide
 // study (past 16777216 throws, here from a lowered threshold) the counts
-// are in the working format, and a count of 1 must still read as 1.
+// are exact past what a Real holds, and a count of 1 must still read as 1.
 TEST(StudyNumbers, StoppedStudiesCountTheThrowsMade) {
   for (bool wide : {false, true})
     for (bool fast : {true, false})
@@ -200,7 +201,7 @@ TEST(StudyNumbers, StoppedStudiesCountTheThrowsMade) {
         ASSERT_TRUE(numbers.has_value());
         EXPECT_EQ(studyVars.wideCounters, wide) << "the study counted in the format asked for";
         EXPECT_FALSE(numbers->complete);
-        EXPECT_EQ(numbers->throws, stop);
+        EXPECT_TRUE(numbers->throws == stop) << decimalText(numbers->throws);
         const auto expected = countsFrom(seedFor(99), stop);
         EXPECT_EQ(numbers->counts, expected);
         const StudyReport report = reportOf(*numbers);
@@ -208,7 +209,7 @@ TEST(StudyNumbers, StoppedStudiesCountTheThrowsMade) {
         EXPECT_NE(json.find("\"throws\": " + std::to_string(stop) + ","), std::string::npos) << json;
         EXPECT_NE(json.find(countsJson(expected)), std::string::npos) << json;
         std::string column;
-        for (size_t sum = 2; sum <= 12; ++sum) column += std::to_string(expected[sum]) + " ";
+        for (size_t sum = 2; sum <= 12; ++sum) column += decimalText(expected[sum]) + " ";
         EXPECT_EQ(countsCsvColumn(countsCsvRows(1, report)), column);
       }
 }
@@ -291,15 +292,15 @@ TEST(StudyReport, NoStatisticsBeforeTheFirstThrow) {
   numbers.seed = 0x4368FE73;
   const StudyReport report = reportOf(numbers);
   EXPECT_FALSE(report.chiSquare.has_value());
-  EXPECT_FALSE(report.pValue.has_value());
   const std::string json = studyJson(report);
   EXPECT_NE(json.find("\"throws\": 0,"), std::string::npos) << json;
   EXPECT_NE(json.find("\"complete\": false,"), std::string::npos) << json;
   EXPECT_NE(json.find("\"seed\": \"4368FE73\","), std::string::npos) << json;
   EXPECT_NE(json.find("\"chiSquare\": null,"), std::string::npos) << json;
-  EXPECT_NE(json.find("\"pValue\": null\n"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"pValue\": null,\n"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"pValueComplement\": null\n"), std::string::npos) << json;
   const std::string rows = countsCsvRows(3, report);
-  EXPECT_EQ(rows.substr(0, rows.find('\n') + 1), "3,1573039,0,false,2,0,,0.027777777777777776,0,0,,\n");
+  EXPECT_EQ(rows.substr(0, rows.find('\n') + 1), "3,1573039,0,false,2,0,,0.027777777777777776,0,0,,,\n");
   EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 11);
 }
 

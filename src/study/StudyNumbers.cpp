@@ -5,11 +5,9 @@
 namespace {
 // The whole number a counter holds, read from its bits alone, so that no
 // arithmetic runs and no fault can be noted. Counters are whole numbers
-// from 0 to below 2^64.
-uint64_t wholeOf(const Real& r) { return static_cast<uint64_t>(r.value); }
-uint64_t wholeOf(const ExactCounter& c) {
-  return c.value > UINT64_MAX ? UINT64_MAX : static_cast<uint64_t>(c.value);
-}
+// from 0 to below 2^128.
+Count wholeOf(const Real& r) { return static_cast<Count>(r.value); }
+Count wholeOf(const ExactCounter& c) { return c.value; }
 
 template <typename Counter>
 void readCounters(const std::array<Counter, 13>& counts, StudyNumbers& numbers) {

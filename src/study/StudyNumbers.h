@@ -3,12 +3,15 @@
 #include <cstdint>
 #include <optional>
 
+#include "study/Count.h"
+
 // The study under way or last finished, as its own variables hold it: for
 // the numbers shown beside the screen. Reading it changes nothing.
 struct StudyNumbers {
-  // Throws made so far, and how often each sum 2 to 12 came up.
-  uint64_t throws = 0;
-  std::array<uint64_t, 13> counts{};
+  // Throws made so far, and how often each sum 2 to 12 came up: exact for
+  // every count a study takes.
+  Count throws = 0;
+  std::array<Count, 13> counts{};
   // The clock reading the generator was seeded from, and the seed it gave.
   uint32_t seedTicks = 0;
   uint32_t seed = 0;

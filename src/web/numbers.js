@@ -15,18 +15,64 @@
   let latest = null;
   let drawPending = false;
 
+  // Every number of the study comes as its text (page.js): the counts, past
+  // 2^53 too, are read as BigInt and shown with every digit.
   const ways = (sum) => (sum <= 7 ? sum - 1 : 13 - sum);
   const percent = (value) => `${(value * 100).toFixed(2)} %`;
-  const signed = (value) => (value > 0 ? `+${value.toFixed(2)}` : value.toFixed(2).replace(/^-0\.00$/, '0.00'));
+  // A whole number of hundredths as its digits, with two after the point.
+  const hundredths = (n) => `${n / 100n}.${String(n % 100n).padStart(2, '0')}`;
+  // count / throws as a percentage, exactly, rounded half up.
+  const share = (count, throws) => `${hundredths((count * 20000n / throws + 1n) / 2n)} %`;
+  // count - throws x ways / 36, exactly, to two places; an exact 0, or less
+  // than 0.005 below it, is 0.00.
+  function deviation(count, throws, sum) {
+    const times36 = 36n * count - BigInt(ways(sum)) * throws;
+    const size = times36 < 0n ? -times36 : times36;
+    const rounded = (size * 50n + 9n) / 18n;
+    if (times36 === 0n || (times36 < 0n && rounded === 0n)) return '0.00';
+    return `${times36 > 0n ? '+' : '-'}${hundredths(rounded)}`;
+  }
+  const statisticText = (x) => (x === 0 || (x >= 0.001 && x < 1e9) ? x.toFixed(3) : x.toPrecision(4));
+  // Near 1 as 1 less its complement; below the doubles' range from the
+  // digits and exponent the program wrote.
+  function pText(study) {
+    const complement = Number(study.pValueComplement);
+    if (complement === 0) return '1';
+    if (complement < 0.001) return `1 \u2212 ${complement.toPrecision(3)}`;
+    const [mantissa, exponent] = study.pValue.split('e');
+    if (exponent !== undefined && Number(exponent) < -300) return `${Number(mantissa).toPrecision(3)}e${exponent}`;
+    return Number(study.pValue).toPrecision(3);
+  }
 
-  // One plain sentence of what the p-value says about the dice.
-  function sayPValue(p) {
-    const often = p >= 0.01 ? `${Math.round(p * 100)} in 100` : p >= 1e-4 ? `${Math.round(p * 10000)} in 10 000` : 'almost no';
-    const verdict = p >= 0.05 ? 'nothing unusual for fair dice'
-      : p >= 0.01 ? 'somewhat unusual, though fair dice do it now and then'
-        : p >= 1e-6 ? 'rare for fair dice'
-          : 'so rare that the dice, or the generator, are not fair';
-    return `Fair dice would stray this far from the expected counts, or further, in ${often} studies: ${verdict}.`;
+  // The generator's throws repeat after 2^31 (its 2^32 states, two a throw):
+  // a study of much of that, or more, sees the generator, not dice. Too
+  // even counts come more often than by chance from about an eighth of it.
+  const cycle = 2147483648n;
+  // Plain sentences of what the p-value says about the dice, and, for a
+  // study of much of the generator's cycle or more, about the generator.
+  function sayPValue(study) {
+    const p = Number(study.pValue);
+    const complement = Number(study.pValueComplement);
+    const throws = BigInt(study.throws);
+    let said;
+    if (complement < 0.01) {
+      const often = complement >= 1e-4 ? `${Math.round(complement * 10000)} in 10 000` : 'almost no';
+      said = `Fair dice would come this close to the expected counts, or closer, in ${often} studies: the counts are too even for chance.`;
+    } else {
+      const often = p >= 0.01 ? `${Math.round(p * 100)} in 100` : p >= 1e-4 ? `${Math.round(p * 10000)} in 10 000` : 'almost no';
+      const verdict = p >= 0.05 ? 'nothing unusual for fair dice'
+        : p >= 0.01 ? 'somewhat unusual, though fair dice do it now and then'
+          : p >= 1e-6 ? 'rare for fair dice'
+            : 'so rare that the dice, or the generator, are not fair';
+      said = `Fair dice would stray this far from the expected counts, or further, in ${often} studies: ${verdict}.`;
+    }
+    if (throws < cycle) {
+      if (throws < cycle / 8n || complement >= 0.01) return said;
+      return `${said} The generator makes only 2147483648 different throws (2^31) before it repeats them, and a study of a large part of them comes out more even than fair dice: it measures the generator, not dice.`;
+    }
+    const cycles = throws / cycle;
+    const uneven = p < 0.05 ? ' The cycle itself is a little uneven (chi-square 0.00000025 or 0.0000018 a cycle, by the seed), and over so many cycles that unevenness is what the p-value sees.' : '';
+    return `${said} Past 2147483648 throws (2^31) the generator repeats its throws: this study went round its cycle ${cycles} time${cycles === 1n ? '' : 's'}, so it measures the generator, not dice.${uneven}`;
   }
 
   function link(numbers) {
@@ -51,16 +97,16 @@
       return;
     }
     const rows = [];
+    const throws = BigInt(study.throws);
     for (let sum = 2; sum <= 12; sum++) {
-      const count = study.counts[sum];
-      const expected = (study.throws * ways(sum)) / 36;
+      const count = BigInt(study.counts[sum]);
       const row = document.createElement('tr');
       const head = document.createElement('th');
       head.scope = 'row';
       head.textContent = String(sum);
       row.append(head);
-      const cells = [String(count), study.throws > 0 ? percent(count / study.throws) : '–',
-        percent(study.probabilities[sum]), signed(count - expected)];
+      const cells = [String(count), throws > 0n ? share(count, throws) : '–',
+        percent(Number(study.probabilities[sum])), deviation(count, throws, sum)];
       for (const text of cells) {
         const cell = document.createElement('td');
         cell.textContent = text;
@@ -75,8 +121,8 @@
       statistic.textContent = 'Chi-square: none before the first throw.';
       meaning.textContent = '';
     } else {
-      statistic.textContent = `Chi-square ${study.chiSquare.toFixed(3)} with ${study.degreesOfFreedom} degrees of freedom; p-value ${study.pValue.toPrecision(3)}.`;
-      meaning.textContent = sayPValue(study.pValue);
+      statistic.textContent = `Chi-square ${statisticText(Number(study.chiSquare))} with ${study.degreesOfFreedom} degrees of freedom; p-value ${pText(study)}.`;
+      meaning.textContent = sayPValue(study);
     }
     linkOutput.value = link(latest);
   }

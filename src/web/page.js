@@ -177,7 +177,11 @@ window.dicestudyPage = (() => {
     // The study's numbers (JSON, or "null") for the numbers panel
     // (numbers.js), and the CSV of the run's studies it asked for.
     showNumbers(json) {
-      document.dispatchEvent(new CustomEvent('dicestudy:numbers', { detail: { numbers: JSON.parse(json) } }));
+      // Every number as its text, so that counts past 2^53 and a p-value
+      // below the doubles' range keep their digits (numbers.js reads them).
+      const texts = json.replace(/"(?:[^"\\]|\\.)*"|-?\d+(?:\.\d+)?(?:[eE][+-]?\d+)?/g,
+        (token) => (token[0] === '"' ? token : `"${token}"`));
+      document.dispatchEvent(new CustomEvent('dicestudy:numbers', { detail: { numbers: JSON.parse(texts) } }));
     },
     requestCsv: () => push(kinds.saveCsv),
     saveCsv(text) {

@@ -83,6 +83,8 @@ async function run(h) {
         ['The closing screen', 'the program has ended'],
         ['Error N at pgm-ctr: P', 'run-time error N at position P'],
         ['Stopping a long study', 'Break'],
+        ['A p-value near 1, or a huge chi-square', 'the counts are too even for chance'],
+        ['its throws repeat every 2147483648', 'measures the generator'],
         ['?ticks=N', '?adapter=cga|ega|vga|mda'],
       ];
       for (const [said, explained] of translations)

@@ -719,9 +719,11 @@ async function main() {
       const waits = fs.readdirSync(path.join(work, 'numbers')).filter((f) => /^\d{3}\.json$/.test(f)).sort();
       const study = JSON.parse(fs.readFileSync(path.join(work, 'numbers', waits[waits.length - 1]))).study;
       assert.deepEqual(shown.rows.map((r) => Number(r[1])), Object.values(study.counts), 'the counts of the headless study');
-      assert.ok(shown.statistic.includes(`Chi-square ${study.chiSquare.toFixed(3)} `) && shown.statistic.includes(`p-value ${study.pValue.toPrecision(3)}`),
-        `${shown.statistic} says the headless chi-square ${study.chiSquare} and p-value ${study.pValue}`);
-      assert.match(shown.meaning, /^Fair dice would stray this far .*\.$/);
+      // A p-value near 1 (one study in a thousand) is shown as 1 less its complement.
+      const pShown = study.pValueComplement < 0.001 ? `1 \u2212 ${study.pValueComplement.toPrecision(3)}` : study.pValue.toPrecision(3);
+      assert.ok(shown.statistic.includes(`Chi-square ${study.chiSquare.toFixed(3)} `) && shown.statistic.includes(`p-value ${pShown}.`),
+        `${shown.statistic} says the headless chi-square ${study.chiSquare} and p-value ${study.pValue} (1 - p ${study.pValueComplement})`);
+      assert.match(shown.meaning, /^Fair dice would (stray this far|come this close) .*\.$/);
 
       await page.click('#numbers-csv');
       const file = path.join(downloads, 'dicestudy.csv');
@@ -775,6 +777,50 @@ async function main() {
       results.push(`numbers: a study of 1000 on the real clock (tick ${ticks}): the panel's counts and chi-square are the headless ones, dicestudy.csv is the headless --counts - output byte for byte, Copy link gave ${expectedLink.slice(site.url.length)} (clipboard: ${copied === expectedLink ? 'the same' : copied}), and the fresh page it opens shows the same canvas as the first and as the headless snapshot; while 300000 slowed throws ran the panel showed ${running.length} counts on the way`);
       await linked.page.close();
       await fresh.close();
+      await page.close();
+    });
+
+    // Counts past 2^53 and a p-value past the doubles' range, as the program
+    // sends them for whole cycles of the generator (2^31 throws from seed 0,
+    // the counts below) at one cycle and at 3.4028235E38 throws: the panel
+    // shows every digit and says what the p-value means there.
+    await test('the numbers panel keeps every digit of counts past 2^53 and of a tiny p-value', async () => {
+      const cycle = [59652325n, 119304648n, 178956970n, 238609294n, 298261618n, 357913936n, 298261623n, 238609292n, 178956970n, 119304648n, 59652324n];
+      const numbersOf = (times, chiSquare, pValue, pValueComplement) => {
+        const counts = cycle.map((c, i) => `"${i + 2}": ${c * times}`).join(', ');
+        const probabilities = cycle.map((c, i) => `"${i + 2}": ${(i < 6 ? i + 1 : 11 - i) / 36}`).join(', ');
+        return `{\n  "study": {\n    "throws": ${times * 2147483648n},\n    "complete": true,\n    "counts": {${counts}},\n    "seedTicks": 0,\n`
+          + `    "seed": "00000000",\n    "probabilities": {${probabilities}},\n    "chiSquare": ${chiSquare},\n    "degreesOfFreedom": 10,\n`
+          + `    "pValue": ${pValue},\n    "pValueComplement": ${pValueComplement}\n  },\n  "count": "${times * 2147483648n}"\n}\n`;
+      };
+      const { page, log } = await openPage('?ticks=0');
+      await waitState(page, 'waiting');
+      await page.click('#numbers-button');
+      const shownFor = async (json, throws) => {
+        const before = await page.$eval('#numbers-summary', (e) => e.textContent);
+        await page.evaluate((text) => dicestudyPage.showNumbers(text), json);
+        await page.waitForFunction((b) => document.getElementById('numbers-summary').textContent !== b, { timeout: 5000 }, before);
+        assert.equal(await page.$eval('#numbers-summary', (e) => e.textContent), `${throws} throws, finished; seeded at tick 0 (seed 00000000).`);
+        return page.evaluate(() => ({
+          rows: [...document.querySelectorAll('#numbers-rows tr')].map((tr) => [...tr.children].map((c) => c.textContent)),
+          statistic: document.getElementById('numbers-statistic').textContent,
+          meaning: document.getElementById('numbers-meaning').textContent,
+        }));
+      };
+      const times = 158456315583795709447797473280n;
+      const largest = await shownFor(numbersOf(times, '3.937272820412805e+22', '4.7645148523982704e-8549679298264670826623', '1'), '340282346638528859811704183484516925440');
+      assert.deepEqual(largest.rows.map((r) => r[1]), cycle.map((c) => String(c * times)), 'every digit of each count');
+      assert.deepEqual([largest.rows[0].slice(2), largest.rows[5].slice(2)],
+        [['2.78 %', '2.78 %', '+228881344732149358091263016960.00'], ['16.67 %', '16.67 %', '-845100349780243783721586524160.00']],
+        'the shares and the exact deviations');
+      assert.equal(largest.statistic, 'Chi-square 3.937e+22 with 10 degrees of freedom; p-value 4.76e-8549679298264670826623.');
+      assert.match(largest.meaning, /^Fair dice would stray this far .* almost no studies: .* went round its cycle 158456315583795709447797473280 times, so it measures the generator, not dice\. The cycle itself is a little uneven/);
+      const one = await shownFor(numbersOf(1n, '2.484768629074097e-7', '1', '2.4665987512388997e-37'), '2147483648');
+      assert.deepEqual(one.rows.map((r) => r[1]), cycle.map(String));
+      assert.equal(one.statistic, 'Chi-square 2.485e-7 with 10 degrees of freedom; p-value 1 \u2212 2.47e-37.');
+      assert.match(one.meaning, /^Fair dice would come this close .* almost no studies: the counts are too even for chance\. .* went round its cycle 1 time, so it measures the generator, not dice\.$/);
+      assert.deepEqual(log.errors, []);
+      results.push(`numbers of whole cycles: at 3.4028235E38 throws the panel shows every digit, "${largest.statistic}"; at one cycle "${one.statistic}"`);
       await page.close();
     });
 
