@@ -67,7 +67,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # dpkg-shlibdeps reads the libraries the programs link (libc6, libstdc++6,
-# libgcc-s1, libpng16-16, libsdl2-2.0-0) and writes Depends with versions.
+# libgcc-s1, libsdl2-2.0-0, libchafa0, zlib1g; no libpng, the programs
+# write PNG files themselves) and writes Depends with versions.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Debian keeps manual pages compressed; the staged tree gets gzip -9n.
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/CompressManPages.cmake)

@@ -1,28 +1,31 @@
 #!/usr/bin/env bash
 # Installs what dicestudy needs on Debian 12, by profile:
 #   run    the libraries the built programs use
-#   build  run, and what builds the window and the headless runner
+#   build  run, and what builds the window, the terminal and the headless
+#          runner
 #   web    build, and what builds and serves the web page
 #   bench  build, and the tools that time and profile it
-#   test   everything: what the test command uses, and bench (the default)
+#   test   everything: what the test command uses (libpng too, which the
+#          tests read PNG files with), and bench (the default)
 #   scripts/install-dependencies.sh [run|build|web|bench|test]...
 # Works as root and, through sudo, for an ordinary user; does nothing when
 # every package is there.
 set -euo pipefail
-run_packages=(libpng16-16 libsdl2-2.0-0 libchafa0 zlib1g)
+run_packages=(libsdl2-2.0-0 libchafa0 zlib1g)
 # Boost.Math and Boost.Multiprecision (libboost-dev) are header-only: the
 # programs need them to build, not to run.
-build_packages=(build-essential cmake ninja-build pkg-config libpng-dev libsdl2-dev libchafa-dev zlib1g-dev libboost-math-dev
+build_packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libchafa-dev zlib1g-dev libboost-math-dev
   libboost-dev)
 web_packages=(emscripten python3)
 bench_packages=(libbenchmark-dev hyperfine valgrind linux-perf)
-# The test command: lint, sanitizers and fuzzers, the unit tests, the
+# The test command: lint, sanitizers and fuzzers, the unit tests (with
+# libpng, which the programs do not use: they write PNG files themselves), the
 # window under a virtual X server, the terminal in tmux and xterm, the
 # package and its validators, the web page in chromium and firefox; git
 # lists the sources the format check reads (a tarball has no git of its own).
 test_packages=(
   clang clang-tidy clang-format libclang-rt-14-dev git
-  libgtest-dev
+  libgtest-dev libpng-dev
   xvfb xdotool imagemagick x11-utils
   tmux xterm chafa
   dpkg-dev file desktop-file-utils appstream man-db groff-base

@@ -9,11 +9,16 @@ check_format() {
 
 # build CONFIGURE_PRESET BUILD_PRESET. -Werror covers the compilers; a
 # warning of another tool (emscripten's linker, say) fails the stage too.
+# Up to four builds run at once beside clang-tidy on every core, so each
+# takes half the cores (two at least) unless CMAKE_BUILD_PARALLEL_LEVEL
+# says how many.
 build() {
-  local log
+  local log jobs
   log=$(mktemp)
+  jobs=$(($(nproc) / 2))
+  [ "$jobs" -ge 2 ] || jobs=2
   cmake --preset "$1" >/dev/null
-  cmake --build --preset "$2" 2>&1 | tee "$log"
+  cmake --build --preset "$2" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$jobs}" 2>&1 | tee "$log"
   if grep -i 'warning:' "$log"; then
     rm -f "$log"
     echo "build $2: the warnings above"

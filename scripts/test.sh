@@ -46,6 +46,7 @@ stage tsan-build    default                        -- build tsan tsan
 stage tsan-tests    default     after tsan-build    -- run_ctest tsan tsan
 stage web-build     default,long                   -- build web-dev web
 stage web-packages  default,long                   -- web_packages
+stage readme-site   default,long after web-build   -- python3 tests/readme_facts_test.py README.md build/web/site
 stage web-chromium  default     after web-build web-packages release-build -- env WEB_TEST_PREPARED=1 tests/web/web-test.sh build/release/dicestudy-headless chromium
 stage web-firefox   default     after web-build web-packages release-build -- env WEB_TEST_PREPARED=1 tests/web/web-test.sh build/release/dicestudy-headless firefox
 stage web-long      long        after web-build web-packages release-build -- env WEB_TEST_PREPARED=1 DICESTUDY_WEB_LONG=1 tests/web/web-test.sh build/release/dicestudy-headless chromium

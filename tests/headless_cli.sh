@@ -113,6 +113,27 @@ $'--\e]0;title\a'|unknown option '--\x1b]0;title\x07' (see --help)
 --counts "$work"|--counts: cannot write $work: Is a directory
 --counts /dev/full|--counts: cannot write /dev/full: No space left on device
 CASES
+# A run refused at start writes nothing: a --counts file that cannot be
+# written leaves no --snapshots folder made and an earlier run's snapshots
+# in place, and a --snapshots folder that cannot be made no counts file.
+mkdir -p "$work/earlier"
+echo kept >"$work/earlier/001.png"
+# options | what must not be there afterwards | what must still be there
+while IFS='|' read -r arguments gone kept; do
+  eval "set -- $arguments"
+  "$headless" --ticks 0 --keys '36{Enter}n' "$@" >"$work/out" 2>"$work/err"
+  status=$?
+  check "refused ($arguments): exit 2, one line" test "$status" -eq 2 -a "$(wc -l <"$work/err")" -eq 1
+  check "refused ($arguments): $gone is not there" test ! -e "$gone"
+  if [ -n "$kept" ]; then check "refused ($arguments): $kept is as it was" test "$(cat "$kept" 2>/dev/null)" = kept; fi
+done <<CASES
+--snapshots "$work/made/shots" --counts "$work/missing/counts.csv"|$work/made|
+--snapshots "$work/made/shots/" --counts "$work"|$work/made|
+--snapshots "$work/earlier" --counts /dev/full|$work/earlier/end.png|$work/earlier/001.png
+--snapshots "$work/a-file/new" --counts "$work/refused.csv"|$work/refused.csv|
+CASES
+check "refused runs leave the folder they were given" test -d "$work/earlier"
+
 # -- ends the options: a run, and a value that is "--" stays a value.
 "$headless" --ticks 0 --keys -- -- >"$work/out" 2>"$work/err"
 check "-- after the options runs" test $? -eq 0

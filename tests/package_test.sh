@@ -52,11 +52,12 @@ check "a Description with a long part" bash -c "grep -q '^ [^ ]' '$work/control'
 # is only the tests' (goldens), so the package does not need it.
 needed=(libc6 libstdc++6 libgcc-s1)
 if [ $window -eq 1 ]; then needed+=(libsdl2-2.0-0); fi
-if [ $term -eq 1 ]; then needed+=(libchafa0); fi
+if [ $term -eq 1 ]; then needed+=(libchafa0 zlib1g); fi
 field Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//' >"$work/depends"
 for library in "${needed[@]}"; do
   check "Depends on $library" grep -qx -- "$library" "$work/depends"
 done
+check "Depends on no libpng" bash -c "! grep -q '^libpng' '$work/depends'"
 
 # The installed tree, exactly.
 root="$work/root"

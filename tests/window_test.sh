@@ -4,7 +4,8 @@
 # with PrintScreen (one picture however long it is held), the speed keys,
 # Alt+Enter twice, the CPU use while idle at each prompt and on the error
 # screen and at the slowest speed, a quiet standard error and an orderly
-# end. Also, without a display: the options and, for the study, one line.
+# end. Also, without a display: the options and, for the study, one line
+# and no file written.
 # Usage: window_test.sh path/to/dicestudy path/to/dicestudy-headless
 set -u
 window=$(readlink -f "$1")
@@ -69,9 +70,24 @@ done <<CASES
 --arithmetic soft|2|^$|^dicestudy: --arithmetic takes x87, software or detect, not 'soft'|1
 --arithmetic=x87 --bogus|2|^$|^dicestudy: unknown argument '--bogus'|1
 --counts|2|^$|^dicestudy: --counts needs a file \(- for standard output\)$|1
---counts=/dev/full|2|^$|^dicestudy: --counts: cannot write /dev/full: No space left on device$|1
---counts /nonexistent/counts.csv|2|^$|^dicestudy: --counts: cannot write /nonexistent/counts.csv: No such file or directory$|1
+--counts=|2|^$|^dicestudy: --counts needs a file \(- for standard output\)$|1
 CASES
+# Refused for want of a display, the window writes nothing: no counts file
+# in the folder it was started from, and no header on standard output.
+for counts in mine.csv -; do
+  rm -rf "$work/refused"
+  mkdir "$work/refused"
+  (cd "$work/refused" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 20 "$window" --counts "$counts" \
+    >"$work/refused.out" 2>"$work/refused.err")
+  status=$?
+  left=$(ls -A "$work/refused")
+  if [ "$status" -eq 1 ] && [ -z "$left" ] && [ ! -s "$work/refused.out" ] && [ "$(wc -l <"$work/refused.err")" -eq 1 ] &&
+    grep -q '^dicestudy: cannot open a window' "$work/refused.err"; then
+    pass "without a display, --counts $counts: status 1, one line, nothing written"
+  else
+    fail "without a display, --counts $counts: status $status, files '$left', standard output '$(head -c 200 "$work/refused.out")', standard error '$(cat "$work/refused.err")'"
+  fi
+done
 # --help and --version to a standard output that cannot take them.
 for flag in --help --version; do
   for target in full closed; do
@@ -128,6 +144,21 @@ for tool in xdotool import convert identify compare; do
     exit 1
   fi
 done
+
+# --- A --counts file that cannot be written, with a display: one line,
+# status 2, before the program starts.
+while IFS='|' read -r counts want_err; do
+  timeout 20 "$window" --counts "$counts" >"$work/counts.out" 2>"$work/counts.err"
+  status=$?
+  if [ "$status" -eq 2 ] && [ "$(cat "$work/counts.err")" = "$want_err" ] && [ ! -s "$work/counts.out" ]; then
+    pass "dicestudy --counts $counts: status 2, '$want_err'"
+  else
+    fail "dicestudy --counts $counts: status $status (want 2), standard error '$(cat "$work/counts.err")'"
+  fi
+done <<'CASES'
+/dev/full|dicestudy: --counts: cannot write /dev/full: No space left on device
+/nonexistent/counts.csv|dicestudy: --counts: cannot write /nonexistent/counts.csv: No such file or directory
+CASES
 
 # --- The reference: the same study run headless.
 if ! "$headless" --keys '36{Enter}' --snapshots "$work/reference" >/dev/null 2>&1; then

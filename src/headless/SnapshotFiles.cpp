@@ -41,8 +41,24 @@ bool isTemporaryName(std::string_view name) {
   return inner == "probe" || isSnapshotName(inner);
 }
 
-Result<void> prepareSnapshotFolder(const std::string& dir) {
+// The first folder on dir's path that is missing, or an empty path if dir
+// is there: the one that making dir adds.
+static std::filesystem::path firstMissingFolder(const std::string& dir) {
   namespace fs = std::filesystem;
+  std::error_code code;
+  fs::path missing;
+  for (fs::path at = fs::absolute(dir, code); !code && !at.empty(); at = at.parent_path()) {
+    std::error_code missingToo;  // a missing path is an error to symlink_status
+    if (fs::exists(fs::symlink_status(at, missingToo))) break;
+    missing = at;
+    if (at == at.parent_path()) break;
+  }
+  return missing;
+}
+
+Result<void> checkSnapshotFolder(const std::string& dir, std::string& made) {
+  namespace fs = std::filesystem;
+  made.clear();
   std::error_code code;
   if (fs::is_symlink(fs::symlink_status(dir, code)) && !fs::exists(dir, code)) {
     fs::path target = fs::read_symlink(dir, code);
@@ -51,32 +67,55 @@ Result<void> prepareSnapshotFolder(const std::string& dir) {
   if (fs::exists(dir, code) && !fs::is_directory(dir, code)) {
     return Failure{"--snapshots: " + dir + " is not a directory"};
   }
+  const fs::path missing = firstMissingFolder(dir);
   fs::create_directories(dir, code);
   if (code) {
     return Failure{"--snapshots: cannot make the directory " + dir + ": " + code.message()};
   }
+  made = missing.string();
   // Permissions alone do not tell (root writes anywhere, a file system may
   // be read-only or full): make a file, write a byte to it and take it
   // away again.
-  {
-    SignalHold hold;
-    std::string probe;
-    int fd = openTemporaryFile(dir, "probe", probe);
-    if (fd < 0) {
-      return Failure{"--snapshots: cannot write in " + dir + ": " + std::strerror(errno)};
-    }
-    bool written = writeAllBytes(fd, "0");
-    int reason = errno;
-    if (::close(fd) != 0 && written) {
-      written = false;
-      reason = errno;
-    }
-    ::unlink(probe.c_str());
-    if (!written) {
-      return Failure{"--snapshots: cannot write in " + dir + ": " + std::strerror(reason)};
-    }
+  SignalHold hold;
+  std::string probe;
+  int fd = openTemporaryFile(dir, "probe", probe);
+  if (fd < 0) {
+    const int reason = errno;
+    unmakeSnapshotFolder(dir, made);
+    made.clear();
+    return Failure{"--snapshots: cannot write in " + dir + ": " + std::strerror(reason)};
   }
+  bool written = writeAllBytes(fd, "0");
+  int reason = errno;
+  if (::close(fd) != 0 && written) {
+    written = false;
+    reason = errno;
+  }
+  ::unlink(probe.c_str());
+  if (!written) {
+    unmakeSnapshotFolder(dir, made);
+    made.clear();
+    return Failure{"--snapshots: cannot write in " + dir + ": " + std::strerror(reason)};
+  }
+  return {};
+}
 
+void unmakeSnapshotFolder(const std::string& dir, const std::string& made) {
+  namespace fs = std::filesystem;
+  if (made.empty()) return;
+  std::error_code code;
+  // Only empty folders go, from dir up to the first one made: whatever
+  // someone else put in them meanwhile stays.
+  for (fs::path at = fs::absolute(dir, code); !code && !at.empty(); at = at.parent_path()) {
+    std::error_code ignored;
+    fs::remove(at, ignored);
+    if (at == made || at == at.parent_path()) break;
+  }
+}
+
+Result<void> clearEarlierSnapshots(const std::string& dir) {
+  namespace fs = std::filesystem;
+  std::error_code code;
   std::vector<fs::path> earlier;
   for (fs::directory_iterator entry(dir, code), end; !code && entry != end; entry.increment(code)) {
     std::error_code kind;

@@ -12,7 +12,13 @@ bool isSnapshotName(std::string_view name);
 // .NAME.PID-N.tmp, NAME a snapshot file's name or "probe".
 bool isTemporaryName(std::string_view name);
 
-// Makes dir if it is missing, checks that a byte can be written in it, and
-// removes the snapshot and temporary files of an earlier run (nothing
-// else). On a fault says why in one line.
-Result<void> prepareSnapshotFolder(const std::string& dir);
+// Makes dir if it is missing and checks that a byte can be written in it;
+// on a fault says why in one line and leaves no folder it made. `made` is
+// the first folder it had to make (empty if dir was there).
+Result<void> checkSnapshotFolder(const std::string& dir, std::string& made);
+// Takes away the folders checkSnapshotFolder made, when the run is refused
+// after it: a refused run leaves the file system as it was.
+void unmakeSnapshotFolder(const std::string& dir, const std::string& made);
+// Removes the snapshot and temporary files of an earlier run (nothing
+// else); on a fault says why in one line.
+Result<void> clearEarlierSnapshots(const std::string& dir);

@@ -65,15 +65,25 @@ int main(int argc, char** argv) {
     // In place before the folder is probed, so a signal at any moment
     // leaves no temporary file behind.
     SignalStop stop(run.pc());
+    // Each check that may refuse comes before the earlier run's snapshots
+    // are removed, and a refused run takes away the folder it made.
+    std::string made;
     if (snapshots) {
-      if (auto prepared = prepareSnapshotFolder(*snapshots); !prepared) {
-        report(prepared.error());
+      if (auto checked = checkSnapshotFolder(*snapshots, made); !checked) {
+        report(checked.error());
         return 2;
       }
     }
     if (auto opened = run.openCounts(); !opened) {
+      if (snapshots) unmakeSnapshotFolder(*snapshots, made);
       report(opened.error());
       return 2;
+    }
+    if (snapshots) {
+      if (auto cleared = clearEarlierSnapshots(*snapshots); !cleared) {
+        report(cleared.error());
+        return 2;
+      }
     }
     status = run.run();
     signal = stop.received();

@@ -100,13 +100,12 @@ static int answer(const std::string& text) {
 }
 
 // Returns the exit status when the arguments ask for something other than
-// the study or are wrong, or -1 to run it with `arithmetic` as they chose;
-// opens the --counts file.
-static int answerArguments(int argc, char** argv, CountsFile& counts,
+// the study or are wrong, or -1 to run it with `arithmetic` and the
+// --counts file as they chose. Writes nothing but the answer.
+static int answerArguments(int argc, char** argv, std::optional<std::string>& countsPath,
                            std::optional<ArithmeticChoice>& arithmetic) {
   bool help = false;
   bool version = false;
-  std::optional<std::string> countsPath;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--counts") == 0) {
       if (i + 1 >= argc) {
@@ -143,11 +142,9 @@ static int answerArguments(int argc, char** argv, CountsFile& counts,
   }
   if (help) return answer(usage);
   if (version) return answer(std::string(DICESTUDY_NAME) + " " + DICESTUDY_VERSION + "\n");
-  if (countsPath) {
-    if (auto opened = counts.open(*countsPath); !opened) {
-      std::fprintf(stderr, "dicestudy: %s\n", opened.error().c_str());
-      return 2;
-    }
+  if (countsPath && countsPath->empty()) {
+    std::fprintf(stderr, "dicestudy: --counts needs a file (- for standard output)\n");
+    return 2;
   }
   return -1;
 }
@@ -159,9 +156,9 @@ int main(int argc, char** argv) {
   // The program's own handlers end it in order (WindowSignals); SDL's would
   // take SIGINT and SIGTERM for a plain quit.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  CountsFile counts;
+  std::optional<std::string> countsPath;
   std::optional<ArithmeticChoice> arithmetic;
-  if (int answered = answerArguments(argc, argv, counts, arithmetic); answered >= 0) return answered;
+  if (int answered = answerArguments(argc, argv, countsPath, arithmetic); answered >= 0) return answered;
   if (auto video = startVideo(); !video) return cannotOpenWindow(video.error());
   // On X11 the window's surface goes straight to the server as shared
   // memory; drawn through OpenGL instead, every blink of the cursor would
@@ -177,6 +174,17 @@ int main(int argc, char** argv) {
     return cannotOpenWindow(error);
   }
   SDL_SetWindowMinimumSize(window, 320, 240);
+  // Made only once the window stands, so that a refusal to start leaves no
+  // file behind.
+  CountsFile counts;
+  if (countsPath) {
+    if (auto opened = counts.open(*countsPath); !opened) {
+      std::fprintf(stderr, "dicestudy: %s\n", opened.error().c_str());
+      SDL_DestroyWindow(window);
+      SDL_Quit();
+      return 2;
+    }
+  }
 
   int status = 0;
   {
