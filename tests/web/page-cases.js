@@ -275,6 +275,153 @@ async function run(h) {
     }
   });
 
+  // The sizes the page is most shown at: a projector's or laptop's two, and
+  // a phone held upright and on its side. At each, with every choice of
+  // panels open, during a study and after its Break: the chart stays the
+  // page's main thing, the panels beside or under it, the Numbers table
+  // within its panel, the end banner off the picture.
+  await test('at 1280x720, 1920x1080, 390x844 and 844x390 the chart stays large with any panel open, the Numbers table fits its panel, the end banner is off the picture', async () => {
+    const layoutOf = (page) => page.evaluate(() => {
+      const rect = (e) => (e && !e.hidden && e.offsetParent !== null ? e.getBoundingClientRect().toJSON() : null);
+      const canvas = document.getElementById('screen');
+      const numbers = document.getElementById('numbers');
+      const table = numbers.querySelector('table');
+      const style = getComputedStyle(numbers);
+      const side = document.getElementById('side');
+      return {
+        inner: { width: innerWidth, height: innerHeight },
+        scroll: { width: document.documentElement.scrollWidth, height: document.documentElement.scrollHeight },
+        screen: rect(canvas),
+        cssWidth: canvas.style.width,
+        rendering: getComputedStyle(canvas).imageRendering,
+        panels: ['numbers', 'about'].map((id) => ({ id, box: rect(document.getElementById(id)) })).filter((p) => p.box),
+        again: rect(document.getElementById('again')),
+        table: rect(table) && {
+          box: rect(table),
+          room: { left: numbers.getBoundingClientRect().left + numbers.clientLeft + parseFloat(style.paddingLeft),
+            right: numbers.getBoundingClientRect().left + numbers.clientLeft + numbers.clientWidth - parseFloat(style.paddingRight) },
+          fontSize: parseFloat(getComputedStyle(table).fontSize),
+          cellsOver: [...table.querySelectorAll('th, td')].filter((c) => c.scrollWidth > c.clientWidth + 1).map((c) => c.textContent),
+          panelScrolls: numbers.scrollWidth > numbers.clientWidth + 1,
+          rows: table.querySelectorAll('tbody tr').length,
+        },
+        sideScrolls: side.scrollWidth > side.clientWidth + 1,
+      };
+    });
+    // The area two boxes share, past the half pixel a rounded width may take.
+    const overlap = (a, b) => Math.max(0, Math.min(a.right, b.right) - Math.max(a.left, b.left) - 0.5)
+      * Math.max(0, Math.min(a.bottom, b.bottom) - Math.max(a.top, b.top) - 0.5);
+    const check = (layout, wide, at) => {
+      const { inner, screen } = layout;
+      assert.ok(Math.abs(screen.width / screen.height - 4 / 3) < 0.02, `${at}: the picture at 4:3 (${screen.width}x${screen.height})`);
+      // Crisp pixels: a whole number of CSS pixels, scaled without smoothing.
+      assert.match(layout.cssWidth, /^\d+px$/, `${at}: the picture's width in whole pixels`);
+      assert.ok(['pixelated', 'crisp-edges'].includes(layout.rendering), `${at}: image-rendering ${layout.rendering}`);
+      assert.ok(screen.left >= -0.5 && screen.top >= -0.5 && screen.right <= inner.width + 0.5 && screen.bottom <= inner.height + 0.5,
+        `${at}: the whole picture in view (${JSON.stringify(screen)})`);
+      assert.ok(layout.scroll.width <= inner.width && layout.scroll.height <= inner.height,
+        `${at}: the page itself does not scroll (${layout.scroll.width}x${layout.scroll.height})`);
+      assert.ok(!layout.sideScrolls, `${at}: nothing beside or under the picture scrolls sideways`);
+      if (inner.width > inner.height) assert.ok(screen.height >= inner.height / 2, `${at}: the picture ${screen.height.toFixed(0)} high, half the window's at least`);
+      else assert.ok(screen.width >= inner.width - 1, `${at}: the picture across the width (${screen.width})`);
+      // A projector's chart: most of the window's height, the panels beside it.
+      if (wide) assert.ok(screen.height >= 0.85 * inner.height, `${at}: the picture ${screen.height.toFixed(0)} high in ${inner.height}`);
+      for (const { id, box } of layout.panels) {
+        assert.equal(overlap(box, screen), 0, `${at}: the ${id} panel covers none of the picture`);
+        if (wide) assert.ok(box.left >= screen.right - 0.5, `${at}: the ${id} panel beside the picture`);
+      }
+      if (layout.table) {
+        const { box, room } = layout.table;
+        assert.ok(box.left >= room.left - 0.5 && box.right <= room.right + 0.5,
+          `${at}: the table ${box.width.toFixed(0)} wide within its panel's ${(room.right - room.left).toFixed(0)}`);
+        assert.deepEqual(layout.table.cellsOver, [], `${at}: no number overflows its cell`);
+        assert.ok(!layout.table.panelScrolls, `${at}: the Numbers panel does not scroll sideways`);
+        assert.ok(layout.table.fontSize >= 12, `${at}: the table in ${layout.table.fontSize} px type`);
+      }
+      if (layout.again) {
+        assert.equal(overlap(layout.again, screen), 0, `${at}: the end banner covers none of the picture`);
+        assert.ok(layout.again.top >= 0 && layout.again.bottom <= inner.height + 0.5, `${at}: the end banner in view`);
+      }
+    };
+    // The whole table in view beside the picture, its side column scrolled to it.
+    const tableInView = async (page, at) => {
+      const seen = await page.evaluate(() => {
+        const table = document.querySelector('#numbers table');
+        table.scrollIntoView({ block: 'nearest' });
+        return { table: table.getBoundingClientRect().toJSON(), screen: document.getElementById('screen').getBoundingClientRect().toJSON(), height: innerHeight };
+      });
+      assert.ok(seen.table.top >= -0.5 && seen.table.bottom <= seen.height + 0.5 && seen.table.left >= seen.screen.right,
+        `${at}: the whole table in view beside the picture (${JSON.stringify(seen.table)})`);
+    };
+    const panels = async (page, about, numbers) => {
+      for (const [id, open] of [['about', about], ['numbers', numbers]]) {
+        if ((await page.$eval(`#${id}`, (e) => !e.hidden)) !== open) await page.click(`#${id}-button`);
+        await page.waitForFunction((i, o) => document.getElementById(i).hidden !== o, { timeout: 3000 }, id, open);
+      }
+      await nextFrames(page);
+    };
+    const speed = async (page, button, text) => {
+      await page.click(button);
+      await page.waitForFunction((t) => document.getElementById('speed').textContent === t, { timeout: 5000 }, text);
+    };
+    const throwsShown = (page) => page.evaluate(() => Number(window.latestNumbers?.study?.throws ?? -1));
+    const sizes = [
+      { width: 1280, height: 720, wide: true }, { width: 1920, height: 1080, wide: true },
+      { width: 390, height: 844, phone: true }, { width: 844, height: 390, phone: true },
+    ];
+    for (const { width, height, wide, phone } of sizes) {
+      const at = `${width}x${height}`;
+      const { page, log } = await openPage('?ticks=0', phone ? { touch: true, size: { width, height } } : {});
+      if (!phone) await page.setViewport({ width, height });
+      await page.evaluate(() => {
+        window.latestNumbers = null;
+        document.addEventListener('dicestudy:numbers', (event) => { window.latestNumbers = event.detail.numbers; });
+      });
+      await waitState(page, 'waiting');
+      const seen = [];
+      for (const [about, numbers] of [[false, false], [true, false], [false, true], [true, true]]) {
+        await panels(page, about, numbers);
+        const label = `${at}, ${[about && 'About', numbers && 'Numbers'].filter(Boolean).join(' and ') || 'no panel'} open`;
+        const layout = await layoutOf(page);
+        check(layout, wide, label);
+        if (wide && numbers) await tableInView(page, label);
+        seen.push(`${layout.screen.width.toFixed(0)}x${layout.screen.height.toFixed(0)}`);
+      }
+      // Slowed, a study under way and broken, both panels open.
+      await speed(page, '#slower', 'slowed 1/7');
+      await page.focus('#screen');
+      await page.keyboard.type('1E30');
+      await page.keyboard.press('Enter');
+      await page.waitForFunction(() => document.body.dataset.state === 'running' && Number(window.latestNumbers?.study?.throws) > 9999, { timeout: 30000 });
+      check(await layoutOf(page), wide, `${at}, during a study`);
+      await page.click('#break');
+      await waitState(page, 'ended', 5000);
+      await nextFrames(page);
+      const broken = await layoutOf(page);
+      assert.ok(broken.again, `${at}: the end banner is shown after Break`);
+      check(broken, wide, `${at}, after Break`);
+      if (wide) await tableInView(page, `${at}, after Break`);
+      // At full speed, counts of nine digits or more: the table still fits.
+      await page.keyboard.press('x');
+      await waitState(page, 'waiting');
+      await speed(page, '#faster', 'full speed');
+      await page.focus('#screen');
+      await page.keyboard.type('1E30');
+      await page.keyboard.press('Enter');
+      await page.waitForFunction(() => Number(window.latestNumbers?.study?.throws) >= 6e8 || window.latestNumbers?.study?.complete,
+        { timeout: 120000 });
+      if ((await page.evaluate(() => document.body.dataset.state)) === 'running') {
+        await page.click('#break');
+        await waitState(page, 'ended', 5000);
+      }
+      await nextFrames(page);
+      check(await layoutOf(page), wide, `${at}, a long study's numbers`);
+      assert.deepEqual(log.errors, []);
+      results.push(`layout ${at}: the picture ${seen.join(', ')} with no panel, About, Numbers, both open; after Break ${broken.screen.width.toFixed(0)}x${broken.screen.height.toFixed(0)} with the banner under it; the table ${broken.table.box.width.toFixed(0)} wide in its panel's ${(broken.table.room.right - broken.table.room.left).toFixed(0)}, in ${broken.table.fontSize} px type, and within it at ${await throwsShown(page)} throws`);
+      await page.close();
+    }
+  });
+
   // Going on at full speed without drawing: a study's result does not
   // depend on being watched, and drawing what no one sees costs for nothing.
   await test('a study in a hidden tab goes on at full speed and draws nothing until shown', async () => {
