@@ -148,7 +148,7 @@ async function run(h) {
       await waitState(page, 'running');
       await sleep(300);
       said = await announced(page);
-      assert.match(said.label, /^Chart of a study of 1E30 throws, under way: throw \d+/, `the chart under way in words: ${said.label}`);
+      assert.match(said.label, /^Chart of a study of 1E30 throws, under way: [\d,]+ throws made\./, `the chart under way in words: ${said.label}`);
       await audit('during a study, About and Numbers open');
       await page.click('#break');
       await waitState(page, 'ended', 5000);
@@ -419,6 +419,63 @@ async function run(h) {
       assert.deepEqual(log.errors, []);
       results.push(`layout ${at}: the picture ${seen.join(', ')} with no panel, About, Numbers, both open; after Break ${broken.screen.width.toFixed(0)}x${broken.screen.height.toFixed(0)} with the banner under it; the table ${broken.table.box.width.toFixed(0)} wide in its panel's ${(broken.table.room.right - broken.table.room.left).toFixed(0)}, in ${broken.table.fontSize} px type, and within it at ${await throwsShown(page)} throws`);
       await page.close();
+    }
+  });
+
+  // The chart's label is what a screen reader says of the picture; a link
+  // shows a study again and must name it as the user typed it.
+  await test('during a slowed study the chart\'s label gives the throws made; after Break, Copy link carries the count as typed, and the study it opens is labelled with it', async () => {
+    const lines = [
+      { keys: [...'1E12'], typed: '1E12', query: 'keys=1E12%7BEnter%7D' },
+      // Edited, and what the address and the key script write otherwise:
+      // the plus, the space, the ampersand and a brace (typed as two).
+      { keys: ['5', 'Backspace', ...'+9E6 {&}'], typed: '+9E6 {&}', query: 'keys=%2B9E6%20%7B%7B%26%7D%7BEnter%7D' },
+    ];
+    for (const { keys, typed, query } of lines) {
+      const { page, log } = await openPage('?ticks=0');
+      await page.evaluate(() => {
+        window.latestNumbers = null;
+        document.addEventListener('dicestudy:numbers', (event) => { window.latestNumbers = event.detail.numbers; });
+      });
+      await waitState(page, 'waiting');
+      await page.click('#slower');
+      await page.waitForFunction(() => document.getElementById('speed').textContent === 'slowed 1/7', { timeout: 5000 });
+      for (const key of [...keys, 'Enter']) {
+        await waitState(page, 'waiting');
+        await page.keyboard.press(key);
+      }
+      // Past 9999 throws the counter's first row keeps 9999.
+      await page.waitForFunction(() => document.body.dataset.state === 'running' && Number(window.latestNumbers?.study?.throws) > 9999, { timeout: 30000 })
+        .catch(async () => assert.fail(`no study under way past 9999 throws: ${await page.evaluate(() => JSON.stringify({
+          state: document.body.dataset.state, numbers: window.latestNumbers, label: document.getElementById('screen').getAttribute('aria-label') }))}`));
+      const grouped = (throws) => String(throws).replace(/\B(?=(\d{3})+$)/g, ',');
+      const during = await page.evaluate(() => ({ label: document.getElementById('screen').getAttribute('aria-label'), throws: window.latestNumbers.study.throws }));
+      assert.ok(during.label.startsWith(`Chart of a study of ${typed} throws, under way: ${grouped(during.throws)} throws made.`),
+        `the label under way at ${during.throws} throws: ${during.label}`);
+      await page.click('#break');
+      await waitState(page, 'ended', 5000);
+      const stopped = await page.evaluate(() => ({ label: document.getElementById('screen').getAttribute('aria-label'), throws: window.latestNumbers.study.throws }));
+      assert.ok(stopped.label.startsWith(`Chart of a study of ${typed} throws, stopped after ${grouped(stopped.throws)} throws.`),
+        `the label after Break: ${stopped.label}`);
+      await page.click('#numbers-button');
+      await page.click('#numbers-copy');
+      const expected = `${page.url().split('?')[0]}?ticks=0&${query}`;
+      await page.waitForFunction((l) => document.getElementById('numbers-link').value === l, { timeout: 5000 }, expected)
+        .catch(async () => assert.fail(`Copy link gave ${await page.$eval('#numbers-link', (e) => e.value)}, not ${expected}`));
+      assert.deepEqual(log.errors, []);
+      await page.close();
+
+      // Opened, the link types the same line: its chart is named by it, and
+      // its own link is the same.
+      const linked = await openPage(expected.slice(expected.indexOf('?')));
+      await linked.page.waitForFunction((t) => (document.getElementById('screen').getAttribute('aria-label') || '').startsWith(`Chart of a study of ${t} throws, `),
+        { timeout: 30000 }, typed).catch(async () => assert.fail(`the linked study's label: ${await linked.page.$eval('#screen', (e) => e.getAttribute('aria-label'))}`));
+      await linked.page.click('#numbers-button');
+      await linked.page.waitForFunction((l) => document.getElementById('numbers-link').value === l, { timeout: 5000 }, expected)
+        .catch(async () => assert.fail(`the linked study's link: ${await linked.page.$eval('#numbers-link', (e) => e.value)}`));
+      assert.deepEqual(linked.log.errors, []);
+      results.push(`label and link, "${typed}" typed: under way "${during.label.split('.')[0]}", after Break "${stopped.label.split('.')[0]}", Copy link ?ticks=0&${query}, and the page it opens says "${(await linked.page.$eval('#screen', (e) => e.getAttribute('aria-label'))).split('.')[0]}"`);
+      await linked.page.close();
     }
   });
 
