@@ -1,8 +1,6 @@
 #include "web/WebSession.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <utility>
@@ -10,6 +8,7 @@
 
 #include "frontend/ScreenText.h"
 #include "frontend/StudyReport.h"
+#include "input/InputState.h"
 #include "web/WebKeys.h"
 
 namespace {
@@ -30,21 +29,22 @@ std::string joined(const std::vector<std::string>& lines) {
   return text;
 }
 
-// The count as the program reads it back: a whole number in its digits,
-// anything else in the nine digits that give the same single.
-std::string countText(float count) {
-  char text[48];
-  const double value = count;
-  if (std::floor(value) == value && std::fabs(value) < 9007199254740992.0)
-    std::snprintf(text, sizeof text, "%.0f", value);
-  else
-    std::snprintf(text, sizeof text, "%.9g", value);
-  return text;
+// The line typed for the count, as the program took it, a JSON string: it is
+// printable ASCII, so the quote and the backslash are all that need escaping.
+std::string typedLineJson() {
+  std::string json = "\"";
+  for (size_t i = 0; i < lineBuffer.length; ++i) {
+    const char c = lineBuffer.characters[i];
+    if (c == '"' || c == '\\') json += '\\';
+    json += c;
+  }
+  return json + "\"";
 }
 
+// A study is read from its throws' start to the next study, while no other
+// line is typed: the line typed is still its count's.
 std::string numbersJson(const StudyNumbers& numbers) {
-  return "{\n" + studyJson(reportOf(numbers)) + ",\n  \"count\": \"" + countText(numbers.throwCount) +
-         "\"\n}\n";
+  return "{\n" + studyJson(reportOf(numbers)) + ",\n  \"typed\": " + typedLineJson() + "\n}\n";
 }
 
 // The machine of the address: ?arithmetic= wins over any 87.

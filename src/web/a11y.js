@@ -21,6 +21,8 @@ window.dicestudyA11y = (() => {
   let lines = [];
   let textMode = true;
   let state = '';
+  // The study's numbers as the program last sent them (null: no study).
+  let numbers = null;
   // Per study: the answer to the prompt, what has been said of it.
   let count = '';
   let titleSaid = false;
@@ -57,14 +59,24 @@ window.dicestudyA11y = (() => {
     return null;
   }
 
+  // The count asked for as it was typed: the program's line once the throws
+  // begin (a study opened from a link never shows its prompt), the answer
+  // the screen showed before.
+  const countAsked = () => (numbers ? numbers.typed.trim() : '') || count;
+  // 108811790422 as 108,811,790,422: the throws as digits, of any length.
+  const grouped = (throws) => String(throws).replace(/\B(?=(\d{3})+$)/g, ',');
+
   function chartLabel() {
-    const study = count ? `a study of ${count} throws` : 'a study';
+    const asked = countAsked();
+    const study = asked ? `a study of ${asked} throws` : 'a study';
     let where = '';
     if (lines.some((line) => line.includes('ancora (s/n)?'))) where = `, finished: ${again}`;
-    else {
-      // The counter: a row that is one number alone (the axis row has many).
-      const counter = said().find((line) => /^[\d.E+-]+$/.test(line));
-      if (counter) where = `, under way: throw ${counter}`;
+    else if (numbers && numbers.study) {
+      // The throws made, not the counter on the screen: past 9999 the
+      // program prints it at the start of the next row, and the first row
+      // keeps 9999.
+      const made = grouped(numbers.study.throws);
+      where = state === 'ended' ? `, stopped after ${made} throws` : `, under way: ${made} throws made`;
     }
     return `Chart of ${study}${where}. Magenta bars: Distribuzione delle frequenze (how often each sum came up); `
       + 'cyan bars: distribuzione delle probabilità (how often each sum should come up); sums 2 to 12.';
@@ -120,11 +132,11 @@ window.dicestudyA11y = (() => {
     } else {
       if (!startSaid) {
         startSaid = true;
-        announce(`Study of ${count || 'the'} throws started: the chart of the sums 2 to 12 grows.`);
+        announce(`Study of ${countAsked() || 'the'} throws started: the chart of the sums 2 to 12 grows.`);
       }
       if (!endSaid && lines.some((line) => line.includes('ancora (s/n)?'))) {
         endSaid = true;
-        announce(`Study of ${count || 'the'} throws finished. ${again}`);
+        announce(`Study of ${countAsked() || 'the'} throws finished. ${again}`);
       }
     }
     label();
@@ -135,6 +147,8 @@ window.dicestudyA11y = (() => {
   function onState(name) {
     const before = state;
     state = name;
+    // A study broken off: stopped, no longer under way.
+    if (!textMode && (name === 'ended') !== (before === 'ended')) label();
     if (name === 'waiting') onWait();
     else if (name === 'ended' && before !== 'ended') {
       const report = errorReport();
@@ -152,6 +166,10 @@ window.dicestudyA11y = (() => {
 
   document.addEventListener('dicestudy:text', (event) => onText(event.detail));
   document.addEventListener('dicestudy:state', (event) => onState(event.detail.state));
+  document.addEventListener('dicestudy:numbers', (event) => {
+    ({ numbers } = event.detail);
+    if (!textMode) label();
+  });
   document.addEventListener('dicestudy:fault', (event) => {
     announce(`${event.detail.text}. The program could not start.`);
     canvas.setAttribute('aria-label', `The PC's screen, blank: ${event.detail.text}`);

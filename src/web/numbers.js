@@ -79,7 +79,9 @@
     const query = new URLSearchParams(location.search);
     const kept = ['adapter', 'mode'].filter((name) => query.has(name))
       .map((name) => `&${name}=${encodeURIComponent(query.get(name))}`).join('');
-    const keys = encodeURIComponent(`${numbers.count}{Enter}`);
+    // The line as it was typed (1E12, not the digits of the single it gave),
+    // in the key script's words: a brace is typed as two.
+    const keys = encodeURIComponent(`${numbers.typed.replaceAll('{', '{{')}{Enter}`);
     return `${location.origin}${location.pathname}?ticks=${numbers.study.seedTicks}${kept}&keys=${keys}`;
   }
 

@@ -121,9 +121,11 @@ window.dicestudyPage = (() => {
     if (document.fullscreenElement) document.exitFullscreen();
     else document.documentElement.requestFullscreen().catch(() => {});
   });
-  monitor.addEventListener('click', () => {
-    if (state === 'ended') push(kinds.restart);
-  });
+  // A click on the screen, or on the banner under it, starts it again.
+  for (const target of [monitor, again])
+    target.addEventListener('click', () => {
+      if (state === 'ended') push(kinds.restart);
+    });
   // A click leaves the focus where it was, so Enter and Space typed after
   // clicking a button go to the program; Tab still reaches every button.
   for (const element of document.querySelectorAll('button'))

@@ -152,7 +152,7 @@ async function run(h) {
       await waitState(page, 'running');
       await sleep(300);
       said = await announced(page);
-      assert.match(said.label, /^Chart of a study of 1E30 throws, under way: throw \d+/, `the chart under way in words: ${said.label}`);
+      assert.match(said.label, /^Chart of a study of 1E30 throws, under way: [\d,]+ throws made\./, `the chart under way in words: ${said.label}`);
       await audit('during a study, About and Numbers open');
       await page.click('#break');
       await waitState(page, 'ended', 5000);
@@ -276,6 +276,210 @@ async function run(h) {
       assert.equal(await scrolls(), before, `${at}: typed keys scroll nothing`);
       results.push(`${at}: screen ${screen.width.toFixed(0)}x${screen.height.toFixed(0)} in a window of ${inner.width}x${inner.height}, ${layout.buttons.length} buttons from ${Math.min(...layout.buttons.map((b) => b.width)).toFixed(0)}x${Math.min(...layout.buttons.map((b) => b.height)).toFixed(0)} up, no sideways scrolling`);
       await page.close();
+    }
+  });
+
+  // The sizes the page is most shown at: a projector's or laptop's two, and
+  // a phone held upright and on its side. At each, with every choice of
+  // panels open, during a study and after its Break: the chart stays the
+  // page's main thing, the panels beside or under it, the Numbers table
+  // within its panel, the end banner off the picture.
+  await test('at 1280x720, 1920x1080, 390x844 and 844x390 the chart stays large with any panel open, the Numbers table fits its panel, the end banner is off the picture', async () => {
+    const layoutOf = (page) => page.evaluate(() => {
+      const rect = (e) => (e && !e.hidden && e.offsetParent !== null ? e.getBoundingClientRect().toJSON() : null);
+      const canvas = document.getElementById('screen');
+      const numbers = document.getElementById('numbers');
+      const table = numbers.querySelector('table');
+      const style = getComputedStyle(numbers);
+      const side = document.getElementById('side');
+      return {
+        inner: { width: innerWidth, height: innerHeight },
+        scroll: { width: document.documentElement.scrollWidth, height: document.documentElement.scrollHeight },
+        screen: rect(canvas),
+        cssWidth: canvas.style.width,
+        rendering: getComputedStyle(canvas).imageRendering,
+        panels: ['numbers', 'about'].map((id) => ({ id, box: rect(document.getElementById(id)) })).filter((p) => p.box),
+        again: rect(document.getElementById('again')),
+        table: rect(table) && {
+          box: rect(table),
+          room: { left: numbers.getBoundingClientRect().left + numbers.clientLeft + parseFloat(style.paddingLeft),
+            right: numbers.getBoundingClientRect().left + numbers.clientLeft + numbers.clientWidth - parseFloat(style.paddingRight) },
+          fontSize: parseFloat(getComputedStyle(table).fontSize),
+          cellsOver: [...table.querySelectorAll('th, td')].filter((c) => c.scrollWidth > c.clientWidth + 1).map((c) => c.textContent),
+          panelScrolls: numbers.scrollWidth > numbers.clientWidth + 1,
+          rows: table.querySelectorAll('tbody tr').length,
+        },
+        sideScrolls: side.scrollWidth > side.clientWidth + 1,
+      };
+    });
+    // The area two boxes share, past the half pixel a rounded width may take.
+    const overlap = (a, b) => Math.max(0, Math.min(a.right, b.right) - Math.max(a.left, b.left) - 0.5)
+      * Math.max(0, Math.min(a.bottom, b.bottom) - Math.max(a.top, b.top) - 0.5);
+    const check = (layout, wide, at) => {
+      const { inner, screen } = layout;
+      assert.ok(Math.abs(screen.width / screen.height - 4 / 3) < 0.02, `${at}: the picture at 4:3 (${screen.width}x${screen.height})`);
+      // Crisp pixels: a whole number of CSS pixels, scaled without smoothing.
+      assert.match(layout.cssWidth, /^\d+px$/, `${at}: the picture's width in whole pixels`);
+      assert.ok(['pixelated', 'crisp-edges'].includes(layout.rendering), `${at}: image-rendering ${layout.rendering}`);
+      assert.ok(screen.left >= -0.5 && screen.top >= -0.5 && screen.right <= inner.width + 0.5 && screen.bottom <= inner.height + 0.5,
+        `${at}: the whole picture in view (${JSON.stringify(screen)})`);
+      assert.ok(layout.scroll.width <= inner.width && layout.scroll.height <= inner.height,
+        `${at}: the page itself does not scroll (${layout.scroll.width}x${layout.scroll.height})`);
+      assert.ok(!layout.sideScrolls, `${at}: nothing beside or under the picture scrolls sideways`);
+      if (inner.width > inner.height) assert.ok(screen.height >= inner.height / 2, `${at}: the picture ${screen.height.toFixed(0)} high, half the window's at least`);
+      else assert.ok(screen.width >= inner.width - 1, `${at}: the picture across the width (${screen.width})`);
+      // A projector's chart: most of the window's height, the panels beside it.
+      if (wide) assert.ok(screen.height >= 0.85 * inner.height, `${at}: the picture ${screen.height.toFixed(0)} high in ${inner.height}`);
+      for (const { id, box } of layout.panels) {
+        assert.equal(overlap(box, screen), 0, `${at}: the ${id} panel covers none of the picture`);
+        if (wide) assert.ok(box.left >= screen.right - 0.5, `${at}: the ${id} panel beside the picture`);
+      }
+      if (layout.table) {
+        const { box, room } = layout.table;
+        assert.ok(box.left >= room.left - 0.5 && box.right <= room.right + 0.5,
+          `${at}: the table ${box.width.toFixed(0)} wide within its panel's ${(room.right - room.left).toFixed(0)}`);
+        assert.deepEqual(layout.table.cellsOver, [], `${at}: no number overflows its cell`);
+        assert.ok(!layout.table.panelScrolls, `${at}: the Numbers panel does not scroll sideways`);
+        assert.ok(layout.table.fontSize >= 12, `${at}: the table in ${layout.table.fontSize} px type`);
+      }
+      if (layout.again) {
+        assert.equal(overlap(layout.again, screen), 0, `${at}: the end banner covers none of the picture`);
+        assert.ok(layout.again.top >= 0 && layout.again.bottom <= inner.height + 0.5, `${at}: the end banner in view`);
+      }
+    };
+    // The whole table in view beside the picture, its side column scrolled to it.
+    const tableInView = async (page, at) => {
+      const seen = await page.evaluate(() => {
+        const table = document.querySelector('#numbers table');
+        table.scrollIntoView({ block: 'nearest' });
+        return { table: table.getBoundingClientRect().toJSON(), screen: document.getElementById('screen').getBoundingClientRect().toJSON(), height: innerHeight };
+      });
+      assert.ok(seen.table.top >= -0.5 && seen.table.bottom <= seen.height + 0.5 && seen.table.left >= seen.screen.right,
+        `${at}: the whole table in view beside the picture (${JSON.stringify(seen.table)})`);
+    };
+    const panels = async (page, about, numbers) => {
+      for (const [id, open] of [['about', about], ['numbers', numbers]]) {
+        if ((await page.$eval(`#${id}`, (e) => !e.hidden)) !== open) await page.click(`#${id}-button`);
+        await page.waitForFunction((i, o) => document.getElementById(i).hidden !== o, { timeout: 3000 }, id, open);
+      }
+      await nextFrames(page);
+    };
+    const speed = async (page, button, text) => {
+      await page.click(button);
+      await page.waitForFunction((t) => document.getElementById('speed').textContent === t, { timeout: 5000 }, text);
+    };
+    const throwsShown = (page) => page.evaluate(() => Number(window.latestNumbers?.study?.throws ?? -1));
+    const sizes = [
+      { width: 1280, height: 720, wide: true }, { width: 1920, height: 1080, wide: true },
+      { width: 390, height: 844, phone: true }, { width: 844, height: 390, phone: true },
+    ];
+    for (const { width, height, wide, phone } of sizes) {
+      const at = `${width}x${height}`;
+      const { page, log } = await openPage('?ticks=0', phone ? { touch: true, size: { width, height } } : {});
+      if (!phone) await page.setViewport({ width, height });
+      await page.evaluate(() => {
+        window.latestNumbers = null;
+        document.addEventListener('dicestudy:numbers', (event) => { window.latestNumbers = event.detail.numbers; });
+      });
+      await waitState(page, 'waiting');
+      const seen = [];
+      for (const [about, numbers] of [[false, false], [true, false], [false, true], [true, true]]) {
+        await panels(page, about, numbers);
+        const label = `${at}, ${[about && 'About', numbers && 'Numbers'].filter(Boolean).join(' and ') || 'no panel'} open`;
+        const layout = await layoutOf(page);
+        check(layout, wide, label);
+        if (wide && numbers) await tableInView(page, label);
+        seen.push(`${layout.screen.width.toFixed(0)}x${layout.screen.height.toFixed(0)}`);
+      }
+      // Slowed, a study under way and broken, both panels open.
+      await speed(page, '#slower', 'slowed 1/7');
+      await page.focus('#screen');
+      await page.keyboard.type('1E30');
+      await page.keyboard.press('Enter');
+      await page.waitForFunction(() => document.body.dataset.state === 'running' && Number(window.latestNumbers?.study?.throws) > 9999, { timeout: 30000 });
+      check(await layoutOf(page), wide, `${at}, during a study`);
+      await page.click('#break');
+      await waitState(page, 'ended', 5000);
+      await nextFrames(page);
+      const broken = await layoutOf(page);
+      assert.ok(broken.again, `${at}: the end banner is shown after Break`);
+      check(broken, wide, `${at}, after Break`);
+      if (wide) await tableInView(page, `${at}, after Break`);
+      // At full speed, counts of nine digits or more: the table still fits.
+      await page.keyboard.press('x');
+      await waitState(page, 'waiting');
+      await speed(page, '#faster', 'full speed');
+      await page.focus('#screen');
+      await page.keyboard.type('1E30');
+      await page.keyboard.press('Enter');
+      await page.waitForFunction(() => Number(window.latestNumbers?.study?.throws) >= 6e8 || window.latestNumbers?.study?.complete,
+        { timeout: 120000 });
+      if ((await page.evaluate(() => document.body.dataset.state)) === 'running') {
+        await page.click('#break');
+        await waitState(page, 'ended', 5000);
+      }
+      await nextFrames(page);
+      check(await layoutOf(page), wide, `${at}, a long study's numbers`);
+      assert.deepEqual(log.errors, []);
+      results.push(`layout ${at}: the picture ${seen.join(', ')} with no panel, About, Numbers, both open; after Break ${broken.screen.width.toFixed(0)}x${broken.screen.height.toFixed(0)} with the banner under it; the table ${broken.table.box.width.toFixed(0)} wide in its panel's ${(broken.table.room.right - broken.table.room.left).toFixed(0)}, in ${broken.table.fontSize} px type, and within it at ${await throwsShown(page)} throws`);
+      await page.close();
+    }
+  });
+
+  // The chart's label is what a screen reader says of the picture; a link
+  // shows a study again and must name it as the user typed it.
+  await test('during a slowed study the chart\'s label gives the throws made; after Break, Copy link carries the count as typed, and the study it opens is labelled with it', async () => {
+    const lines = [
+      { keys: [...'1E12'], typed: '1E12', query: 'keys=1E12%7BEnter%7D' },
+      // Edited, and what the address and the key script write otherwise:
+      // the plus, the space, the ampersand and a brace (typed as two).
+      { keys: ['5', 'Backspace', ...'+9E6 {&}'], typed: '+9E6 {&}', query: 'keys=%2B9E6%20%7B%7B%26%7D%7BEnter%7D' },
+    ];
+    for (const { keys, typed, query } of lines) {
+      const { page, log } = await openPage('?ticks=0');
+      await page.evaluate(() => {
+        window.latestNumbers = null;
+        document.addEventListener('dicestudy:numbers', (event) => { window.latestNumbers = event.detail.numbers; });
+      });
+      await waitState(page, 'waiting');
+      await page.click('#slower');
+      await page.waitForFunction(() => document.getElementById('speed').textContent === 'slowed 1/7', { timeout: 5000 });
+      for (const key of [...keys, 'Enter']) {
+        await waitState(page, 'waiting');
+        await page.keyboard.press(key);
+      }
+      // Past 9999 throws the counter's first row keeps 9999.
+      await page.waitForFunction(() => document.body.dataset.state === 'running' && Number(window.latestNumbers?.study?.throws) > 9999, { timeout: 30000 })
+        .catch(async () => assert.fail(`no study under way past 9999 throws: ${await page.evaluate(() => JSON.stringify({
+          state: document.body.dataset.state, numbers: window.latestNumbers, label: document.getElementById('screen').getAttribute('aria-label') }))}`));
+      const grouped = (throws) => String(throws).replace(/\B(?=(\d{3})+$)/g, ',');
+      const during = await page.evaluate(() => ({ label: document.getElementById('screen').getAttribute('aria-label'), throws: window.latestNumbers.study.throws }));
+      assert.ok(during.label.startsWith(`Chart of a study of ${typed} throws, under way: ${grouped(during.throws)} throws made.`),
+        `the label under way at ${during.throws} throws: ${during.label}`);
+      await page.click('#break');
+      await waitState(page, 'ended', 5000);
+      const stopped = await page.evaluate(() => ({ label: document.getElementById('screen').getAttribute('aria-label'), throws: window.latestNumbers.study.throws }));
+      assert.ok(stopped.label.startsWith(`Chart of a study of ${typed} throws, stopped after ${grouped(stopped.throws)} throws.`),
+        `the label after Break: ${stopped.label}`);
+      await page.click('#numbers-button');
+      await page.click('#numbers-copy');
+      const expected = `${page.url().split('?')[0]}?ticks=0&${query}`;
+      await page.waitForFunction((l) => document.getElementById('numbers-link').value === l, { timeout: 5000 }, expected)
+        .catch(async () => assert.fail(`Copy link gave ${await page.$eval('#numbers-link', (e) => e.value)}, not ${expected}`));
+      assert.deepEqual(log.errors, []);
+      await page.close();
+
+      // Opened, the link types the same line: its chart is named by it, and
+      // its own link is the same.
+      const linked = await openPage(expected.slice(expected.indexOf('?')));
+      await linked.page.waitForFunction((t) => (document.getElementById('screen').getAttribute('aria-label') || '').startsWith(`Chart of a study of ${t} throws, `),
+        { timeout: 30000 }, typed).catch(async () => assert.fail(`the linked study's label: ${await linked.page.$eval('#screen', (e) => e.getAttribute('aria-label'))}`));
+      await linked.page.click('#numbers-button');
+      await linked.page.waitForFunction((l) => document.getElementById('numbers-link').value === l, { timeout: 5000 }, expected)
+        .catch(async () => assert.fail(`the linked study's link: ${await linked.page.$eval('#numbers-link', (e) => e.value)}`));
+      assert.deepEqual(linked.log.errors, []);
+      results.push(`label and link, "${typed}" typed: under way "${during.label.split('.')[0]}", after Break "${stopped.label.split('.')[0]}", Copy link ?ticks=0&${query}, and the page it opens says "${(await linked.page.$eval('#screen', (e) => e.getAttribute('aria-label'))).split('.')[0]}"`);
+      await linked.page.close();
     }
   });
 
