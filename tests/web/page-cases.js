@@ -217,6 +217,19 @@ async function run(h) {
       .catch(() => assert.fail('and opens it again'));
     assert.equal(await page.evaluate(() => dicestudyPage.pendingEvents()), 0, 'the program got no Enter');
     await page.focus('#screen');
+    // F11 is the browser's (full screen): not cancelled, not queued for the
+    // program, where Shift beside it is both.
+    const dispatched = await page.evaluate(() => {
+      const screen = document.getElementById('screen');
+      return ['Shift', 'F11'].map((key) => {
+        const before = dicestudyPage.pendingEvents();
+        const event = new KeyboardEvent('keydown', { key, code: key === 'Shift' ? 'ShiftLeft' : key, bubbles: true, cancelable: true });
+        screen.dispatchEvent(event);
+        return { key, prevented: event.defaultPrevented, queued: dicestudyPage.pendingEvents() - before };
+      });
+    });
+    assert.deepEqual(dispatched, [{ key: 'Shift', prevented: true, queued: 1 }, { key: 'F11', prevented: false, queued: 0 }],
+      'a key dispatched on the screen: cancelled and queued for the program, or left to the browser');
     for (const key of ['3', '6', 'Enter']) {
       await waitState(page, 'waiting');
       await page.keyboard.press(key);

@@ -612,6 +612,25 @@ async function main() {
         assert.ok(difference(ended, title).count > 0, 'the chart of the broken study stays');
         previous = page;
       }
+      // Download CSV after the Break holds the stopped study, as the panel
+      // shows it: a row for each sum, not complete.
+      const page = previous;
+      await page.click('#numbers-button');
+      const panel = await page.evaluate(() => ({
+        summary: document.getElementById('numbers-summary').textContent,
+        counts: [...document.querySelectorAll('#numbers-rows tr')].map((tr) => tr.children[1].textContent),
+      }));
+      const [, throws, ticks] = /^(\d+) throws, stopped; seeded at tick (\d+)/.exec(panel.summary) ?? [];
+      assert.ok(throws > 0, `the panel shows the stopped study: ${panel.summary}`);
+      await page.click('#numbers-csv');
+      const file = path.join(downloads, 'dicestudy.csv');
+      assert.ok(await downloaded(file), 'the CSV file was saved');
+      const [header, ...rows] = fs.readFileSync(file, 'latin1').trimEnd().split('\n').map((line) => line.split(','));
+      assert.deepEqual(header.slice(0, 6), ['study', 'seed_ticks', 'throws', 'complete', 'sum', 'count']);
+      assert.equal(rows.length, 11, `the CSV after Break has a row for each sum: ${JSON.stringify(rows)}`);
+      assert.deepEqual(rows.map((r) => r.slice(0, 6)),
+        panel.counts.map((count, i) => ['1', ticks, throws, 'false', String(i + 2), count]), 'the CSV rows are the panel\'s stopped study');
+      results.push(`Break: after ${throws} throws, dicestudy.csv has the stopped study's 11 rows (complete=false), the panel's counts`);
     });
 
     await test('the speed buttons slow the study and let it run again', async () => {
@@ -681,6 +700,9 @@ async function main() {
           assert.ok(narrow.inside && narrow.lines >= 2, `${label}: on a narrow page it wraps within it (${JSON.stringify(narrow)})`);
         }
         assert.ok(bad.log.console.some((m) => m.type === 'error' && m.text === message), `${label}: on the console`);
+        // Nothing can start again: the live region says the fault alone.
+        assert.deepEqual(await bad.page.evaluate(() => [...window.dicestudyA11y.log]), [`${message}. The program could not start.`],
+          `${label}: the announcements`);
         previous = bad.page;
       }
     });
