@@ -349,6 +349,47 @@ async function downloaded(file) {
   return whole();
 }
 
+// The main threads of Chromium's renderers, as /proc files of their
+// scheduler counts; none in Firefox, which reports no long tasks.
+function rendererMains() {
+  if (firefox) return [];
+  const read = (file) => { try { return fs.readFileSync(file, 'utf8'); } catch { return ''; } };
+  const parents = new Map();
+  for (const pid of fs.readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
+    const stat = read(`/proc/${pid}/stat`);
+    parents.set(pid, stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+  }
+  const root = String(browser.process().pid);
+  const within = (pid) => { for (let p = pid; p && p !== '0'; p = parents.get(p)) if (p === root) return true; return false; };
+  return [...parents.keys()].filter((pid) => within(pid) && read(`/proc/${pid}/cmdline`).includes('--type=renderer')).map((pid) => {
+    const main = fs.readdirSync(`/proc/${pid}/task`).find((tid) => read(`/proc/${pid}/task/${tid}/comm`).trim() === 'CrRendererMain') ?? pid;
+    return `/proc/${pid}/task/${main}/schedstat`;
+  });
+}
+
+// How long each renderer's main thread waited for a CPU (the scheduler's
+// run_delay, schedstat's second field), sampled every 5 ms until stopped;
+// waited(from, to), of two times on the clock of Date.now(), gives the most
+// any of them waited from the last sample before the one to the first after
+// the other.
+function sampleWaits() {
+  const files = rendererMains();
+  const samples = [];
+  const sample = () => samples.push({ at: Date.now(), ms: files.map((file) => {
+    try { return Number(fs.readFileSync(file, 'utf8').split(' ')[1]) / 1e6; } catch { return 0; }
+  }) });
+  sample();
+  const timer = setInterval(sample, 5);
+  return {
+    stop() { clearInterval(timer); sample(); },
+    waited(from, to) {
+      const before = [...samples].reverse().find((s) => s.at <= from) ?? samples[0];
+      const after = samples.find((s) => s.at >= to) ?? samples[samples.length - 1];
+      return Math.max(0, ...files.map((_, i) => after.ms[i] - before.ms[i]));
+    },
+  };
+}
+
 async function pressKey(page, key) {
   if (key === 'Ctrl+Pause') {
     await page.keyboard.down('Control');
@@ -839,6 +880,7 @@ async function main() {
           await page.keyboard.press('s');
           await waitState(page, 'waiting');
           await page.keyboard.type(count);
+          const waits = sampleWaits();
           await page.evaluate(() => {
             // Tasks of the page's loading may be reported later still.
             window.longTasksSince = performance.now();
@@ -881,6 +923,11 @@ async function main() {
               longestRunMs: dicestudyPage.stats.longestRunMs,
             };
           });
+          // Each long task with the time the page's thread waited for a CPU
+          // in it: time a loaded machine adds to the page's tasks.
+          waits.stop();
+          const origin = await page.evaluate(() => performance.timeOrigin);
+          for (const task of study.longTasks) task.waited = waits.waited(origin + task.start, origin + task.start + task.duration);
           const { barPixels } = study;
           const growing = barPixels.filter((v, i) => i > 0 && v > barPixels[i - 1]).length;
           const first = Math.min(...barPixels);
@@ -891,9 +938,12 @@ async function main() {
             assert.ok(growing >= 2 && barPixels.some((v) => v > first && v < last),
               `frames taken during the study show the bars part grown, and growing: ${barPixels.join(' ')}`);
           // A loaded machine (the test command runs its stages side by side)
-          // stretches a slice past the browser's 50 ms mark now and then; a
-          // page that kept control through a study would run for far longer.
-          assert.deepEqual(study.longTasks.filter((task) => task.duration >= 100), [], 'no task of the page ran 100 ms or longer');
+          // stretches a slice past the browser's 50 ms mark by the time the
+          // page's thread waits for a CPU in it (tasks of 124 and 130 ms at a
+          // load of 100 on 15 cores); a page that kept control through a
+          // study would run for far longer on the CPU itself.
+          assert.deepEqual(study.longTasks.filter((task) => task.duration - task.waited >= 100), [],
+            'no task of the page ran 100 ms or longer, less the time its thread waited for a CPU in it');
           // The first and last frames of a study may fall before its first
           // throw or after its end; a short study has only a few frames.
           // A stretch the workers count changes the picture once, when it
@@ -922,7 +972,7 @@ async function main() {
         const nativeMs = median(nativeTimes);
         const of = runs > 1 ? 'median of ' : '';
         results.push(`${count} throws: browser ${browserMs.toFixed(0)} ms (${of}${list(browserTimes)}; Enter to the again prompt), native headless program with 87=F ${nativeMs.toFixed(0)} ms (${of}${list(nativeTimes)}; the whole process); ratio ${(browserMs / nativeMs).toFixed(2)}`);
-        results.push(`${count} throws: long tasks (>= 50 ms) ${watched.longTasks.length ? watched.longTasks.map((task) => `${task.duration.toFixed(0)} ms`).join(", ") : "none"}; longest run of the program without giving control back ${watched.longestRunMs.toFixed(1)} ms; longest gap between animation frames ${watched.longestFrameGap.toFixed(1)} ms; ${watched.drawn} pictures drawn in ${watched.animationFrames} animation frames, ${watched.stretches} stretches counted by the workers; the bars grew in ${watched.growing} of ${watched.barPixels.length} frames sampled (lit pixels: ${watched.barPixels.length > 12 ? `${watched.barPixels.slice(0, 12).join(' ')} ...` : watched.barPixels.join(' ')})`);
+        results.push(`${count} throws: long tasks (>= 50 ms) ${watched.longTasks.length ? watched.longTasks.map((task) => `${task.duration.toFixed(0)} ms`).join(", ") : "none"}${watched.longTasks.length && !firefox ? ` (of which the page's thread waited ${watched.longTasks.map((task) => `${task.waited.toFixed(0)} ms`).join(', ')} for a CPU)` : ''}; longest run of the program without giving control back ${watched.longestRunMs.toFixed(1)} ms; longest gap between animation frames ${watched.longestFrameGap.toFixed(1)} ms; ${watched.drawn} pictures drawn in ${watched.animationFrames} animation frames, ${watched.stretches} stretches counted by the workers; the bars grew in ${watched.growing} of ${watched.barPixels.length} frames sampled (lit pixels: ${watched.barPixels.length > 12 ? `${watched.barPixels.slice(0, 12).join(' ')} ...` : watched.barPixels.join(' ')})`);
         await page.close();
       });
     }
