@@ -213,7 +213,7 @@ bool WebSession::takeEvents() {
     switch (event->kind) {
       case page::EventKind::key:
         if (console_.holding()) {
-          restart = restart || Console::keyLeavesEnd(event->repeat, webModifierOnly(event->key));
+          restart = restart || webKeyLeavesEnd(event->key, event->repeat);
         } else if (scripting()) {
           // The address's keys are typed first, and alone.
         } else if (auto named = namedWebKey(event->key, event->modifiers)) {

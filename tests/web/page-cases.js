@@ -172,8 +172,7 @@ async function run(h) {
       // The next visit in a tab of its own: Firefox's reload of this tab at
       // times never reported its load over WebDriver BiDi (1 whole run in 3),
       // while a new tab's first load always has.
-      await page.close();
-      const next = await openPage('?ticks=0', { at: server.url, instrument: false });
+      const next = await openPage('?ticks=0', { at: server.url, instrument: false, replacing: page });
       page = next.page;
       await waitState(page, 'waiting');
       assert.equal(await page.$eval('#about', (e) => e.hidden), true, 'closed once, the panel stays closed on the next visit');
@@ -222,6 +221,19 @@ async function run(h) {
       .catch(() => assert.fail('and opens it again'));
     assert.equal(await page.evaluate(() => dicestudyPage.pendingEvents()), 0, 'the program got no Enter');
     await page.focus('#screen');
+    // F11 is the browser's (full screen): not cancelled, not queued for the
+    // program, where Shift beside it is both.
+    const dispatched = await page.evaluate(() => {
+      const screen = document.getElementById('screen');
+      return ['Shift', 'F11'].map((key) => {
+        const before = dicestudyPage.pendingEvents();
+        const event = new KeyboardEvent('keydown', { key, code: key === 'Shift' ? 'ShiftLeft' : key, bubbles: true, cancelable: true });
+        screen.dispatchEvent(event);
+        return { key, prevented: event.defaultPrevented, queued: dicestudyPage.pendingEvents() - before };
+      });
+    });
+    assert.deepEqual(dispatched, [{ key: 'Shift', prevented: true, queued: 1 }, { key: 'F11', prevented: false, queued: 0 }],
+      'a key dispatched on the screen: cancelled and queued for the program, or left to the browser');
     for (const key of ['3', '6', 'Enter']) {
       await waitState(page, 'waiting');
       await page.keyboard.press(key);
@@ -233,8 +245,9 @@ async function run(h) {
   });
 
   await test("at a phone's 390 by 844 and 844 by 390 the screen fills the room at 4:3, keys and buttons are 44 pixels or more, nothing scrolls", async () => {
+    let previous = null;
     for (const [width, height] of [[390, 844], [844, 390]]) {
-      const { page } = await openPage('?ticks=0', { touch: true, size: { width, height } });
+      const { page } = await openPage('?ticks=0', { touch: true, size: { width, height }, replacing: previous });
       await waitState(page, 'waiting');
       await nextFrames(page);
       const at = `${width}x${height}`;
@@ -275,7 +288,7 @@ async function run(h) {
       await nextFrames(page);
       assert.equal(await scrolls(), before, `${at}: typed keys scroll nothing`);
       results.push(`${at}: screen ${screen.width.toFixed(0)}x${screen.height.toFixed(0)} in a window of ${inner.width}x${inner.height}, ${layout.buttons.length} buttons from ${Math.min(...layout.buttons.map((b) => b.width)).toFixed(0)}x${Math.min(...layout.buttons.map((b) => b.height)).toFixed(0)} up, no sideways scrolling`);
-      await page.close();
+      previous = page;
     }
   });
 
@@ -499,7 +512,7 @@ async function run(h) {
       await page.keyboard.press('Enter');
       let other = null;
       if (hide) {
-        other = await h.browser.newPage();
+        other = await h.newTab();
         await other.bringToFront();
         assert.equal(await page.evaluate(() => document.visibilityState), 'hidden', 'the tab is hidden');
         await page.evaluate(() => { window.drawnWhenHidden = dicestudyPage.stats.frames; });
@@ -638,12 +651,11 @@ async function run(h) {
       edit('page.css', (text) => `${text}\n#monitor { --build: next; }\n`);
       edit('sw.js', (text) => text.replace(/const version = '([0-9a-f]+)'/, "const version = '$1next'"));
       server = await serve(copy, server.port);
-      // The next visit, in a tab of its own. The page reloads itself once on
-      // the way, which may leave the browser never saying the first load
-      // ended: the poll below is the bound.
-      await page.close();
-      page = await h.browser.newPage();
-      page.setDefaultTimeout(20000);
+      // The next visit, in a tab of its own (the old one closed before it, so
+      // that no page of the old build is left to be taken over). The page
+      // reloads itself once on the way, which may leave the browser never
+      // saying the first load ended: the poll below is the bound.
+      page = await h.newTab(page);
       await page.goto(`${server.url}?ticks=0`, { waitUntil: 'domcontentloaded' }).catch(() => {});
       await pollUntil(page, () => document.querySelector('meta[name=build]')?.content === 'next'
         && getComputedStyle(document.getElementById('monitor')).getPropertyValue('--build').trim() === 'next'
@@ -670,7 +682,7 @@ async function run(h) {
       results.push(`update: at the next visit the next build's page and style replaced the old, one cache left (${caches[0]}), and offline too`);
       await page.close();
     } finally {
-      // Stopped on every path: a retry of the case makes a server of its own.
+      // Stopped on every path: the test ends its servers at exit only.
       server.server.kill();
     }
   });
