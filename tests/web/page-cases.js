@@ -386,9 +386,10 @@ async function run(h) {
       { width: 1280, height: 720, wide: true }, { width: 1920, height: 1080, wide: true },
       { width: 390, height: 844, phone: true }, { width: 844, height: 390, phone: true },
     ];
+    let previous = null;
     for (const { width, height, wide, phone } of sizes) {
       const at = `${width}x${height}`;
-      const { page, log } = await openPage('?ticks=0', phone ? { touch: true, size: { width, height } } : {});
+      const { page, log } = await openPage('?ticks=0', phone ? { touch: true, size: { width, height }, replacing: previous } : { replacing: previous });
       if (!phone) await page.setViewport({ width, height });
       await page.evaluate(() => {
         window.latestNumbers = null;
@@ -435,8 +436,9 @@ async function run(h) {
       check(await layoutOf(page), wide, `${at}, a long study's numbers`);
       assert.deepEqual(log.errors, []);
       results.push(`layout ${at}: the picture ${seen.join(', ')} with no panel, About, Numbers, both open; after Break ${broken.screen.width.toFixed(0)}x${broken.screen.height.toFixed(0)} with the banner under it; the table ${broken.table.box.width.toFixed(0)} wide in its panel's ${(broken.table.room.right - broken.table.room.left).toFixed(0)}, in ${broken.table.fontSize} px type, and within it at ${await throwsShown(page)} throws`);
-      await page.close();
+      previous = page;
     }
+    await previous.close();
   });
 
   // The chart's label is what a screen reader says of the picture; a link
@@ -480,11 +482,10 @@ async function run(h) {
       await page.waitForFunction((l) => document.getElementById('numbers-link').value === l, { timeout: 5000 }, expected)
         .catch(async () => assert.fail(`Copy link gave ${await page.$eval('#numbers-link', (e) => e.value)}, not ${expected}`));
       assert.deepEqual(log.errors, []);
-      await page.close();
 
       // Opened, the link types the same line: its chart is named by it, and
       // its own link is the same.
-      const linked = await openPage(expected.slice(expected.indexOf('?')));
+      const linked = await openPage(expected.slice(expected.indexOf('?')), { replacing: page });
       await linked.page.waitForFunction((t) => (document.getElementById('screen').getAttribute('aria-label') || '').startsWith(`Chart of a study of ${t} throws, `),
         { timeout: 30000 }, typed).catch(async () => assert.fail(`the linked study's label: ${await linked.page.$eval('#screen', (e) => e.getAttribute('aria-label'))}`));
       await linked.page.click('#numbers-button');
