@@ -37,6 +37,12 @@ StudyReport reportOf(const StudyNumbers& numbers) {
   return report;
 }
 
+StudyReport finishedReportOf(const StudyNumbers& numbers) {
+  StudyReport report = reportOf(numbers);
+  report.convergence = convergenceOf(numbers);
+  return report;
+}
+
 namespace {
 std::string hex8(uint32_t value) {
   char text[12];
@@ -65,7 +71,9 @@ std::string studyJson(const StudyReport& report) {
   json += "    \"chiSquare\": " + (test ? shortestDouble(test->statistic) : "null") + ",\n";
   json += "    \"degreesOfFreedom\": " + std::to_string(StudyReport::degreesOfFreedom) + ",\n";
   json += "    \"pValue\": " + (test ? test->pValueText : "null") + ",\n";
-  json += "    \"pValueComplement\": " + (test ? shortestDouble(test->pValueComplement) : "null") + "\n";
+  json += "    \"pValueComplement\": " + (test ? shortestDouble(test->pValueComplement) : "null") + ",\n";
+  json +=
+      "    \"convergence\": " + (report.convergence ? convergenceJson(*report.convergence) : "null") + "\n";
   json += "  }";
   return json;
 }
