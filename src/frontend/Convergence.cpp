@@ -9,12 +9,13 @@
 
 std::vector<Count> convergenceThrows(Count throws) {
   std::vector<Count> points;
+  if (throws == 0) return points;
   // 10^38 is the last power of ten below 2^128; every step is checked
   // against throws before it is made, so nothing overflows.
   for (Count decade = 10;; decade *= 10) {
     for (const int step : {1, 2, 5}) {
       if (decade > (throws - 1) / static_cast<Count>(step)) {
-        if (throws > 0) points.push_back(throws);
+        points.push_back(throws);
         return points;
       }
       points.push_back(decade * static_cast<Count>(step));

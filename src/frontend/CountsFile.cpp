@@ -8,14 +8,27 @@ CountsFile::~CountsFile() {
   if (file_ != nullptr && file_ != stdout) std::fclose(file_);
 }
 
+namespace {
+// The file a path would write: a link followed even where its file is not
+// made yet (weakly_canonical leaves a dangling link's name as it is).
+std::filesystem::path fileOf(std::filesystem::path path, std::error_code& code) {
+  for (int links = 0; links < 40 && std::filesystem::is_symlink(path, code); ++links) {
+    const std::filesystem::path target = std::filesystem::read_symlink(path, code);
+    if (code) break;
+    path = target.is_absolute() ? target : path.parent_path() / target;
+  }
+  return std::filesystem::weakly_canonical(path, code);
+}
+}  // namespace
+
 bool sameCsvFile(const std::string& first, const std::string& second) {
   if (first == "-" || second == "-") return first == second;
   std::error_code code;
-  // An existing file under two names (a link) is one file.
+  // An existing file under two names (a hard link) is one file.
   if (std::filesystem::equivalent(first, second, code) && !code) return true;
-  const auto one = std::filesystem::weakly_canonical(first, code);
+  const auto one = fileOf(first, code);
   if (code) return false;
-  const auto other = std::filesystem::weakly_canonical(second, code);
+  const auto other = fileOf(second, code);
   return !code && one == other;
 }
 
