@@ -68,12 +68,14 @@ std::string studyJson(const StudyReport& report) {
     json +=
         (row.sum == 2 ? "\"" : ", \"") + std::to_string(row.sum) + "\": " + shortestDouble(row.probability);
   json += "},\n";
+  // A member added later, between two lines, so that every other line of
+  // the study stays as it was.
+  json +=
+      "    \"convergence\": " + (report.convergence ? convergenceJson(*report.convergence) : "null") + ",\n";
   json += "    \"chiSquare\": " + (test ? shortestDouble(test->statistic) : "null") + ",\n";
   json += "    \"degreesOfFreedom\": " + std::to_string(StudyReport::degreesOfFreedom) + ",\n";
   json += "    \"pValue\": " + (test ? test->pValueText : "null") + ",\n";
-  json += "    \"pValueComplement\": " + (test ? shortestDouble(test->pValueComplement) : "null") + ",\n";
-  json +=
-      "    \"convergence\": " + (report.convergence ? convergenceJson(*report.convergence) : "null") + "\n";
+  json += "    \"pValueComplement\": " + (test ? shortestDouble(test->pValueComplement) : "null") + "\n";
   json += "  }";
   return json;
 }
