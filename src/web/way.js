@@ -54,7 +54,8 @@ const dicestudyWay = (() => {
       svg.append(element('text', { x: left - 6, y: y(z) + 5, 'text-anchor': 'end' }, String(z)));
     }
     const xStep = Math.ceil((xHigh - xLow) / 7);
-    for (let e = xLow; e <= xHigh; e += xStep) {
+    // Labelled at the multiples of the step, so the last decade is among them.
+    for (let e = Math.ceil(xLow / xStep) * xStep; e <= xHigh; e += xStep) {
       svg.append(element('line', { x1: x(e), x2: x(e), y1: y(0), y2: y(yHigh), stroke: '#444' }));
       svg.append(element('text', { x: x(e), y: y(0) + 18, 'text-anchor': 'middle' }, `10${superscript(e)}`));
     }

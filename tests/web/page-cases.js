@@ -719,6 +719,7 @@ async function run(h) {
       await page.click('#numbers-way-points summary');
       assert.deepEqual(await axeViolations(page), [], `${at}: axe-core violations with the plot and its table`);
       if (width === 1280 && process.env.DICESTUDY_WAY_PNG) {
+        await page.evaluate(() => document.getElementById('numbers-way').scrollIntoView({ block: 'end' }));
         const figure = await page.$('#numbers-way-plot');
         await figure.screenshot({ path: process.env.DICESTUDY_WAY_PNG });
       }
