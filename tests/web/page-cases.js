@@ -687,6 +687,60 @@ async function run(h) {
       server.server.kill();
     }
   });
+
+  await test("the study's way: the same points as the headless runner's --convergence, drawn once at the end, labelled, at 1280x720 and 390x844", async () => {
+    const csvPath = path.join(work, 'way-1E12-4242.csv');
+    headlessRun('way-1E12-4242', ['--ticks', '4242', '--snapshot-at', 'end', '--convergence', csvPath], ['1', 'E', '1', '2', 'Enter']);
+    const lines = fs.readFileSync(csvPath, 'utf8').trim().split('\n');
+    const header = lines[0].split(',');
+    const expected = lines.slice(1).map((line) => {
+      const cells = Object.fromEntries(line.split(',').map((v, i) => [header[i], v]));
+      return [cells.throws, cells.chi_square, cells.p_value, cells.largest_deviation, cells.largest_deviation_sum];
+    });
+    for (const [width, height] of [[1280, 720], [390, 844]]) {
+      const at = `${width}x${height}`;
+      const { page, log } = await openPage(`?ticks=4242&keys=${encodeURIComponent('1E12{Enter}')}`,
+        width < 500 ? { touch: true, size: { width, height } } : { size: { width, height } });
+      if (width >= 500) await page.setViewport({ width, height });
+      await waitState(page, 'waiting', 60000);
+      await page.click('#numbers-button');
+      await page.waitForFunction(() => document.querySelectorAll('#numbers-way-rows tr').length > 0, { timeout: 10000 });
+      const shown = await page.evaluate(() => ({
+        points: dicestudyWay.points.map((p) => [p.throws, p.chiSquare, p.pValue, p.largestDeviation, String(p.largestDeviationSum)]),
+        rows: document.querySelectorAll('#numbers-way-rows tr').length,
+        texts: [...document.querySelectorAll('#numbers-way-plot svg text')].map((t) => t.textContent),
+        path: document.querySelector('#numbers-way-plot svg path').getAttribute('d').split(/[ML]/).filter(Boolean).length,
+        box: document.querySelector('#numbers-way-plot svg').getBoundingClientRect().toJSON(),
+        words: document.getElementById('numbers-way-words').textContent,
+        scroll: document.documentElement.scrollWidth,
+      }));
+      assert.deepEqual(shown.points, expected, `${at}: the page's points are the headless runner's rows`);
+      assert.equal(shown.rows, expected.length, `${at}: a table row a point`);
+      assert.equal(shown.path, expected.length, `${at}: the line goes through every point`);
+      for (const label of ['throws (logarithmic)', 'standard errors', '2³¹: the generator repeats', 'chance: within 2 standard errors', '10¹²'])
+        assert.ok(shown.texts.includes(label), `${at}: the plot says "${label}" (${shown.texts.join(' | ')})`);
+      assert.match(shown.words, /p-value goes to 1 \(above 0\.99 from \d+ throws here\)/, `${at}: the words under the plot`);
+      assert.ok(shown.box.width >= 300 && shown.box.right <= width && shown.scroll <= width, `${at}: the plot fits the panel (${JSON.stringify(shown.box)})`);
+      // Drawn once: nothing in the plot changes while the page waits.
+      const changes = await page.evaluate(() => new Promise((resolve) => {
+        let seen = 0;
+        const observer = new MutationObserver((records) => { seen += records.length; });
+        observer.observe(document.getElementById('numbers-way'), { subtree: true, childList: true, attributes: true, characterData: true });
+        setTimeout(() => { observer.disconnect(); resolve(seen); }, 1000);
+      }));
+      assert.equal(changes, 0, `${at}: the plot is not drawn again while the page waits`);
+      await page.click('#numbers-way-points summary');
+      assert.deepEqual(await axeViolations(page), [], `${at}: axe-core violations with the plot and its table`);
+      if (width === 1280 && process.env.DICESTUDY_WAY_PNG) {
+        await page.evaluate(() => document.getElementById('numbers-way').scrollIntoView({ block: 'end' }));
+        const figure = await page.$('#numbers-way-plot');
+        await figure.screenshot({ path: process.env.DICESTUDY_WAY_PNG });
+      }
+      assert.deepEqual(log.errors, []);
+      results.push(`way (${at}): ${expected.length} points of 1E12 at tick 4242 as the headless runner's, drawn once, labelled, axe-core clean`);
+      await page.close();
+    }
+  });
 }
 
 module.exports = { run };
