@@ -697,10 +697,11 @@ async function run(h) {
       const cells = Object.fromEntries(line.split(',').map((v, i) => [header[i], v]));
       return [cells.throws, cells.chi_square, cells.p_value, cells.largest_deviation, cells.largest_deviation_sum];
     });
+    let previous = null;
     for (const [width, height] of [[1280, 720], [390, 844]]) {
       const at = `${width}x${height}`;
       const { page, log } = await openPage(`?ticks=4242&keys=${encodeURIComponent('1E12{Enter}')}`,
-        width < 500 ? { touch: true, size: { width, height } } : { size: { width, height } });
+        width < 500 ? { touch: true, size: { width, height }, replacing: previous } : { size: { width, height }, replacing: previous });
       if (width >= 500) await page.setViewport({ width, height });
       await waitState(page, 'waiting', 60000);
       await page.click('#numbers-button');
@@ -738,8 +739,9 @@ async function run(h) {
       }
       assert.deepEqual(log.errors, []);
       results.push(`way (${at}): ${expected.length} points of 1E12 at tick 4242 as the headless runner's, drawn once, labelled, axe-core clean`);
-      await page.close();
+      previous = page;
     }
+    await previous.close();
   });
 }
 
