@@ -77,22 +77,19 @@ extra --help|2|^$|^dicestudy: unexpected argument 'extra' \(see --help\)$|1
 --counts=|2|^$|^dicestudy: --counts needs a file \(- for standard output\)$|1
 CASES
 # Bytes of an argument that a terminal would act on are quoted escaped.
-env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 10 "$window" $'--\e]0;title\a' --arithmetic $'x\xff' \
-  >"$work/arguments.out" 2>"$work/arguments.err"
-status=$?
-if [ "$status" -eq 2 ] && [ "$(cat "$work/arguments.err")" = "dicestudy: unknown option '--\x1b]0;title\x07' (see --help)" ]; then
-  pass "dicestudy with control bytes in an option: escaped"
-else
-  fail "dicestudy with control bytes in an option: status $status, '$(cat -v "$work/arguments.err")'"
-fi
-env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 10 "$window" --arithmetic $'x\xff' \
-  >"$work/arguments.out" 2>"$work/arguments.err"
-status=$?
-if [ "$status" -eq 2 ] && [ "$(cat "$work/arguments.err")" = "dicestudy: --arithmetic takes x87, software or detect, not 'x\xff'" ]; then
-  pass "dicestudy with a byte that is not UTF-8 in a value: escaped"
-else
-  fail "dicestudy with a byte that is not UTF-8 in a value: status $status, '$(cat -v "$work/arguments.err")'"
-fi
+while IFS='|' read -r label argument option want_err; do
+  env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 10 "$window" $option "$argument" \
+    >"$work/arguments.out" 2>"$work/arguments.err"
+  status=$?
+  if [ "$status" -eq 2 ] && [ "$(cat "$work/arguments.err")" = "dicestudy: $want_err" ]; then
+    pass "dicestudy with $label: escaped"
+  else
+    fail "dicestudy with $label: status $status, '$(cat -v "$work/arguments.err")'"
+  fi
+done <<CASES
+an escape sequence as an option|$(printf -- '--\033]0;title\a')||unknown option '--\\x1b]0;title\\x07' (see --help)
+a byte that is not UTF-8 in a value|$(printf 'x\377')|--arithmetic|--arithmetic takes x87, software or detect, not 'x\\xff'
+CASES
 # Refused for want of a display, the window writes nothing: no counts file
 # in the folder it was started from, and no header on standard output.
 for counts in mine.csv -; do

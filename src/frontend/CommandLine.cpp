@@ -38,6 +38,15 @@ Result<CommandAsk> readCommandLine(int argc, const char* const* argv, std::span<
   return CommandAsk::run;
 }
 
+Result<bool> readCommandLine(int argc, const char* const* argv, std::span<const OptionRow> rows,
+                             bool& showHelp, bool& showVersion) {
+  auto ask = readCommandLine(argc, argv, rows);
+  if (!ask) return Failure{ask.error()};
+  showHelp = *ask == CommandAsk::help;
+  showVersion = *ask == CommandAsk::version;
+  return *ask == CommandAsk::run;
+}
+
 std::vector<OptionRow> machineOptionRows(MachineOptionReader& reader,
                                          std::span<const std::string_view> names) {
   std::vector<OptionRow> rows;

@@ -27,6 +27,10 @@ enum class CommandAsk { run, help, version };
 // stands. Faults: unexpected argument, unknown option, a value missing or
 // given to a flag, and whatever a row's `take` says.
 Result<CommandAsk> readCommandLine(int argc, const char* const* argv, std::span<const OptionRow> rows);
+// The same for options that carry the ask as two flags: true when the
+// command line asks to run.
+Result<bool> readCommandLine(int argc, const char* const* argv, std::span<const OptionRow> rows,
+                             bool& showHelp, bool& showVersion);
 
 // The rows of the machine options (--ticks, --mode, --adapter, --arithmetic)
 // that `reader` takes; `names` chooses which.

@@ -99,11 +99,9 @@ Result<HeadlessOptions> parseHeadlessOptions(int argc, const char* const* argv) 
                     return {};
                   }});
   rows.push_back(countsOptionRow(options.counts));
-  auto ask = readCommandLine(argc, argv, rows);
-  if (!ask) return Failure{ask.error()};
-  options.showHelp = *ask == CommandAsk::help;
-  options.showVersion = *ask == CommandAsk::version;
-  if (*ask != CommandAsk::run) return options;
+  auto run = readCommandLine(argc, argv, rows, options.showHelp, options.showVersion);
+  if (!run) return Failure{run.error()};
+  if (!*run) return options;
   if (auto settled = machine.finish("--mode"); !settled) return Failure{settled.error()};
   return options;
 }

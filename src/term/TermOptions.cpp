@@ -38,11 +38,9 @@ Result<TermOptions> parseTermOptions(int argc, const char* const* argv) {
                     options.graphics = *graphics;
                     return {};
                   }});
-  auto ask = readCommandLine(argc, argv, rows);
-  if (!ask) return Failure{ask.error()};
-  options.showHelp = *ask == CommandAsk::help;
-  options.showVersion = *ask == CommandAsk::version;
-  if (*ask != CommandAsk::run) return options;
+  auto run = readCommandLine(argc, argv, rows, options.showHelp, options.showVersion);
+  if (!run) return Failure{run.error()};
+  if (!*run) return options;
   if (auto settled = reader.finish("--mode"); !settled) return Failure{settled.error()};
   // The program's DOS environment is the process's, as the headless runner
   // gives it; --arithmetic's choice replaces its 87.
