@@ -164,9 +164,12 @@ for tool in xdotool import convert identify compare; do
 done
 
 # --- A --counts file that cannot be written, with a display: one line,
-# status 2, before the program starts.
+# status 2, before the program starts. (Sanitizer builds: SDL's D-Bus
+# connection leaks at exit, which would turn the status into the leak
+# checker's; its report is left out of the one line asked for.)
 while IFS='|' read -r counts want_err; do
-  timeout 20 "$window" --counts "$counts" >"$work/counts.out" 2>"$work/counts.err"
+  LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}exitcode=0:log_path=$work/counts-leaks" \
+    timeout 20 "$window" --counts "$counts" >"$work/counts.out" 2>"$work/counts.err"
   status=$?
   if [ "$status" -eq 2 ] && [ "$(cat "$work/counts.err")" = "$want_err" ] && [ ! -s "$work/counts.out" ]; then
     pass "dicestudy --counts $counts: status 2, '$want_err'"

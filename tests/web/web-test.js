@@ -791,7 +791,7 @@ async function main() {
         const probabilities = cycle.map((c, i) => `"${i + 2}": ${(i < 6 ? i + 1 : 11 - i) / 36}`).join(', ');
         return `{\n  "study": {\n    "throws": ${times * 2147483648n},\n    "complete": true,\n    "counts": {${counts}},\n    "seedTicks": 0,\n`
           + `    "seed": "00000000",\n    "probabilities": {${probabilities}},\n    "chiSquare": ${chiSquare},\n    "degreesOfFreedom": 10,\n`
-          + `    "pValue": ${pValue},\n    "pValueComplement": ${pValueComplement}\n  },\n  "count": "${times * 2147483648n}"\n}\n`;
+          + `    "pValue": ${pValue},\n    "pValueComplement": ${pValueComplement}\n  },\n  "typed": "${times * 2147483648n}"\n}\n`;
       };
       const { page, log } = await openPage('?ticks=0');
       await waitState(page, 'waiting');
