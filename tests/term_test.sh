@@ -71,7 +71,25 @@ done <<CASES
 stray|2|^$|^dicestudy-term: unexpected argument 'stray' \\(see --help\\)$
 --ticks 1573040|2|^$|^dicestudy-term: --ticks takes
 --adapter mda --mode 3|2|^$|^dicestudy-term: --mode
---bogus|2|^$|^dicestudy-term: unknown option '--bogus'
+--bogus|2|^$|^dicestudy-term: unknown option '--bogus' \\(see --help\\)$
+--graphics|2|^$|^dicestudy-term: --graphics needs a value$
+--help=1|2|^$|^dicestudy-term: --help takes no value$
+--ticks 0 -- --ticks 1|2|^$|^dicestudy-term: unexpected argument '--ticks' \\(see --help\\)$
+-- --help|2|^$|^dicestudy-term: unexpected argument '--help' \\(see --help\\)$
+--graphics sixel --version|0|^dicestudy-term \(dicestudy\) ${version//./\\.}$|^$
+CASES
+# Bytes of an argument that a terminal would act on are quoted escaped.
+while IFS='|' read -r label argument want_err; do
+  timeout 10 "$term" --graphics "$argument" >"$work/arguments.out" 2>"$work/arguments.err" </dev/null
+  status=$?
+  if [ "$status" -eq 2 ] && [ "$(cat "$work/arguments.err")" = "dicestudy-term: $want_err" ]; then
+    pass "dicestudy-term --graphics with $label: escaped"
+  else
+    fail "dicestudy-term --graphics with $label: status $status, '$(cat -v "$work/arguments.err")'"
+  fi
+done <<CASES
+an escape sequence|$(printf '\033]0;title\a')|--graphics takes auto, sixel, kitty, symbols or text, not '\\x1b]0;title\\x07'
+a byte that is not UTF-8|$(printf 'x\377')|--graphics takes auto, sixel, kitty, symbols or text, not 'x\\xff'
 CASES
 # --help and --version to a standard output that cannot take them.
 for flag in --help --version; do

@@ -64,13 +64,31 @@ done <<CASES
 --help|0|^Usage: dicestudy |^$|0
 -h|0|^Usage: dicestudy |^$|0
 --version|0|^dicestudy ${version//./\\.}$|^$|0
---bogus|2|^$|^dicestudy: unknown argument '--bogus'|1
---help extra|2|^$|^dicestudy: unknown argument 'extra'|1
---arithmetic|2|^$|^dicestudy: --arithmetic needs a value|1
---arithmetic soft|2|^$|^dicestudy: --arithmetic takes x87, software or detect, not 'soft'|1
---arithmetic=x87 --bogus|2|^$|^dicestudy: unknown argument '--bogus'|1
---counts|2|^$|^dicestudy: --counts needs a file \(- for standard output\)$|1
+--bogus|2|^$|^dicestudy: unknown option '--bogus' \(see --help\)$|1
+--help extra|0|^Usage: dicestudy |^$|0
+extra --help|2|^$|^dicestudy: unexpected argument 'extra' \(see --help\)$|1
+--arithmetic|2|^$|^dicestudy: --arithmetic needs a value$|1
+--arithmetic soft|2|^$|^dicestudy: --arithmetic takes x87, software or detect, not 'soft'$|1
+--arithmetic=x87 --bogus|2|^$|^dicestudy: unknown option '--bogus' \(see --help\)$|1
+--help=1|2|^$|^dicestudy: --help takes no value$|1
+--ticks 0|2|^$|^dicestudy: unknown option '--ticks' \(see --help\)$|1
+-- --help|2|^$|^dicestudy: unexpected argument '--help' \(see --help\)$|1
+--counts|2|^$|^dicestudy: --counts needs a value$|1
 --counts=|2|^$|^dicestudy: --counts needs a file \(- for standard output\)$|1
+CASES
+# Bytes of an argument that a terminal would act on are quoted escaped.
+while IFS='|' read -r label argument option want_err; do
+  env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 10 "$window" $option "$argument" \
+    >"$work/arguments.out" 2>"$work/arguments.err"
+  status=$?
+  if [ "$status" -eq 2 ] && [ "$(cat "$work/arguments.err")" = "dicestudy: $want_err" ]; then
+    pass "dicestudy with $label: escaped"
+  else
+    fail "dicestudy with $label: status $status, '$(cat -v "$work/arguments.err")'"
+  fi
+done <<CASES
+an escape sequence as an option|$(printf -- '--\033]0;title\a')||unknown option '--\\x1b]0;title\\x07' (see --help)
+a byte that is not UTF-8 in a value|$(printf 'x\377')|--arithmetic|--arithmetic takes x87, software or detect, not 'x\\xff'
 CASES
 # Refused for want of a display, the window writes nothing: no counts file
 # in the folder it was started from, and no header on standard output.

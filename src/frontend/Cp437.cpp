@@ -29,23 +29,6 @@ std::string_view cp437ToUtf8(uint8_t byte) {
   return printableAscii.substr(byte - 32, 1);
 }
 
-size_t utf8Length(uint8_t lead) {
-  if ((lead & 0xE0) == 0xC0) return 2;
-  if ((lead & 0xF0) == 0xE0) return 3;
-  if ((lead & 0xF8) == 0xF0) return 4;
-  return 1;
-}
-
-bool utf8ToCp437(std::string_view character, uint8_t& byte) {
-  for (int b = 1; b < 256; ++b) {
-    if (cp437ToUtf8(static_cast<uint8_t>(b)) == character) {
-      byte = static_cast<uint8_t>(b);
-      return true;
-    }
-  }
-  return false;
-}
-
 bool codePointToCp437(char32_t codePoint, uint8_t& byte) {
   // Sorted by code point once, so a long key script is not a search per character.
   using Entry = std::pair<char32_t, uint8_t>;

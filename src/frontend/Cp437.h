@@ -6,10 +6,6 @@
 
 // The character of a code page 437 byte, as UTF-8 (0 shows as a blank).
 std::string_view cp437ToUtf8(uint8_t byte);
-// The length in bytes of the UTF-8 character that begins with this byte.
-size_t utf8Length(uint8_t lead);
-// The code page 437 byte for one UTF-8 character; false if there is none.
-bool utf8ToCp437(std::string_view character, uint8_t& byte);
 // The code page 437 byte (1 to 255) that shows this Unicode character;
 // false if there is none.
 bool codePointToCp437(char32_t codePoint, uint8_t& byte);

@@ -12,16 +12,6 @@ namespace {
 // Names longer than this are unknown; messages show this much of them.
 constexpr size_t nameShown = 32;
 
-// Leading bytes of UTF-8 and the length of the character they begin; 0 for
-// a byte that begins none.
-size_t sequenceLength(unsigned char lead) {
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
-}
-
 std::string describeSize(size_t bytes) {
   constexpr size_t mebibyte = size_t{1} << 20;
   if (bytes % mebibyte == 0) return std::to_string(bytes / mebibyte) + " MiB";
@@ -83,13 +73,13 @@ bool KeyScriptReader::read(std::string_view bytes) {
       // The rest of a character the last piece began.
       if ((byte & 0xC0) != 0x80) return invalid(partialAt_);
       partial_ += bytes[at++];
-      if (partial_.size() < sequenceLength(static_cast<unsigned char>(partial_[0]))) continue;
+      if (partial_.size() < utf8SequenceLength(static_cast<unsigned char>(partial_[0]))) continue;
       if (!decodeUtf8(partial_, 0, c, length)) return invalid(partialAt_);
       partial_.clear();
       if (!take(c)) return false;
       continue;
     }
-    size_t need = sequenceLength(byte);
+    size_t need = utf8SequenceLength(byte);
     if (need == 0) return invalid(base + at + 1);
     if (at + need > bytes.size()) {
       for (size_t i = at + 1; i < bytes.size(); ++i)

@@ -11,35 +11,31 @@ void appendByte(std::string& out, unsigned char byte) {
 bool isControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029; }
 }  // namespace
 
+size_t utf8SequenceLength(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
 bool decodeUtf8(std::string_view text, size_t at, char32_t& codePoint, size_t& length) {
   auto lead = static_cast<unsigned char>(text[at]);
   length = 1;
   codePoint = lead;
-  if (lead < 0x80) return true;
-  size_t size = 0;
-  char32_t least = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    size = 2;
-    least = 0x80;
-    codePoint = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    size = 3;
-    least = 0x800;
-    codePoint = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    size = 4;
-    least = 0x10000;
-    codePoint = lead & 0x07;
-  } else {
-    return false;
-  }
-  if (at + size > text.size()) return false;
+  size_t size = utf8SequenceLength(lead);
+  if (size == 1) return true;
+  if (size == 0 || at + size > text.size()) return false;
+  static constexpr char32_t leastOfSize[] = {0, 0, 0x80, 0x800, 0x10000};
+  static constexpr unsigned char leadBits[] = {0, 0, 0x1F, 0x0F, 0x07};
+  codePoint = lead & leadBits[size];
   for (size_t i = 1; i < size; ++i) {
     auto next = static_cast<unsigned char>(text[at + i]);
     if ((next & 0xC0) != 0x80) return false;
     codePoint = (codePoint << 6) | (next & 0x3F);
   }
-  if (codePoint < least || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) return false;
+  if (codePoint < leastOfSize[size] || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+    return false;
   length = size;
   return true;
 }

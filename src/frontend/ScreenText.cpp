@@ -40,14 +40,7 @@ std::string trimmed(std::string line) {
 
 std::vector<std::string> textLines(const DisplayPicture& picture) {
   std::vector<std::string> lines;
-  int columns = picture.columns();
-  for (int row = 0; row < rows; ++row) {
-    std::string line;
-    for (int column = 0; column < columns; ++column) {
-      line += cp437ToUtf8(picture.memory[static_cast<size_t>((row * columns + column) * 2)]);
-    }
-    lines.push_back(trimmed(line));
-  }
+  for (int row = 0; row < rows; ++row) lines.push_back(trimmed(textRow(picture, row)));
   return lines;
 }
 
@@ -77,6 +70,14 @@ std::vector<std::string> graphicsLines(const DisplayPicture& picture) {
   return lines;
 }
 }  // namespace
+
+std::string textRow(const DisplayPicture& picture, int row) {
+  std::string line;
+  int columns = picture.columns();
+  for (int column = 0; column < columns; ++column)
+    line += cp437ToUtf8(picture.memory[static_cast<size_t>((row * columns + column) * 2)]);
+  return line;
+}
 
 std::vector<std::string> screenLines(const DisplayPicture& picture) {
   return picture.textMode() ? textLines(picture) : graphicsLines(picture);

@@ -10,3 +10,6 @@
 // colour, are exactly a letter, digit or sign of the font, and a blank for
 // any other cell (bars, boxes, lines).
 std::vector<std::string> screenLines(const DisplayPicture& picture);
+
+// One row of a text mode's cells as UTF-8, every column, blanks and all.
+std::string textRow(const DisplayPicture& picture, int row);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <utility>
 
 #include "frontend/NumberFormat.h"
 #include "frontend/WideCount.h"
@@ -51,34 +52,40 @@ std::string hex8(uint32_t value) {
 }
 }  // namespace
 
-std::string studyJson(const StudyReport& report) {
+JsonObject studyObject(const StudyReport& report) {
   const StudyNumbers& numbers = report.numbers;
   const std::optional<PearsonTest>& test = report.chiSquare;
-  std::string json = "  \"study\": {\n";
-  json += "    \"throws\": " + decimalText(numbers.throws) + ",\n";
-  json += "    \"complete\": " + std::string(numbers.complete ? "true" : "false") + ",\n";
-  json += "    \"counts\": {";
-  for (const SumRow& row : report.rows)
-    json += (row.sum == 2 ? "\"" : ", \"") + std::to_string(row.sum) + "\": " + decimalText(row.count);
-  json += "},\n";
-  json += "    \"seedTicks\": " + std::to_string(numbers.seedTicks) + ",\n";
-  json += "    \"seed\": \"" + hex8(numbers.seed) + "\",\n";
-  json += "    \"probabilities\": {";
-  for (const SumRow& row : report.rows)
-    json +=
-        (row.sum == 2 ? "\"" : ", \"") + std::to_string(row.sum) + "\": " + shortestDouble(row.probability);
-  json += "},\n";
+  JsonObject counts(JsonObject::Layout::line);
+  JsonObject probabilities(JsonObject::Layout::line);
+  for (const SumRow& row : report.rows) {
+    counts.number(std::to_string(row.sum), decimalText(row.count));
+    probabilities.number(std::to_string(row.sum), shortestDouble(row.probability));
+  }
+  JsonObject study;
+  study.number("throws", decimalText(numbers.throws))
+      .boolean("complete", numbers.complete)
+      .object("counts", std::move(counts))
+      .number("seedTicks", numbers.seedTicks)
+      .string("seed", hex8(numbers.seed))
+      .object("probabilities", std::move(probabilities));
   // A member added later, between two lines, so that every other line of
-  // the study stays as it was.
-  json +=
-      "    \"convergence\": " + (report.convergence ? convergenceJson(*report.convergence) : "null") + ",\n";
-  json += "    \"chiSquare\": " + (test ? shortestDouble(test->statistic) : "null") + ",\n";
-  json += "    \"degreesOfFreedom\": " + std::to_string(StudyReport::degreesOfFreedom) + ",\n";
-  json += "    \"pValue\": " + (test ? test->pValueText : "null") + ",\n";
-  json += "    \"pValueComplement\": " + (test ? shortestDouble(test->pValueComplement) : "null") + "\n";
-  json += "  }";
-  return json;
+  // the study stays as it was; its points are laid out for the study's depth.
+  study.number("convergence", report.convergence ? convergenceJson(*report.convergence) : "null");
+  if (test) {
+    study.number("chiSquare", shortestDouble(test->statistic))
+        .number("degreesOfFreedom", StudyReport::degreesOfFreedom)
+        .number("pValue", test->pValueText)
+        .number("pValueComplement", shortestDouble(test->pValueComplement));
+  } else {
+    study.null("chiSquare")
+        .number("degreesOfFreedom", StudyReport::degreesOfFreedom)
+        .null("pValue")
+        .null("pValueComplement");
+  }
+  return study;
 }
+
+std::string studyJson(const StudyReport& report) { return "  \"study\": " + studyObject(report).text(1); }
 
 std::string countsCsvHeader() {
   return "study,seed_ticks,throws,complete,sum,count,frequency,probability,expected_count,deviation,chi_"

@@ -6,6 +6,7 @@
 
 #include "frontend/ChiSquare.h"
 #include "frontend/Convergence.h"
+#include "frontend/JsonWriter.h"
 #include "study/StudyNumbers.h"
 
 // A study's numbers against the exact probabilities of two fair dice: each
@@ -36,6 +37,10 @@ struct StudyReport {
 StudyReport reportOf(const StudyNumbers& numbers);
 // The same with the way there, for a study whose throws are over.
 StudyReport finishedReportOf(const StudyNumbers& numbers);
+
+// The study's numbers as the "study" object of a snapshot's JSON and of the
+// page's numbers. Counts are written with all their digits, as JSON numbers.
+JsonObject studyObject(const StudyReport& report);
 
 // The "study" member of a snapshot's JSON, indented by two spaces, with no
 // line end after its closing brace. Counts are written with all their

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "Version.h"
+#include "frontend/CommandLine.h"
 #include "frontend/Printable.h"
 #include "pc/VirtualPc.h"
 
@@ -30,106 +31,82 @@ Result<CheckedKeyScript> readKeysFile(const std::string& path) {
   return keys;
 }
 
-bool knownOption(const std::string& name) {
-  static const char* const names[] = {"--keys",      "--keys-file",   "--ticks",  "--mode",
-                                      "--adapter",   "--arithmetic",  "--dos",    "--memory",
-                                      "--snapshots", "--snapshot-at", "--counts", "--convergence"};
-  for (const char* known : names)
-    if (name == known) return true;
-  return false;
+Result<void> readDos(const std::string& value, HeadlessOptions& options) {
+  size_t dot = value.find('.');
+  std::optional<uint64_t> major;
+  std::optional<uint64_t> minor;
+  if (dot != std::string::npos) {
+    major = parseUnsigned(value.substr(0, dot), 255);
+    minor = parseUnsigned(value.substr(dot + 1), 99);
+  }
+  if (!major || !minor)
+    return Failure{"--dos takes a version MAJOR.MINOR such as 5.0, not '" + shownValue(value) + "'"};
+  options.dosMajor = static_cast<uint8_t>(*major);
+  options.dosMinor = static_cast<uint8_t>(*minor);
+  return {};
+}
+
+Result<void> readMemory(const std::string& value, HeadlessOptions& options) {
+  auto memory = parseUnsigned(value, 1048576);
+  if (!memory)
+    return Failure{"--memory takes the free memory in KiB from 0 to 1048576, not '" + shownValue(value) +
+                   "'"};
+  options.memoryKiB = static_cast<uint32_t>(*memory);
+  return {};
+}
+
+Result<void> readSnapshotAt(const std::string& value, HeadlessOptions& options) {
+  if (value == "waits") {
+    options.snapshotAt = SnapshotAt::waits;
+  } else if (value == "end") {
+    options.snapshotAt = SnapshotAt::end;
+  } else {
+    return Failure{"--snapshot-at takes waits or end, not '" + shownValue(value) + "'"};
+  }
+  return {};
 }
 }  // namespace
 
 Result<HeadlessOptions> parseHeadlessOptions(int argc, const char* const* argv) {
   HeadlessOptions options;
   MachineOptionReader machine(options, options.arithmetic, true);
+  static constexpr std::string_view machineNames[] = {"--ticks", "--mode", "--adapter", "--arithmetic"};
+  std::vector<OptionRow> rows = machineOptionRows(machine, machineNames);
   std::optional<std::string> keysOption;
-  bool optionsEnded = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string argument = argv[i];
-    // "--" ends the options, as in every GNU program; the runner takes no
-    // other arguments, so anything after it is unexpected.
-    if (argument == "--" && !optionsEnded) {
-      optionsEnded = true;
-      continue;
-    }
-    if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
-      return Failure{"unexpected argument '" + shownValue(argument) + "' (see --help)"};
-    }
-    // --name=value or --name value; a lone dash or -x is never a value form.
-    OptionWord word = splitOption(argument);
-    const std::string& option = word.name;
-    if (isFlagOption(option)) {
-      if (word.inlineValue) {
-        return Failure{option + " takes no value"};
-      }
-      if (option == "--version")
-        options.showVersion = true;
-      else
-        options.showHelp = true;
-      return options;
-    }
-    if (!knownOption(option)) {
-      return Failure{"unknown option '" + shownValue(option) + "' (see --help)"};
-    }
-    auto taken = takeOptionValue(word, argc, argv, i);
-    if (!taken) return Failure{taken.error()};
-    const std::string& value = *taken;
-    auto read = machine.read(option, option, value);
-    if (!read) return Failure{read.error()};
-    if (*read) continue;
-    if (option == "--keys" || option == "--keys-file") {
-      if (keysOption && *keysOption != option) {
-        return Failure{"give --keys or --keys-file, not both"};
-      }
-      keysOption = option;
-      auto keys = option == "--keys-file" ? readKeysFile(value) : checkKeyScript(value);
-      if (!keys) return Failure{keys.error()};
-      options.script = std::move(*keys);
-      options.keysGiven = true;
-    } else if (option == "--dos") {
-      size_t dot = value.find('.');
-      std::optional<uint64_t> major;
-      std::optional<uint64_t> minor;
-      if (dot != std::string::npos) {
-        major = parseUnsigned(value.substr(0, dot), 255);
-        minor = parseUnsigned(value.substr(dot + 1), 99);
-      }
-      if (!major || !minor)
-        return Failure{"--dos takes a version MAJOR.MINOR such as 5.0, not '" + shownValue(value) + "'"};
-      options.dosMajor = static_cast<uint8_t>(*major);
-      options.dosMinor = static_cast<uint8_t>(*minor);
-    } else if (option == "--memory") {
-      auto memory = parseUnsigned(value, 1048576);
-      if (!memory)
-        return Failure{"--memory takes the free memory in KiB from 0 to 1048576, not '" + shownValue(value) +
-                       "'"};
-      options.memoryKiB = static_cast<uint32_t>(*memory);
-    } else if (option == "--snapshots") {
-      if (value.empty()) {
-        return Failure{"--snapshots needs a directory"};
-      }
-      options.snapshots = value;
-    } else if (option == "--counts") {
-      if (value.empty()) {
-        return Failure{"--counts needs a file (- for standard output)"};
-      }
-      options.counts = value;
-    } else if (option == "--convergence") {
-      if (value.empty()) {
-        return Failure{"--convergence needs a file (- for standard output)"};
-      }
-      options.convergence = value;
-    } else if (option == "--snapshot-at") {
-      if (value == "waits") {
-        options.snapshotAt = SnapshotAt::waits;
-      } else if (value == "end") {
-        options.snapshotAt = SnapshotAt::end;
-      } else {
-        return Failure{"--snapshot-at takes waits or end, not '" + shownValue(value) + "'"};
-      }
-    }
-  }
+  auto keysRow = [&](std::string_view name) {
+    return OptionRow{name, [&options, &keysOption, name](const std::string& value) -> Result<void> {
+                       if (keysOption && *keysOption != name)
+                         return Failure{"give --keys or --keys-file, not both"};
+                       keysOption = std::string(name);
+                       auto keys = name == "--keys-file" ? readKeysFile(value) : checkKeyScript(value);
+                       if (!keys) return Failure{keys.error()};
+                       options.script = std::move(*keys);
+                       options.keysGiven = true;
+                       return {};
+                     }};
+  };
+  auto with = [&options](Result<void> (*read)(const std::string&, HeadlessOptions&)) {
+    return [&options, read](const std::string& value) { return read(value, options); };
+  };
+  rows.push_back(keysRow("--keys"));
+  rows.push_back(keysRow("--keys-file"));
+  rows.push_back({"--dos", with(readDos)});
+  rows.push_back({"--memory", with(readMemory)});
+  rows.push_back({"--snapshot-at", with(readSnapshotAt)});
+  rows.push_back({"--snapshots", [&options](const std::string& value) -> Result<void> {
+                    if (value.empty()) return Failure{"--snapshots needs a directory"};
+                    options.snapshots = value;
+                    return {};
+                  }});
+  rows.push_back(countsOptionRow(options.counts));
+  rows.push_back({"--convergence", [&options](const std::string& value) -> Result<void> {
+                    if (value.empty()) return Failure{"--convergence needs a file (- for standard output)"};
+                    options.convergence = value;
+                    return {};
+                  }});
+  auto run = readCommandLine(argc, argv, rows, options.showHelp, options.showVersion);
+  if (!run) return Failure{run.error()};
+  if (!*run) return options;
   if (auto settled = machine.finish("--mode"); !settled) return Failure{settled.error()};
   return options;
 }

@@ -3,37 +3,30 @@
 #include <vector>
 
 #include "files/FileWrite.h"
-#include "frontend/Cp437.h"
+#include "frontend/JsonWriter.h"
 #include "frontend/PalettePng.h"
+#include "frontend/ScreenText.h"
 #include "headless/SignalStop.h"
 
 std::string snapshotJson(const DisplayPicture& picture, const std::optional<StudyReport>& study) {
-  auto number = [](int v) { return std::to_string(v); };
-  auto flag = [](bool v) { return std::string(v ? "true" : "false"); };
-  std::string json = "{\n";
-  json += "  \"mode\": " + number(picture.mode) + ",\n";
-  json += "  \"columns\": " + number(picture.columns()) + ",\n";
-  json += "  \"cursorRow\": " + number(picture.cursorRow) + ",\n";
-  json += "  \"cursorColumn\": " + number(picture.cursorColumn) + ",\n";
-  json += "  \"cursorShown\": " + flag(picture.cursorShown) + ",\n";
-  json += "  \"attribute\": " + number(picture.attribute) + ",\n";
-  json += "  \"border\": " + number(picture.border) + ",\n";
-  json += "  \"backgroundColour\": " + number(picture.backgroundColour) + ",\n";
-  json += "  \"palette\": " + number(picture.palette) + ",\n";
-  json += "  \"brightColours\": " + flag(picture.brightColours);
-  if (study) json += ",\n" + studyJson(*study);
-  json += "\n}\n";
-  return json;
+  JsonObject json;
+  json.number("mode", picture.mode)
+      .number("columns", picture.columns())
+      .number("cursorRow", picture.cursorRow)
+      .number("cursorColumn", picture.cursorColumn)
+      .boolean("cursorShown", picture.cursorShown)
+      .number("attribute", picture.attribute)
+      .number("border", picture.border)
+      .number("backgroundColour", picture.backgroundColour)
+      .number("palette", picture.palette)
+      .boolean("brightColours", picture.brightColours);
+  if (study) json.object("study", studyObject(*study));
+  return json.text() + "\n";
 }
 
 std::string snapshotText(const DisplayPicture& picture) {
   std::string text;
-  int columns = picture.columns();
-  for (int row = 0; row < 25; ++row) {
-    for (int column = 0; column < columns; ++column)
-      text += cp437ToUtf8(picture.memory[static_cast<size_t>((row * columns + column) * 2)]);
-    text += '\n';
-  }
+  for (int row = 0; row < 25; ++row) text += textRow(picture, row) + '\n';
   return text;
 }
 

@@ -1,14 +1,10 @@
 // dicestudy-headless: the whole program on the virtual PC with no window.
-#include <unistd.h>
 
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <string>
-#include <string_view>
 
-#include "frontend/Printable.h"
+#include "frontend/CommandLine.h"
 #include "headless/HeadlessRun.h"
 #include "headless/SignalStop.h"
 #include "headless/SnapshotFiles.h"
@@ -17,25 +13,7 @@ extern char** environ;
 
 namespace {
 // One line on standard error, whatever bytes the message quotes.
-void report(const std::string& message) {
-  std::string line = "dicestudy-headless: " + printable(message) + "\n";
-  std::fputs(line.c_str(), stderr);
-  std::fflush(stderr);
-}
-
-// All of text to standard output; false with the system's reason if not.
-bool writeStandardOutput(std::string_view text, int& reason) {
-  while (!text.empty()) {
-    ssize_t written = ::write(STDOUT_FILENO, text.data(), text.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      reason = errno;
-      return false;
-    }
-    text.remove_prefix(static_cast<size_t>(written));
-  }
-  return true;
-}
+void report(const std::string& message) { reportLine("dicestudy-headless", message); }
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -47,14 +25,8 @@ int main(int argc, char** argv) {
     report(options.error());
     return 2;
   }
-  if (options->showHelp || options->showVersion) {
-    int reason = 0;
-    if (!writeStandardOutput(options->showHelp ? headlessUsage() : headlessVersion(), reason)) {
-      report(std::string("cannot write to standard output: ") + std::strerror(reason));
-      return 1;
-    }
-    return 0;
-  }
+  if (options->showHelp || options->showVersion)
+    return writeAnswer("dicestudy-headless", options->showHelp ? headlessUsage() : headlessVersion());
   for (char** entry = environ; *entry != nullptr; ++entry) options->environment.emplace_back(*entry);
   bool keysGiven = options->keysGiven;
   auto snapshots = options->snapshots;

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdio>
 
+#include "frontend/Printable.h"
+
 namespace {
 constexpr char escape = '\x1b';
 
@@ -153,31 +155,6 @@ TermInput plainByte(unsigned char byte) {
   return character(byte);
 }
 
-// The code point of a whole UTF-8 character, or U+FFFD if it is malformed.
-char32_t decodeUtf8(std::string_view bytes) {
-  auto lead = static_cast<unsigned char>(bytes[0]);
-  char32_t value = 0;
-  if (bytes.size() == 2)
-    value = lead & 0x1f;
-  else if (bytes.size() == 3)
-    value = lead & 0x0f;
-  else
-    value = lead & 0x07;
-  for (size_t i = 1; i < bytes.size(); ++i) {
-    auto next = static_cast<unsigned char>(bytes[i]);
-    if ((next & 0xc0) != 0x80) return 0xfffd;
-    value = (value << 6) | (next & 0x3f);
-  }
-  return value;
-}
-
-size_t utf8Size(unsigned char lead) {
-  if ((lead & 0xe0) == 0xc0) return 2;
-  if ((lead & 0xf0) == 0xe0) return 3;
-  if ((lead & 0xf8) == 0xf0) return 4;
-  return 0;
-}
-
 // Replies and unknown sequences are bounded so that a lost terminator
 // cannot swallow the keys that follow for ever.
 constexpr size_t longestSequence = 256;
@@ -203,12 +180,13 @@ size_t KeyDecoder::decode(std::vector<TermInput>& out, bool final) {
   std::string_view text = buffer_;
   auto first = static_cast<unsigned char>(text[0]);
   if (first >= 0x80) {
-    size_t size = utf8Size(first);
-    if (size == 0) return 1;  // a stray continuation byte
-    if (text.size() < size) return final ? text.size() : 0;
-    char32_t c = decodeUtf8(text.substr(0, size));
-    if (c != 0xfffd) out.push_back(character(c));
-    return size;
+    // A byte that is not UTF-8 is dropped alone, so the keys after it stand.
+    if (utf8SequenceLength(first) == 0) return 1;
+    if (text.size() < utf8SequenceLength(first) && !final) return 0;
+    char32_t c = 0;
+    size_t length = 1;
+    if (decodeUtf8(text, 0, c, length)) out.push_back(character(c));
+    return length;
   }
   if (first != escape) {
     out.push_back(plainByte(first));
@@ -304,16 +282,15 @@ size_t KeyDecoder::decode(std::vector<TermInput>& out, bool final) {
   // Esc before a key is how terminals send Alt with it.
   auto nextByte = static_cast<unsigned char>(second);
   if (nextByte >= 0x80) {
-    size_t size = utf8Size(nextByte);
-    if (size == 0) return 2;
-    if (text.size() < size + 1) return final ? text.size() : 0;
-    char32_t c = decodeUtf8(text.substr(1, size));
-    if (c != 0xfffd) {
-      TermInput input = character(c);
-      input.alt = true;
-      out.push_back(input);
-    }
-    return size + 1;
+    if (utf8SequenceLength(nextByte) == 0) return 2;
+    if (text.size() < utf8SequenceLength(nextByte) + 1 && !final) return 0;
+    char32_t c = 0;
+    size_t length = 1;
+    if (!decodeUtf8(text, 1, c, length)) return 2;
+    TermInput input = character(c);
+    input.alt = true;
+    out.push_back(input);
+    return length + 1;
   }
   TermInput input = plainByte(nextByte);
   if (input.kind == TermInput::Kind::character || input.kind == TermInput::Kind::named) input.alt = true;

@@ -12,7 +12,7 @@
 
 #include "frontend/Cp437.h"
 #include "frontend/PcKeyMap.h"
-#include "frontend/Printable.h"
+#include "frontend/ScreenText.h"
 #include "term/Pictures.h"
 
 namespace {
@@ -85,11 +85,7 @@ void TermApp::programEnding(EndReason reason) {
   if (reason != EndReason::startUpCheck) return;
   // The message stands in the first row; on the terminal's own screen it
   // is a line of standard error.
-  const DisplayPicture& picture = console_.pc().display.picture;
-  const auto& memory = picture.memory;
-  std::string line;
-  for (int column = 0; column < picture.columns(); ++column)
-    line += cp437ToUtf8(memory[static_cast<size_t>(column * 2)]);
+  std::string line = textRow(console_.pc().display.picture, 0);
   while (!line.empty() && line.back() == ' ') line.pop_back();
   std::lock_guard lock(reportMutex_);
   reports_.push_back(line);
@@ -259,10 +255,8 @@ void TermApp::press(const TermInput& input) {
     console_.press(*named);
     return;
   }
-  std::string utf8;
-  appendUtf8(input.character, utf8);
   uint8_t byte = 0;
-  if (!utf8ToCp437(utf8, byte)) return;
+  if (!codePointToCp437(input.character, byte)) return;
   // A terminal sends "A", not Shift with "a": the shift the US layout needs.
   if (auto us = usKeyOf(byte)) shift.shift = shift.shift || us->shifted;
   console_.press(NamedKey::typed(byte, shift));

@@ -3,14 +3,11 @@
 #include <unistd.h>
 
 #include "Version.h"
+#include "frontend/CommandLine.h"
 #include "frontend/MachineOptions.h"
+#include "frontend/Printable.h"
 
 namespace {
-bool knownOption(const std::string& name) {
-  return name == "--ticks" || name == "--mode" || name == "--adapter" || name == "--arithmetic" ||
-         name == "--graphics";
-}
-
 std::optional<GraphicsChoice> parseGraphics(const std::string& value) {
   static const struct {
     const char* name;
@@ -31,39 +28,19 @@ Result<TermOptions> parseTermOptions(int argc, const char* const* argv) {
   MachineOptions& machine = options.machine;
   std::optional<ArithmeticChoice> arithmetic;
   MachineOptionReader reader(machine, arithmetic, true);
-  for (int i = 1; i < argc; ++i) {
-    std::string argument = argv[i];
-    if (argument.size() < 2 || argument[0] != '-') {
-      return Failure{"unexpected argument '" + argument + "' (see --help)"};
-    }
-    // --name=value or --name value, as the headless runner takes them.
-    OptionWord word = splitOption(argument);
-    const std::string& option = word.name;
-    if (isFlagOption(option)) {
-      if (word.inlineValue) {
-        return Failure{option + " takes no value"};
-      }
-      if (option == "--version")
-        options.showVersion = true;
-      else
-        options.showHelp = true;
-      return options;
-    }
-    if (!knownOption(option)) {
-      return Failure{"unknown option '" + option + "' (see --help)"};
-    }
-    auto taken = takeOptionValue(word, argc, argv, i);
-    if (!taken) return Failure{taken.error()};
-    const std::string& value = *taken;
-    auto read = reader.read(option, option, value);
-    if (!read) return Failure{read.error()};
-    if (*read) continue;
-    if (auto graphics = parseGraphics(value)) {
-      options.graphics = *graphics;
-    } else {
-      return Failure{"--graphics takes auto, sixel, kitty, symbols or text, not '" + value + "'"};
-    }
-  }
+  static constexpr std::string_view machineNames[] = {"--ticks", "--mode", "--adapter", "--arithmetic"};
+  std::vector<OptionRow> rows = machineOptionRows(reader, machineNames);
+  rows.push_back({"--graphics", [&options](const std::string& value) -> Result<void> {
+                    auto graphics = parseGraphics(value);
+                    if (!graphics)
+                      return Failure{"--graphics takes auto, sixel, kitty, symbols or text, not '" +
+                                     shownValue(value) + "'"};
+                    options.graphics = *graphics;
+                    return {};
+                  }});
+  auto run = readCommandLine(argc, argv, rows, options.showHelp, options.showVersion);
+  if (!run) return Failure{run.error()};
+  if (!*run) return options;
   if (auto settled = reader.finish("--mode"); !settled) return Failure{settled.error()};
   // The program's DOS environment is the process's, as the headless runner
   // gives it; --arithmetic's choice replaces its 87.
@@ -88,7 +65,7 @@ graphics, else in block characters.
   --graphics HOW       auto (default), sixel, kitty, symbols or text
   -h, --help           show this text and exit
   --version            show the name and version and exit
-Options take --name value or --name=value.
+Options take --name value or --name=value; -- ends the options.
 
 Keys: Ctrl+C is Ctrl+Break (ends the program at its next print or key read),
 Ctrl+\ leaves at once, Ctrl+F11 and Ctrl+F12 slow the PC down and speed it

@@ -2,11 +2,10 @@
 // was started from.
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
+#include "frontend/CommandLine.h"
 #include "term/TermApp.h"
 #include "term/TermOptions.h"
 #include "term/TermSignals.h"
@@ -15,17 +14,11 @@
 int main(int argc, char** argv) {
   auto options = parseTermOptions(argc, argv);
   if (!options) {
-    std::fprintf(stderr, "dicestudy-term: %s\n", options.error().c_str());
+    reportLine("dicestudy-term", options.error());
     return 2;
   }
-  if (options->showHelp || options->showVersion) {
-    // A standard output that cannot take the text (closed, a full disk) is
-    // said in one line, status 1.
-    std::string text = options->showHelp ? termUsage() : termVersion();
-    if (std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0) return 0;
-    std::fprintf(stderr, "dicestudy-term: cannot write to standard output: %s\n", std::strerror(errno));
-    return 1;
-  }
+  if (options->showHelp || options->showVersion)
+    return writeAnswer("dicestudy-term", options->showHelp ? termUsage() : termVersion());
   if (::isatty(STDIN_FILENO) == 0 || ::isatty(STDOUT_FILENO) == 0) {
     std::fputs(
         "dicestudy-term: standard input and output must be a terminal; dicestudy-headless runs the study "

@@ -5,6 +5,7 @@
 
 #include "frontend/Console.h"
 #include "frontend/Cp437.h"
+#include "frontend/Printable.h"
 
 namespace {
 // The browser already gives the keypad's navigation names when Num Lock is off.
@@ -50,9 +51,11 @@ std::optional<NamedKey> namedWebKey(std::string_view key, WebModifiers modifiers
   }
   for (const auto& entry : named)
     if (key == entry.name) return NamedKey::named(entry.key, shift);
-  if (key.empty() || utf8Length(static_cast<uint8_t>(key[0])) != key.size()) return std::nullopt;
+  char32_t c = 0;
+  size_t length = 0;
   uint8_t byte = 0;
-  if (!utf8ToCp437(key, byte)) return std::nullopt;
+  if (key.empty() || !decodeUtf8(key, 0, c, length) || length != key.size() || !codePointToCp437(c, byte))
+    return std::nullopt;
   return NamedKey::typed(byte, shift);
 }
 

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "frontend/JsonWriter.h"
 #include "frontend/ScreenText.h"
 #include "frontend/StudyReport.h"
 #include "input/InputState.h"
@@ -29,24 +30,17 @@ std::string joined(const std::vector<std::string>& lines) {
   return text;
 }
 
-// The line typed for the count, as the program took it, a JSON string: it is
-// printable ASCII, so the quote and the backslash are all that need escaping.
-std::string typedLineJson() {
-  std::string json = "\"";
-  for (size_t i = 0; i < lineBuffer.length; ++i) {
-    const char c = lineBuffer.characters[i];
-    if (c == '"' || c == '\\') json += '\\';
-    json += c;
-  }
-  return json + "\"";
-}
+// The line typed for the count, as the program took it.
+std::string typedLine() { return {lineBuffer.characters.data(), lineBuffer.length}; }
 
 // A study is read from its throws' start to the next study, while no other
 // line is typed: the line typed is still its count's.
 // Its way there once its throws are over; never while they run.
 std::string numbersJson(const StudyNumbers& numbers, bool over) {
   const StudyReport report = over ? finishedReportOf(numbers) : reportOf(numbers);
-  return "{\n" + studyJson(report) + ",\n  \"typed\": " + typedLineJson() + "\n}\n";
+  JsonObject json;
+  json.object("study", studyObject(report)).string("typed", typedLine());
+  return json.text() + "\n";
 }
 
 // The machine of the address: ?arithmetic= wins over any 87.

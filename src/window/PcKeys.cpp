@@ -3,6 +3,7 @@
 #include <array>
 
 #include "frontend/Cp437.h"
+#include "frontend/Printable.h"
 
 ShiftState shiftStateOf(Uint16 modifiers) {
   return {(modifiers & KMOD_CTRL) != 0, (modifiers & KMOD_SHIFT) != 0, (modifiers & KMOD_ALT) != 0};
@@ -81,10 +82,11 @@ std::vector<NamedKey> namedText(std::string_view utf8, ShiftState shift) {
   std::vector<NamedKey> keys;
   size_t at = 0;
   while (at < utf8.size()) {
-    size_t length = utf8Length(static_cast<uint8_t>(utf8[at]));
-    if (at + length > utf8.size()) break;
+    char32_t c = 0;
+    size_t length = 1;
     uint8_t byte = 0;
-    if (utf8ToCp437(utf8.substr(at, length), byte)) keys.push_back(NamedKey::typed(byte, shift));
+    if (decodeUtf8(utf8, at, c, length) && codePointToCp437(c, byte))
+      keys.push_back(NamedKey::typed(byte, shift));
     at += length;
   }
   return keys;

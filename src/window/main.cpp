@@ -1,14 +1,15 @@
 // dicestudy: the program on the virtual PC, shown in a window.
 #include <SDL.h>
 
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "Version.h"
+#include "frontend/CommandLine.h"
 #include "frontend/Console.h"
 #include "frontend/CountsFile.h"
 #include "frontend/MachineOptions.h"
@@ -91,61 +92,26 @@ static const char* const usage =
     "Without a display it exits with status 1; dicestudy-headless runs the\n"
     "study without one.\n";
 
-// The text of --help or --version; a standard output that cannot take it
-// (closed, a full disk) is said in one line, status 1.
-static int answer(const std::string& text) {
-  if (std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0) return 0;
-  std::fprintf(stderr, "dicestudy: cannot write to standard output: %s\n", std::strerror(errno));
-  return 1;
-}
-
 // Returns the exit status when the arguments ask for something other than
 // the study or are wrong, or -1 to run it with `arithmetic` and the
 // --counts file as they chose. Writes nothing but the answer.
 static int answerArguments(int argc, char** argv, std::optional<std::string>& countsPath,
                            std::optional<ArithmeticChoice>& arithmetic) {
-  bool help = false;
-  bool version = false;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--counts") == 0) {
-      if (i + 1 >= argc) {
-        std::fprintf(stderr, "dicestudy: --counts needs a file (- for standard output)\n");
-        return 2;
-      }
-      countsPath = argv[++i];
-    } else if (std::strncmp(argv[i], "--counts=", 9) == 0) {
-      countsPath = argv[i] + 9;
-    } else if (std::strcmp(argv[i], "--arithmetic") == 0 || std::strncmp(argv[i], "--arithmetic=", 13) == 0) {
-      std::string value;
-      if (argv[i][12] == '=') {
-        value = argv[i] + 13;
-      } else if (i + 1 < argc) {
-        value = argv[++i];
-      } else {
-        std::fprintf(stderr, "dicestudy: --arithmetic needs a value (see dicestudy --help)\n");
-        return 2;
-      }
-      auto choice = parseArithmeticOption("--arithmetic", value, true);
-      if (!choice) {
-        std::fprintf(stderr, "dicestudy: %s (see dicestudy --help)\n", choice.error().c_str());
-        return 2;
-      }
-      arithmetic = *choice;
-    } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-      help = true;
-    } else if (std::strcmp(argv[i], "--version") == 0) {
-      version = true;
-    } else {
-      std::fprintf(stderr, "dicestudy: unknown argument '%s' (see dicestudy --help)\n", argv[i]);
-      return 2;
-    }
-  }
-  if (help) return answer(usage);
-  if (version) return answer(std::string(DICESTUDY_NAME) + " " + DICESTUDY_VERSION + "\n");
-  if (countsPath && countsPath->empty()) {
-    std::fprintf(stderr, "dicestudy: --counts needs a file (- for standard output)\n");
+  // The window's machine is fixed (a VGA adapter in mode 3): of the machine
+  // options it takes only --arithmetic.
+  MachineOptions fixed;
+  MachineOptionReader reader(fixed, arithmetic, true);
+  static constexpr std::string_view machineNames[] = {"--arithmetic"};
+  std::vector<OptionRow> rows = machineOptionRows(reader, machineNames);
+  rows.push_back(countsOptionRow(countsPath));
+  auto ask = readCommandLine(argc, argv, rows);
+  if (!ask) {
+    reportLine("dicestudy", ask.error());
     return 2;
   }
+  if (*ask == CommandAsk::help) return writeAnswer("dicestudy", usage);
+  if (*ask == CommandAsk::version)
+    return writeAnswer("dicestudy", std::string(DICESTUDY_NAME) + " " + DICESTUDY_VERSION + "\n");
   return -1;
 }
 
@@ -163,7 +129,8 @@ int main(int argc, char** argv) {
   // On X11 the window's surface goes straight to the server as shared
   // memory; drawn through OpenGL instead, every blink of the cursor would
   // cost a whole frame of a software GL.
-  if (const char* driver = SDL_GetCurrentVideoDriver(); driver != nullptr && std::strcmp(driver, "x11") == 0)
+  if (const char* driver = SDL_GetCurrentVideoDriver();
+      driver != nullptr && std::string_view(driver) == "x11")
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_Window* window = SDL_CreateWindow("dicestudy", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1024,
                                         768, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);

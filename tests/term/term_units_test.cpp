@@ -95,6 +95,28 @@ TEST(TermKeys, EscAloneWaitsForThePauseAndSequencesMaySplitAcrossReads) {
   EXPECT_EQ(decodeAll({"\x1b[99~x"}, false), std::vector<std::string>{"x"});
 }
 
+TEST(TermKeys, BytesThatAreNotUtf8TypeNothingAndLeaveTheKeysAfterThem) {
+  struct Case {
+    const char* bytes;
+    std::vector<std::string> keys;
+  };
+  const Case cases[] = {
+      {"\xc0\xafx", {"x"}},                      // an overlong '/'
+      {"\xe0\x80\xafx", {"x"}},                  // the same in three bytes
+      {"\xed\xa0\x80x", {"x"}},                  // a surrogate
+      {"\xf4\x90\x80\x80x", {"x"}},              // past U+10FFFF
+      {"\xf4\x8f\xbf\xbfx", {"U+10FFFF", "x"}},  // the largest there is
+      {"\xe2\x82y", {"y"}},                      // cut short by a key
+      {"\x80\xbfz", {"z"}},                      // continuation bytes alone
+      {"\x1b\xed\xa0\x80x", {"x"}},              // Alt with a surrogate
+      {"\x1b\xc3\xa0", {"Alt+U+00E0"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(decodeAll({c.bytes}, false), c.keys) << c.bytes;
+  // A character cut short at the pause types nothing; the next key stands.
+  EXPECT_EQ(decodeAll({"\xe2\x82"}, true), std::vector<std::string>{});
+  EXPECT_EQ(decodeAll({"\xe2", "\x82", "\xac"}, false), std::vector<std::string>{"U+20AC"});
+}
+
 TEST(TermKeys, RepliesToQueriesAreNotKeysAndAreBounded) {
   EXPECT_EQ(decodeAll({"\x1b[?62;4;22c5"}, false), (std::vector<std::string>{"reply", "5"}));
   EXPECT_EQ(decodeAll({"\x1b_Gi=31;OK\x1b\\"}, false), std::vector<std::string>{"reply"});
