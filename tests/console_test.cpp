@@ -17,9 +17,10 @@ using namespace std::chrono_literals;
 
 // A front end that types its keys when the program waits for one, and closes
 // once they run out, as the headless runner does.
-class TypingHost : public Host {
+class TypingHost : public KeyWaits, public ProgramEvents, public ErrorLines {
  public:
   explicit TypingHost(std::string keys) : keys_(std::move(keys)) {}
+  [[nodiscard]] Host parts() { return {.keys = this, .events = this, .errors = this}; }
   Console* console = nullptr;
   int ends = 0;
   std::string standardErrorText;
@@ -57,7 +58,7 @@ int runOn(Console& console) {
 
 TEST(Console, KeepsTheLastScreenOfAnErrorAndLetsNoKeyThrough) {
   TypingHost host("1E39\r");
-  Console console(standingClock(), host, EndHold::errorsOnly);
+  Console console(standingClock(), host.parts(), EndHold::errorsOnly);
   host.console = &console;
   EXPECT_EQ(runOn(console), 0);
   ASSERT_TRUE(console.ended());
@@ -93,7 +94,7 @@ TEST(Console, WhichEndsAreHeld) {
   };
   for (const Case& c : cases) {
     TypingHost host(c.keys);
-    Console console(standingClock(), host, c.hold);
+    Console console(standingClock(), host.parts(), c.hold);
     host.console = &console;
     EXPECT_FALSE(console.ended());
     EXPECT_FALSE(console.holding());
@@ -107,7 +108,7 @@ TEST(Console, WhichEndsAreHeld) {
 
 TEST(Console, ARestartIsAFreshMachineWithTheSpeedKept) {
   TypingHost host("");
-  Console console(standingClock(), host, EndHold::everyEnd);
+  Console console(standingClock(), host.parts(), EndHold::everyEnd);
   host.console = &console;
   EXPECT_EQ(console.speedText(), "full speed");
   console.slower();
@@ -132,7 +133,7 @@ TEST(Console, ARestartIsAFreshMachineWithTheSpeedKept) {
 
 TEST(Console, KeysThroughTheMapAndTheBreakRule) {
   TypingHost host("");
-  Console console(standingClock(), host);
+  Console console(standingClock(), host.parts());
   Keyboard& keyboard = console.pc().keyboard;
   EXPECT_TRUE(console.press(NamedKey::named(KeyName::f1, {.shift = true})));
   EXPECT_EQ(keyboard.takeKey(), (Key{0, 0x54}));
@@ -154,10 +155,38 @@ TEST(Console, KeysThroughTheMapAndTheBreakRule) {
 }
 
 TEST(Console, AKeyLeavesAHeldEndUnlessItRepeatsOrOnlyShifts) {
-  EXPECT_TRUE(Console::keyLeavesEnd(false, false));
-  EXPECT_FALSE(Console::keyLeavesEnd(true, false));
-  EXPECT_FALSE(Console::keyLeavesEnd(false, true));
-  EXPECT_FALSE(Console::keyLeavesEnd(true, true));
+  struct Case {
+    bool repeat;
+    bool loneModifier;
+    bool leaves;
+  };
+  for (const Case& c : {Case{false, false, true}, Case{true, false, false}, Case{false, true, false},
+                        Case{true, true, false}}) {
+    SCOPED_TRACE(testing::Message() << "repeat " << c.repeat << ", lone modifier " << c.loneModifier);
+    EXPECT_EQ(Console::keyLeavesEnd(c.repeat, c.loneModifier), c.leaves);
+    TypingHost host("1E39\r");
+    Console console(standingClock(), host.parts(), EndHold::errorsOnly);
+    host.console = &console;
+    EXPECT_EQ(runOn(console), 0);
+    ASSERT_TRUE(console.holding());
+    EXPECT_FALSE(console.over());
+    EXPECT_EQ(console.keyAtEnd(c.repeat, c.loneModifier), c.leaves);
+    EXPECT_EQ(console.holding(), !c.leaves);
+    EXPECT_EQ(console.over(), c.leaves);
+    // Left or not, the ended program takes no key.
+    EXPECT_FALSE(console.press(NamedKey::typed('5')));
+    // A close (the window's button, the page's click) leaves it too.
+    console.leaveEnd();
+    EXPECT_TRUE(console.over());
+  }
+  // An end that is not held is over at once, and no key changes that.
+  TypingHost host("");
+  Console console(standingClock(), host.parts(), EndHold::errorsOnly);
+  host.console = &console;
+  runOn(console);
+  EXPECT_FALSE(console.holding());
+  EXPECT_TRUE(console.over());
+  EXPECT_FALSE(console.keyAtEnd(false, false));
 }
 
 // 1.875 blinks a second: each phase 4/15 s, visible first.
@@ -181,7 +210,7 @@ TEST(Console, OneBlinkRuleForEveryFrontEnd) {
       {24h * 365 * 30 + 1us, true, 24h * 365 * 30 + 266'667us},
   };
   TypingHost host("");
-  Console console(standingClock(), host);
+  Console console(standingClock(), host.parts());
   for (const Case& c : cases) {
     EXPECT_EQ(Console::blinkVisibleAt(c.at), c.visible) << c.at.count();
     EXPECT_EQ(console.nextBlinkEdge(c.at), c.nextEdge) << c.at.count();
@@ -192,7 +221,7 @@ TEST(Console, OneBlinkRuleForEveryFrontEnd) {
 
 TEST(Console, AFrameIsRedrawnOnlyWhenThePictureOrTheBlinkPhaseChanged) {
   TypingHost host("");
-  Console console(standingClock(), host);
+  Console console(standingClock(), host.parts());
   EXPECT_TRUE(console.frameChanged(0us));
   Console::Frame first = console.frame(0us);
   EXPECT_TRUE(first.blinkVisible);
@@ -221,7 +250,7 @@ TEST(Console, AFrameIsRedrawnOnlyWhenThePictureOrTheBlinkPhaseChanged) {
 // PNG bytes as the headless runner's snapshot of that screen.
 TEST(Console, TheSnapshotIsOfThePictureShown) {
   TypingHost host("1E39\r");
-  Console console(standingClock(), host, EndHold::errorsOnly);
+  Console console(standingClock(), host.parts(), EndHold::errorsOnly);
   host.console = &console;
   runOn(console);
   ASSERT_TRUE(console.holding());

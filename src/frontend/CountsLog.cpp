@@ -1,19 +1,16 @@
 #include "frontend/CountsLog.h"
 
 #include "frontend/StudyReport.h"
-#include "study/StudyNumbers.h"
 
 std::string CountsLog::header() { return countsCsvHeader(); }
 
-std::string CountsLog::throwsEnded() {
-  const auto numbers = studyNumbers();
+std::string CountsLog::throwsEnded(const std::optional<StudyNumbers>& numbers) {
   if (!numbers) return {};
   return countsCsvRows(++studies_, reportOf(*numbers));
 }
 
-std::string CountsLog::programEnding() {
+std::string CountsLog::programEnding(const std::optional<StudyNumbers>& numbers) {
   // A study whose throws ran to their end has its rows already.
-  const auto numbers = studyNumbers();
   if (!numbers || numbers->complete) return {};
   return countsCsvRows(++studies_, reportOf(*numbers));
 }

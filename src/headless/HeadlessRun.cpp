@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "headless/Snapshot.h"
-#include "study/StudyNumbers.h"
 
 namespace {
 // --arithmetic wins over the environment's 87, before the machine is made.
@@ -12,48 +11,55 @@ HeadlessOptions withArithmetic(HeadlessOptions options) {
   if (options.arithmetic) applyArithmetic(options.environment, *options.arithmetic);
   return options;
 }
+
+Host withRun(Host watch, HeadlessRun& run) {
+  watch.keys = &run;
+  watch.events = &run;
+  return watch;
+}
 }  // namespace
 
-HeadlessRun::HeadlessRun(HeadlessOptions options)
-    : options_(withArithmetic(std::move(options))), console_(options_, *this) {}
+HeadlessRun::HeadlessRun(HeadlessOptions options, Host watch)
+    : options_(withArithmetic(std::move(options))), console_(options_, withRun(watch, *this)) {}
 
 int HeadlessRun::run() { return console_.run(); }
 
 int HeadlessRun::run(const Program& program) { return console_.run(program); }
 
 void HeadlessRun::snapshot(const std::string& name) {
-  if (!options_.snapshots || !errors_.empty()) return;
+  if (!options_.snapshots || failed()) return;
   std::optional<StudyReport> study;
-  if (auto numbers = studyNumbers()) study = reportOf(*numbers);
-  if (auto written = writeSnapshot(pc().display.picture, study, *options_.snapshots, name); !written) {
+  if (auto numbers = console_.numbers()) study = reportOf(*numbers);
+  if (auto written = writeSnapshot(console_.livePicture(), study, *options_.snapshots, name); !written) {
     // A disk that took no file would take none of the rest: end the run as
-    // a closed window does, with no further snapshot.
+    // a closed window does, with no further snapshot, as a failed counts
+    // write does.
     errors_.push_back(written.error());
-    pc().requestClose();
+    console_.requestClose();
   }
 }
 
 Result<void> HeadlessRun::openCounts() {
   if (!options_.counts) return {};
-  return counts_.open(*options_.counts);
+  if (auto opened = counts_.open(*options_.counts); !opened) return opened;
+  console_.logCountsTo(counts_);
+  return {};
 }
 
-void HeadlessRun::countsWritten(const Result<void>& written) {
-  if (written) return;
-  // As for a snapshot: the run ends as a closed window does.
-  errors_.push_back(written.error());
-  pc().requestClose();
+std::optional<std::string> HeadlessRun::writeFailure() const {
+  // A failed counts write stops the snapshots, so a snapshot's fault can
+  // only have come first.
+  if (!errors_.empty()) return errors_.front();
+  return console_.countsFailure();
 }
-
-void HeadlessRun::throwsEnded() { countsWritten(counts_.throwsEnded()); }
 
 bool HeadlessRun::programWaits(bool /*blocking*/) {
   ++waits_;
   char name[16];
   std::snprintf(name, sizeof name, "%03d", waits_);
   if (options_.snapshotAt == SnapshotAt::waits) snapshot(name);
-  if (options_.keepPictures) waitPictures.push_back(pc().display.picture);
-  if (!errors_.empty()) return true;
+  if (options_.keepPictures) waitPictures.push_back(console_.livePicture());
+  if (failed()) return true;
   std::optional<PcKeyPress> next;
   if (next_ < options_.keys.size())
     next = options_.keys[next_++];
@@ -61,14 +67,11 @@ bool HeadlessRun::programWaits(bool /*blocking*/) {
     next = options_.script.next();
   if (!next) {
     keysRanOut_ = true;
-    pc().requestClose();
+    console_.requestClose();
     return true;
   }
-  pc().keyboard.press(next->key, next->shift);
+  console_.press(*next);
   return true;
 }
 
-void HeadlessRun::programEnding(EndReason /*reason*/) {
-  snapshot("end");
-  countsWritten(counts_.programEnding());
-}
+void HeadlessRun::programEnding(EndReason /*reason*/) { snapshot("end"); }

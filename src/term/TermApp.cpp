@@ -49,7 +49,7 @@ TermApp::TermApp(const TermOptions& options, Terminal& terminal, TermSignals& si
     : options_(options),
       terminal_(terminal),
       signals_(signals),
-      console_(options.machine, *this),
+      console_(options.machine, {.frames = this, .events = this, .errors = this}),
       chart_(options.graphics == GraphicsChoice::text ? SymbolStyle::blocks : SymbolStyle::symbols) {
   if (::pipe2(wakePipe_, O_CLOEXEC | O_NONBLOCK) != 0) wakePipe_[0] = wakePipe_[1] = -1;
 }
@@ -81,18 +81,13 @@ void TermApp::standardError(const std::string& line) {
   reports_.push_back(line);
 }
 
-void TermApp::programEnding(EndReason reason) {
-  if (reason != EndReason::startUpCheck) return;
-  // The message stands in the first row; on the terminal's own screen it
-  // is a line of standard error.
-  const DisplayPicture& picture = console_.pc().display.picture;
-  const auto& memory = picture.memory;
-  std::string line;
-  for (int column = 0; column < picture.columns(); ++column)
-    line += cp437ToUtf8(memory[static_cast<size_t>(column * 2)]);
-  while (!line.empty() && line.back() == ' ') line.pop_back();
+void TermApp::programEnding(EndReason /*reason*/) {
+  // The start-up check's message stands in the first row; on the terminal's
+  // own screen it is a line of standard error.
+  auto message = console_.startUpMessage();
+  if (!message) return;
   std::lock_guard lock(reportMutex_);
-  reports_.push_back(line);
+  reports_.push_back(*message);
 }
 
 // Asks what the terminal can draw; the device attributes' reply ends the
