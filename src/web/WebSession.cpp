@@ -86,7 +86,9 @@ std::optional<page::Cursor> cursorOf(const DisplayPicture& picture) {
 }  // namespace
 
 WebSession::WebSession(const WebOptions& options)
-    : console_(machineOf(options), *this, EndHold::everyEnd), keys_(options.keys) {
+    : console_(machineOf(options), {.keys = this, .pacing = this, .events = this, .errors = this},
+               EndHold::everyEnd),
+      keys_(options.keys) {
   console_.leaveCursorToFrontEnd();
   console_.playSound();
 }
@@ -98,13 +100,13 @@ void WebSession::runForever() {
     stride_ = firstStride;
     lastCheck_ = 0;
     longestRun_ = 0;
-    counts_ = CountsLog();
-    csv_ = CountsLog::header();
+    csv_ = CountsText();
+    console_.logCountsTo(csv_);
     numbersSent_ = false;
     numbersShown_.reset();
     lastYield_ = page::now();
     console_.run();
-    holdUntilRestart();
+    holdEnd();
     // The address's keys start the first run only; a restart is the user's.
     keys_ = CheckedKeyScript();
     nextKey_.reset();
@@ -112,20 +114,20 @@ void WebSession::runForever() {
   }
 }
 
-void WebSession::holdUntilRestart() {
+void WebSession::holdEnd() {
   page::discardEvents();
   for (;;) {
-    if (takeEvents()) return;
+    takeEvents();
+    if (!console_.holding()) return;
     sleep(page::State::ended);
   }
 }
 
 bool WebSession::programWaits(bool blocking) {
-  VirtualPc& pc = console_.pc();
   if (scripting()) {
     takeEvents();
-    if (!pc.keyboard.hasKey() && !pc.closeRequested.load()) {
-      pc.keyboard.press(nextKey_->key, nextKey_->shift);
+    if (!console_.keyWaiting() && !console_.closeRequested()) {
+      console_.press(*nextKey_);
       nextKey_ = keys_.next();
     }
     return true;
@@ -133,7 +135,7 @@ bool WebSession::programWaits(bool blocking) {
   uint64_t seen = presses_;
   for (;;) {
     takeEvents();
-    if (presses_ != seen || pc.keyboard.hasKey() || pc.closeRequested.load()) break;
+    if (presses_ != seen || console_.keyWaiting() || console_.closeRequested()) break;
     // A poll at the again prompt finds nothing new until the user acts, so
     // it sleeps as a blocking read does.
     sleep(page::State::waiting);
@@ -145,12 +147,7 @@ bool WebSession::programWaits(bool blocking) {
   return true;
 }
 
-void WebSession::programEnding(EndReason /*reason*/) {
-  csv_ += counts_.programEnding();
-  present();
-}
-
-void WebSession::throwsEnded() { csv_ += counts_.throwsEnded(); }
+void WebSession::programEnding(EndReason /*reason*/) { present(); }
 
 uint32_t WebSession::programRuns() {
   double now = page::now();
@@ -207,13 +204,12 @@ void WebSession::noteRun() {
   }
 }
 
-bool WebSession::takeEvents() {
-  bool restart = false;
+void WebSession::takeEvents() {
   while (auto event = page::nextEvent()) {
     switch (event->kind) {
       case page::EventKind::key:
         if (console_.holding()) {
-          restart = restart || Console::keyLeavesEnd(event->repeat, webModifierOnly(event->key));
+          console_.keyAtEnd(event->repeat, webModifierOnly(event->key));
         } else if (scripting()) {
           // The address's keys are typed first, and alone.
         } else if (auto named = namedWebKey(event->key, event->modifiers)) {
@@ -235,16 +231,15 @@ bool WebSession::takeEvents() {
         if (auto png = console_.snapshotPng()) page::savePng(*png);
         break;
       case page::EventKind::saveCsv:
-        page::saveCsv(csv_);
+        page::saveCsv(csv_.text());
         break;
       case page::EventKind::restart:
-        restart = restart || console_.holding();
+        if (console_.holding()) console_.leaveEnd();
         break;
     }
   }
   Beep beep;
-  while (console_.pc().speaker.takeBeep(beep)) page::beep(beep.frequency, beep.milliseconds);
-  return restart;
+  while (console_.takeBeep(beep)) page::beep(beep.frequency, beep.milliseconds);
 }
 
 void WebSession::show() {
@@ -273,7 +268,7 @@ void WebSession::present() {
 
 void WebSession::showNumbers() {
   // Read between the program's statements, as everything here is.
-  const std::optional<StudyNumbers> numbers = studyNumbers();
+  const std::optional<StudyNumbers> numbers = console_.numbers();
   if (numbersSent_ && numbers == numbersShown_) return;
   page::showNumbers(numbers ? numbersJson(*numbers) : "null");
   numbersSent_ = true;
