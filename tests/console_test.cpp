@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -21,6 +22,11 @@ class TypingHost : public KeyWaits, public ProgramEvents, public ErrorLines {
  public:
   explicit TypingHost(std::string keys) : keys_(std::move(keys)) {}
   [[nodiscard]] Host parts() { return {.keys = this, .events = this, .errors = this}; }
+  // Types these keys next, from the first.
+  void type(std::string keys) {
+    keys_ = std::move(keys);
+    next_ = 0;
+  }
   Console* console = nullptr;
   int ends = 0;
   std::string standardErrorText;
@@ -263,4 +269,95 @@ TEST(Console, TheSnapshotIsOfThePictureShown) {
   auto live = encodeScreenPng(console.pc().display.picture);
   ASSERT_TRUE(live) << live.error();
   EXPECT_NE(*shown, *live) << "the display was given back after the report";
+}
+
+namespace {
+// A counts output that takes `good` writes, then fails every one.
+class FailingCounts : public CountsOutput {
+ public:
+  explicit FailingCounts(int good) : good_(good) {}
+  int writes = 0;
+  std::string text;
+  Result<void> write(const std::string& rows) override {
+    if (++writes > good_) return Failure{"cannot write counts.csv: No space left on device"};
+    text += rows;
+    return {};
+  }
+
+ private:
+  int good_;
+};
+}  // namespace
+
+// One policy for every front end: a write that fails ends the run as a
+// closed window does, and nothing more is written; a good log numbers each
+// study's rows from 1, again after a restart.
+TEST(Console, ACountsWriteThatFailsEndsTheRunAsAClose) {
+  struct Case {
+    int good;
+    const char* keys;
+    int writes;
+    std::optional<EndReason> reason;
+  };
+  for (const Case& c :
+       {Case{0, "36\rs36\rn", 1, EndReason::closed}, Case{5, "36\rs36\rn", 2, EndReason::orderly}}) {
+    SCOPED_TRACE(testing::Message() << c.good << " good writes");
+    TypingHost host(c.keys);
+    Console console(standingClock(), host.parts());
+    host.console = &console;
+    FailingCounts counts(c.good);
+    console.logCountsTo(counts);
+    EXPECT_EQ(runOn(console), 0);
+    EXPECT_EQ(counts.writes, c.writes);
+    EXPECT_EQ(console.endReason(), c.reason);
+    EXPECT_EQ(console.countsFailure().has_value(), c.good == 0);
+    if (c.good > 0) {
+      // Eleven rows a study, the second study numbered 2.
+      EXPECT_EQ(std::count(counts.text.begin(), counts.text.end(), '\n'), 22);
+      EXPECT_EQ(counts.text.find("1,0,36,true,2,"), 0U) << counts.text;
+      EXPECT_NE(counts.text.find("\n2,0,36,true,12,"), std::string::npos) << counts.text;
+    }
+  }
+  // A restarted machine starts its log afresh, as the page's restart does.
+  TypingHost host("36\rn");
+  Console console(standingClock(), host.parts(), EndHold::everyEnd);
+  host.console = &console;
+  CountsText first;
+  console.logCountsTo(first);
+  runOn(console);
+  console.restart();
+  CountsText second;
+  console.logCountsTo(second);
+  host.type("36\rn");
+  runOn(console);
+  for (const CountsText* text : {&first, &second}) {
+    EXPECT_EQ(text->text().rfind(CountsLog::header(), 0), 0U);
+    EXPECT_NE(text->text().find("\n1,0,36,true,12,"), std::string::npos) << text->text();
+    EXPECT_EQ(text->text().find("\n2,"), std::string::npos) << text->text();
+  }
+}
+
+// The loop's pacing: a frame asked for at once, none again while one is
+// awaited, the next a refresh after one came; a blinking screen wakes the
+// loop at its blink edge as well.
+TEST(Console, AsksForAFrameAtMostOnceARefresh) {
+  TypingHost host("");
+  Console console(standingClock(), host.parts());
+  const auto refresh = 16'667us;
+  EXPECT_EQ(console.nextWake(0us, refresh), 0us);
+  console.step(0us, refresh);
+  // Asked: only the cursor's blink edge is left to wake for.
+  EXPECT_EQ(console.nextWake(1000us, refresh), console.nextBlinkEdge(1000us));
+  console.pc().display.picture.memory[0] = 'X';
+  console.pc().display.publish();
+  EXPECT_TRUE(console.step(5000us, refresh));
+  EXPECT_EQ(console.shown().memory[0], 'X');
+  EXPECT_EQ(console.nextWake(6000us, refresh), 5000us + refresh);
+  // Before the refresh has passed, no frame is asked for: one published
+  // meanwhile waits to be taken until then.
+  console.frame(6000us);
+  EXPECT_FALSE(console.step(10000us, refresh));
+  EXPECT_EQ(console.nextWake(10000us, refresh), 5000us + refresh);
+  console.step(5000us + refresh, refresh);
+  EXPECT_EQ(console.nextWake(5000us + refresh + 1us, refresh), console.nextBlinkEdge(5000us + refresh + 1us));
 }
