@@ -159,10 +159,6 @@ int TermApp::run() {
       // ends as a closed window does.
       console_.requestClose();
     }
-    if (!frameAsked_ && Clock::now() >= frameCame_ + framePeriod) {
-      console_.requestFrame();
-      frameAsked_ = true;
-    }
     struct pollfd fds[3] = {
         {terminal_.input(), POLLIN, 0}, {signals_.descriptor(), POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
     int ready = ::poll(fds, 3, timeoutMs(Clock::now()));
@@ -264,10 +260,7 @@ void TermApp::press(const TermInput& input) {
 }
 
 void TermApp::takeFrame(Clock::time_point now) {
-  if (console_.takeFrame()) {
-    frameAsked_ = false;
-    frameCame_ = now;
-  }
+  console_.step(sinceStart(now), framePeriod);
   if (console_.shownSerial() == shownSerial_) return;
   shownSerial_ = console_.shownSerial();
   dirty_ = true;
@@ -279,8 +272,7 @@ std::chrono::microseconds TermApp::sinceStart(Clock::time_point now) const {
 
 int TermApp::timeoutMs(Clock::time_point now) const {
   Clock::time_point next = Clock::time_point::max();
-  if (!frameAsked_) next = std::min(next, frameCame_ + framePeriod);
-  if (auto edge = console_.nextBlinkEdge(sinceStart(now))) next = std::min(next, started_ + *edge);
+  if (auto wake = console_.nextWake(sinceStart(now), framePeriod)) next = std::min(next, started_ + *wake);
   if (decoder_.pending()) next = std::min(next, now + std::chrono::milliseconds(KeyDecoder::escapeTimeoutMs));
   if (next == Clock::time_point::max()) return -1;
   auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - now).count();

@@ -77,8 +77,6 @@ class TermApp : public ProgramEvents, public FrameWake, public ErrorLines {
 
   Clock::time_point started_ = Clock::now();
   uint64_t shownSerial_ = 0;  // the console's picture last drawn
-  bool frameAsked_ = false;
-  Clock::time_point frameCame_{};
   bool dirty_ = true;
   bool blinkVisible_ = true;
   bool resized_ = true;
