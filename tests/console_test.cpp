@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -17,9 +18,15 @@ using namespace std::chrono_literals;
 
 // A front end that types its keys when the program waits for one, and closes
 // once they run out, as the headless runner does.
-class TypingHost : public Host {
+class TypingHost : public KeyWaits, public ProgramEvents, public ErrorLines {
  public:
   explicit TypingHost(std::string keys) : keys_(std::move(keys)) {}
+  [[nodiscard]] Host parts() { return {.keys = this, .events = this, .errors = this}; }
+  // Types these keys next, from the first.
+  void type(std::string keys) {
+    keys_ = std::move(keys);
+    next_ = 0;
+  }
   Console* console = nullptr;
   int ends = 0;
   std::string standardErrorText;
@@ -57,7 +64,7 @@ int runOn(Console& console) {
 
 TEST(Console, KeepsTheLastScreenOfAnErrorAndLetsNoKeyThrough) {
   TypingHost host("1E39\r");
-  Console console(standingClock(), host, EndHold::errorsOnly);
+  Console console(standingClock(), host.parts(), EndHold::errorsOnly);
   host.console = &console;
   EXPECT_EQ(runOn(console), 0);
   ASSERT_TRUE(console.ended());
@@ -93,7 +100,7 @@ TEST(Console, WhichEndsAreHeld) {
   };
   for (const Case& c : cases) {
     TypingHost host(c.keys);
-    Console console(standingClock(), host, c.hold);
+    Console console(standingClock(), host.parts(), c.hold);
     host.console = &console;
     EXPECT_FALSE(console.ended());
     EXPECT_FALSE(console.holding());
@@ -107,7 +114,7 @@ TEST(Console, WhichEndsAreHeld) {
 
 TEST(Console, ARestartIsAFreshMachineWithTheSpeedKept) {
   TypingHost host("");
-  Console console(standingClock(), host, EndHold::everyEnd);
+  Console console(standingClock(), host.parts(), EndHold::everyEnd);
   host.console = &console;
   EXPECT_EQ(console.speedText(), "full speed");
   console.slower();
@@ -132,7 +139,7 @@ TEST(Console, ARestartIsAFreshMachineWithTheSpeedKept) {
 
 TEST(Console, KeysThroughTheMapAndTheBreakRule) {
   TypingHost host("");
-  Console console(standingClock(), host);
+  Console console(standingClock(), host.parts());
   Keyboard& keyboard = console.pc().keyboard;
   EXPECT_TRUE(console.press(NamedKey::named(KeyName::f1, {.shift = true})));
   EXPECT_EQ(keyboard.takeKey(), (Key{0, 0x54}));
@@ -154,10 +161,38 @@ TEST(Console, KeysThroughTheMapAndTheBreakRule) {
 }
 
 TEST(Console, AKeyLeavesAHeldEndUnlessItRepeatsOrOnlyShifts) {
-  EXPECT_TRUE(Console::keyLeavesEnd(false, false));
-  EXPECT_FALSE(Console::keyLeavesEnd(true, false));
-  EXPECT_FALSE(Console::keyLeavesEnd(false, true));
-  EXPECT_FALSE(Console::keyLeavesEnd(true, true));
+  struct Case {
+    bool repeat;
+    bool loneModifier;
+    bool leaves;
+  };
+  for (const Case& c : {Case{false, false, true}, Case{true, false, false}, Case{false, true, false},
+                        Case{true, true, false}}) {
+    SCOPED_TRACE(testing::Message() << "repeat " << c.repeat << ", lone modifier " << c.loneModifier);
+    EXPECT_EQ(Console::keyLeavesEnd(c.repeat, c.loneModifier), c.leaves);
+    TypingHost host("1E39\r");
+    Console console(standingClock(), host.parts(), EndHold::errorsOnly);
+    host.console = &console;
+    EXPECT_EQ(runOn(console), 0);
+    ASSERT_TRUE(console.holding());
+    EXPECT_FALSE(console.over());
+    EXPECT_EQ(console.keyAtEnd(c.repeat, c.loneModifier), c.leaves);
+    EXPECT_EQ(console.holding(), !c.leaves);
+    EXPECT_EQ(console.over(), c.leaves);
+    // Left or not, the ended program takes no key.
+    EXPECT_FALSE(console.press(NamedKey::typed('5')));
+    // A close (the window's button, the page's click) leaves it too.
+    console.leaveEnd();
+    EXPECT_TRUE(console.over());
+  }
+  // An end that is not held is over at once, and no key changes that.
+  TypingHost host("");
+  Console console(standingClock(), host.parts(), EndHold::errorsOnly);
+  host.console = &console;
+  runOn(console);
+  EXPECT_FALSE(console.holding());
+  EXPECT_TRUE(console.over());
+  EXPECT_FALSE(console.keyAtEnd(false, false));
 }
 
 // 1.875 blinks a second: each phase 4/15 s, visible first.
@@ -181,7 +216,7 @@ TEST(Console, OneBlinkRuleForEveryFrontEnd) {
       {24h * 365 * 30 + 1us, true, 24h * 365 * 30 + 266'667us},
   };
   TypingHost host("");
-  Console console(standingClock(), host);
+  Console console(standingClock(), host.parts());
   for (const Case& c : cases) {
     EXPECT_EQ(Console::blinkVisibleAt(c.at), c.visible) << c.at.count();
     EXPECT_EQ(console.nextBlinkEdge(c.at), c.nextEdge) << c.at.count();
@@ -192,7 +227,7 @@ TEST(Console, OneBlinkRuleForEveryFrontEnd) {
 
 TEST(Console, AFrameIsRedrawnOnlyWhenThePictureOrTheBlinkPhaseChanged) {
   TypingHost host("");
-  Console console(standingClock(), host);
+  Console console(standingClock(), host.parts());
   EXPECT_TRUE(console.frameChanged(0us));
   Console::Frame first = console.frame(0us);
   EXPECT_TRUE(first.blinkVisible);
@@ -221,7 +256,7 @@ TEST(Console, AFrameIsRedrawnOnlyWhenThePictureOrTheBlinkPhaseChanged) {
 // PNG bytes as the headless runner's snapshot of that screen.
 TEST(Console, TheSnapshotIsOfThePictureShown) {
   TypingHost host("1E39\r");
-  Console console(standingClock(), host, EndHold::errorsOnly);
+  Console console(standingClock(), host.parts(), EndHold::errorsOnly);
   host.console = &console;
   runOn(console);
   ASSERT_TRUE(console.holding());
@@ -234,4 +269,95 @@ TEST(Console, TheSnapshotIsOfThePictureShown) {
   auto live = encodeScreenPng(console.pc().display.picture);
   ASSERT_TRUE(live) << live.error();
   EXPECT_NE(*shown, *live) << "the display was given back after the report";
+}
+
+namespace {
+// A counts output that takes `good` writes, then fails every one.
+class FailingCounts : public CountsOutput {
+ public:
+  explicit FailingCounts(int good) : good_(good) {}
+  int writes = 0;
+  std::string text;
+  Result<void> write(const std::string& rows) override {
+    if (++writes > good_) return Failure{"cannot write counts.csv: No space left on device"};
+    text += rows;
+    return {};
+  }
+
+ private:
+  int good_;
+};
+}  // namespace
+
+// One policy for every front end: a write that fails ends the run as a
+// closed window does, and nothing more is written; a good log numbers each
+// study's rows from 1, again after a restart.
+TEST(Console, ACountsWriteThatFailsEndsTheRunAsAClose) {
+  struct Case {
+    int good;
+    const char* keys;
+    int writes;
+    std::optional<EndReason> reason;
+  };
+  for (const Case& c :
+       {Case{0, "36\rs36\rn", 1, EndReason::closed}, Case{5, "36\rs36\rn", 2, EndReason::orderly}}) {
+    SCOPED_TRACE(testing::Message() << c.good << " good writes");
+    TypingHost host(c.keys);
+    Console console(standingClock(), host.parts());
+    host.console = &console;
+    FailingCounts counts(c.good);
+    console.logCountsTo(counts);
+    EXPECT_EQ(runOn(console), 0);
+    EXPECT_EQ(counts.writes, c.writes);
+    EXPECT_EQ(console.endReason(), c.reason);
+    EXPECT_EQ(console.countsFailure().has_value(), c.good == 0);
+    if (c.good > 0) {
+      // Eleven rows a study, the second study numbered 2.
+      EXPECT_EQ(std::count(counts.text.begin(), counts.text.end(), '\n'), 22);
+      EXPECT_EQ(counts.text.find("1,0,36,true,2,"), 0U) << counts.text;
+      EXPECT_NE(counts.text.find("\n2,0,36,true,12,"), std::string::npos) << counts.text;
+    }
+  }
+  // A restarted machine starts its log afresh, as the page's restart does.
+  TypingHost host("36\rn");
+  Console console(standingClock(), host.parts(), EndHold::everyEnd);
+  host.console = &console;
+  CountsText first;
+  console.logCountsTo(first);
+  runOn(console);
+  console.restart();
+  CountsText second;
+  console.logCountsTo(second);
+  host.type("36\rn");
+  runOn(console);
+  for (const CountsText* text : {&first, &second}) {
+    EXPECT_EQ(text->text().rfind(CountsLog::header(), 0), 0U);
+    EXPECT_NE(text->text().find("\n1,0,36,true,12,"), std::string::npos) << text->text();
+    EXPECT_EQ(text->text().find("\n2,"), std::string::npos) << text->text();
+  }
+}
+
+// The loop's pacing: a frame asked for at once, none again while one is
+// awaited, the next a refresh after one came; a blinking screen wakes the
+// loop at its blink edge as well.
+TEST(Console, AsksForAFrameAtMostOnceARefresh) {
+  TypingHost host("");
+  Console console(standingClock(), host.parts());
+  const auto refresh = 16'667us;
+  EXPECT_EQ(console.nextWake(0us, refresh), 0us);
+  console.step(0us, refresh);
+  // Asked: only the cursor's blink edge is left to wake for.
+  EXPECT_EQ(console.nextWake(1000us, refresh), console.nextBlinkEdge(1000us));
+  console.pc().display.picture.memory[0] = 'X';
+  console.pc().display.publish();
+  EXPECT_TRUE(console.step(5000us, refresh));
+  EXPECT_EQ(console.shown().memory[0], 'X');
+  EXPECT_EQ(console.nextWake(6000us, refresh), 5000us + refresh);
+  // Before the refresh has passed, no frame is asked for: one published
+  // meanwhile waits to be taken until then.
+  console.frame(6000us);
+  EXPECT_FALSE(console.step(10000us, refresh));
+  EXPECT_EQ(console.nextWake(10000us, refresh), 5000us + refresh);
+  console.step(5000us + refresh, refresh);
+  EXPECT_EQ(console.nextWake(5000us + refresh + 1us, refresh), console.nextBlinkEdge(5000us + refresh + 1us));
 }

@@ -185,10 +185,10 @@ struct Digested {
 
 // Stands in for a front end that runs the program on its own thread: it
 // sees every display write, and the holds of the slowed speed steps.
-class PacingHost : public RecordingRun {
+class PacingHost : public ProgramPacing, public RecordingRun {
  public:
   PacingHost(HeadlessOptions options, Outcome& outcome)
-      : RecordingRun(std::move(options)), outcome_(outcome) {}
+      : RecordingRun(std::move(options), {.pacing = this}), outcome_(outcome) {}
   uint64_t writes = 0;
   uint32_t programRuns() override {
     ++writes;
@@ -217,7 +217,7 @@ Outcome runCase(const Case& c, bool fast, Digested digested = {}) {
   options.ticks = c.ticks;
   options.environment = {c.coprocessor ? "87=T" : "87=F"};
   PacingHost run(options, outcome);
-  run.pc().display.setThrottle(c.writesPerFrame);
+  run.console().pc().display.setThrottle(c.writesPerFrame);
 
   auto interrupt = [&c] {
     if (c.interrupt == Interrupt::breakKey)
@@ -281,7 +281,7 @@ Outcome runCase(const Case& c, bool fast, Digested digested = {}) {
   }
   outcome.standardError = run.standardErrorText;
   outcome.fastThrows = throwLoopSettings.fastThrowsMade;
-  outcome.atEnd = stateNow(run.pc().display.picture);
+  outcome.atEnd = stateNow(run.console().pc().display.picture);
   outcome.reason = *run.endReason();
   outcome.waits = run.waitPictures;
   outcome.end = *run.endPicture();

@@ -269,8 +269,9 @@ TEST(TypeAhead, FifteenKeysWaitAndTheSixteenthIsLost) {
   // Typed before the program asks: the buffer keeps one slot free, as the
   // PC's does, so the entry echoes the first fifteen.
   HeadlessRun run(testOptions());
-  for (char c : std::string("123456789abcdefg")) run.pc().keyboard.press({static_cast<uint8_t>(c), 0}, {});
-  EXPECT_EQ(run.pc().keyboard.waiting(), 15U);
+  for (char c : std::string("123456789abcdefg"))
+    run.console().pc().keyboard.press({static_cast<uint8_t>(c), 0}, {});
+  EXPECT_EQ(run.console().pc().keyboard.waiting(), 15U);
   EXPECT_EQ(runBounded(run), 0);
   ASSERT_GE(run.waits(), 1);
   EXPECT_EQ(rowText(run.waitPictures.at(0), 14), padded("Quanti lanci? 123456789abcdef"));

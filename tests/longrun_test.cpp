@@ -58,12 +58,12 @@ class AgainPromptKeys : public HeadlessRun {
   bool programWaits(bool blocking) override {
     if (blocking) {
       if (next_ == typed_.size()) {
-        pc().requestClose();
+        console().pc().requestClose();
         return true;
       }
       if (next_ == 0) beforeStudy = readNow();
       char c = typed_[next_++];
-      pc().keyboard.press({static_cast<uint8_t>(c), c == '\r' ? uint8_t{0x1C} : uint8_t{0}}, {});
+      console().pc().keyboard.press({static_cast<uint8_t>(c), c == '\r' ? uint8_t{0x1C} : uint8_t{0}}, {});
       if (c == '\r') entered = std::chrono::steady_clock::now();
       return true;
     }
@@ -75,7 +75,7 @@ class AgainPromptKeys : public HeadlessRun {
     if (++pollsSeen == 1000) afterWarmUp = readNow();
     if (pollsSeen < polls_) return true;
     lastPoll = readNow();
-    pc().keyboard.press({'n', 0x31}, {});
+    console().pc().keyboard.press({'n', 0x31}, {});
     return true;
   }
 

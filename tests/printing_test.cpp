@@ -232,7 +232,7 @@ TEST(BreakKey, BeforePrintTextEndsWithNoMessageAndEmptiesTheBuffer) {
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.standardError, "");
   EXPECT_EQ(result.run->endReason(), EndReason::breakKey);
-  EXPECT_EQ(result.run->pc().keyboard.waiting(), 0U);
+  EXPECT_EQ(result.run->console().pc().keyboard.waiting(), 0U);
   for (int row = 1; row <= 25; ++row) EXPECT_EQ(rowText(result.end(), row), std::string(80, ' ')) << row;
 }
 

@@ -95,7 +95,7 @@ TEST(ProgramState, TheMachineIsLetGoWhenTheRunEnds) {
       inside = &machine();
       c.body();
     });
-    EXPECT_EQ(inside, &result.run->pc()) << c.name;
+    EXPECT_EQ(inside, &result.run->console().pc()) << c.name;
     EXPECT_EQ(result.run->endReason(), c.reason) << c.name;
     EXPECT_EQ(runtimeState.machine, nullptr) << c.name;
     EXPECT_THROW(machine(), std::logic_error) << c.name;

@@ -129,8 +129,8 @@ TEST(StartUp, TheScreenIsTakenAsFoundAndGivenBack) {
   options.adapter = AdapterKind::mda;
   HeadlessRun run(options);
   // A monochrome cursor of lines 6 and 7 is remembered as 11 and 12.
-  run.pc().display.picture.cursorStart = 6;
-  run.pc().display.picture.cursorEnd = 7;
+  run.console().pc().display.picture.cursorStart = 6;
+  run.console().pc().display.picture.cursorEnd = 7;
   uint16_t shape = 0;
   Program program{.run = [&shape] {
     shape = textScreen.startupCursorShape;
@@ -138,7 +138,7 @@ TEST(StartUp, TheScreenIsTakenAsFoundAndGivenBack) {
   }};
   EXPECT_EQ(runBounded(run, program), 0);
   EXPECT_EQ(shape, 0x0B0C);
-  const DisplayPicture& after = run.pc().display.picture;
+  const DisplayPicture& after = run.console().pc().display.picture;
   EXPECT_EQ(after.mode, 7);
   EXPECT_EQ(after.cursorStart, 11);
   EXPECT_EQ(after.cursorEnd, 12);

@@ -143,7 +143,7 @@ TEST(AgainPrompt, NAndCapitalNShowTheClosingScreenAndEnd) {
       EXPECT_EQ(cellAttr(closing, row, 80), 0x1F);
     }
     // Started in mode 3, the end leaves a blank mode 3 screen.
-    const DisplayPicture& after = result.run->pc().display.picture;
+    const DisplayPicture& after = result.run->console().pc().display.picture;
     EXPECT_EQ(after.mode, 3);
     EXPECT_EQ(cellAttr(after, 1, 1), 0x07);
   }
@@ -153,7 +153,7 @@ TEST(AgainPrompt, StartedInMode2TheClosingScreenStays) {
   HeadlessOptions options = testOptions();
   options.mode = 2;
   auto result = runStudyWith("4{Enter}n", options);
-  const DisplayPicture& after = result.run->pc().display.picture;
+  const DisplayPicture& after = result.run->console().pc().display.picture;
   EXPECT_EQ(after.mode, 2);
   EXPECT_EQ(cellAttr(after, 12, 40), 0x1F);
   EXPECT_EQ(after.border, 0);  // the standard VGA palette has a black border
@@ -179,7 +179,7 @@ TEST(AgainPrompt, KeysTypedAheadAreExaminedInOrder) {
   // prompt drops "x" and leaves on "n", and no key was ever waited for.
   HeadlessOptions options = testOptions();
   HeadlessRun run(options);
-  for (char c : std::string("5\rxn")) run.pc().keyboard.press({static_cast<uint8_t>(c), 0}, {});
+  for (char c : std::string("5\rxn")) run.console().pc().keyboard.press({static_cast<uint8_t>(c), 0}, {});
   EXPECT_EQ(runBounded(run), 0);
   EXPECT_EQ(run.endReason(), EndReason::orderly);
   EXPECT_EQ(run.waits(), 0);

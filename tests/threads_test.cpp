@@ -15,8 +15,8 @@ using namespace std::chrono_literals;
 
 // The window's host: it hears of the end and of each published frame, on
 // the program's thread.
-struct WindowLike : Host {
-  Console console{MachineOptions{}, *this};
+struct WindowLike : ProgramEvents, FrameWake {
+  Console console{MachineOptions{}, {.frames = this, .events = this}};
   VirtualPc& pc = console.pc();
   std::atomic<int> ends{0};
   std::atomic<int> reason{-1};

@@ -1,6 +1,8 @@
 #include "frontend/Console.h"
 
+#include "frontend/Cp437.h"
 #include "frontend/PalettePng.h"
+#include "frontend/ScreenText.h"
 #include "study/Driver.h"
 
 namespace {
@@ -21,13 +23,16 @@ constexpr int64_t blinkMicrosPer = 4'000'000;
 int64_t blinkPhase(std::chrono::microseconds now) { return now.count() * blinkPhasesPer / blinkMicrosPer; }
 }  // namespace
 
-Console::Console(const MachineOptions& options, Host& frontEnd, EndHold hold)
-    : options_(options), relay_(*this, frontEnd), hold_(hold) {
+Console::Console(const MachineOptions& options, const Host& frontEnd, EndHold hold)
+    : options_(options), frontEnd_(frontEnd), machineHost_(frontEnd), hold_(hold) {
+  // The machine's calls go straight to the front end's handlers, all but
+  // the events, which the console hears first.
+  machineHost_.events = this;
   makeMachine();
 }
 
 void Console::makeMachine() {
-  pc_ = std::make_unique<VirtualPc>(relay_);
+  pc_ = std::make_unique<VirtualPc>(machineHost_);
   VirtualPc& pc = *pc_;
   pc.display.picture.adapter = options_.adapter;
   pc.display.setMode(static_cast<uint8_t>(options_.mode));
@@ -47,6 +52,11 @@ void Console::makeMachine() {
   ended_.store(false, std::memory_order_release);
   serial_ = 0;
   showingHeld_ = false;
+  endLeft_ = false;
+  frameAsked_ = false;
+  // A new machine numbers its studies from 1 again.
+  for (LogTo& to : logs_) to.log = CountsLog(to.kind);
+  countsFailure_.reset();
   // Until the program's first frame, the display it starts on.
   show(pc.display.picture);
 }
@@ -62,31 +72,75 @@ int Console::run() { return run(dicestudyProgram()); }
 
 int Console::run(const Program& program) { return startUp(*pc_, program); }
 
-void Console::Relay::programEnding(EndReason reason) {
-  if (!console_.ended()) {
-    console_.reason_ = reason;
-    console_.last_ = console_.pc_->display.picture;
-    console_.ended_.store(true, std::memory_order_release);
-  }
-  frontEnd_.programEnding(reason);
+void Console::throwsEnded() {
+  const auto now = numbers();
+  for (LogTo& to : logs_) logCounts(*to.output, to.log.throwsEnded(now));
+  frontEnd_.throwsEnded();
 }
 
-bool Console::holding() const {
+void Console::programEnding(EndReason reason) {
+  if (!ended()) {
+    reason_ = reason;
+    last_ = pc_->display.picture;
+    ended_.store(true, std::memory_order_release);
+  }
+  // The front end's end (a snapshot, say) comes before the last rows.
+  frontEnd_.programEnding(reason);
+  const auto now = numbers();
+  for (LogTo& to : logs_) logCounts(*to.output, to.log.programEnding(now));
+}
+
+std::optional<StudyNumbers> Console::numbers() const { return studyNumbers(); }
+
+void Console::logCountsTo(CountsOutput& output, StudyCsv kind) {
+  for (LogTo& to : logs_)
+    if (to.output == &output) {
+      to = {kind, CountsLog(kind), &output};
+      return;
+    }
+  logs_.push_back({kind, CountsLog(kind), &output});
+}
+
+void Console::logCounts(CountsOutput& output, const std::string& rows) {
+  if (countsFailure_ || rows.empty()) return;
+  if (auto written = output.write(rows); !written) {
+    countsFailure_ = written.error();
+    pc_->requestClose();
+  }
+}
+
+std::optional<std::string> Console::startUpMessage() const {
+  if (!ended() || *reason_ != EndReason::startUpCheck) return std::nullopt;
+  std::string line = textRow(*last_, 0);
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line;
+}
+
+bool Console::keyAtEnd(bool repeat, bool loneModifier) {
+  if (holding() && keyLeavesEnd(repeat, loneModifier)) endLeft_ = true;
+  return endLeft_;
+}
+
+bool Console::endHeld() const {
   if (!ended()) return false;
   return hold_ == EndHold::everyEnd || *reason_ == EndReason::runTimeError ||
          *reason_ == EndReason::startUpCheck;
 }
 
 bool Console::press(const NamedKey& key) {
-  if (holding()) return false;
   auto press = pcKeyFor(key);
   if (!press) return false;
-  pc_->keyboard.press(press->key, press->shift);
+  return this->press(*press);
+}
+
+bool Console::press(const PcKeyPress& key) {
+  if (endHeld()) return false;
+  pc_->keyboard.press(key.key, key.shift);
   return true;
 }
 
 bool Console::pressBreak() {
-  if (holding()) return false;
+  if (endHeld()) return false;
   pc_->keyboard.press(ctrlBreak.key, ctrlBreak.shift);
   return true;
 }
@@ -102,7 +156,7 @@ void Console::faster() {
 }
 
 bool Console::showHeldIfEnded() {
-  if (!holding()) return false;
+  if (!endHeld()) return false;
   if (!showingHeld_) {
     showingHeld_ = true;
     show(*last_);
@@ -115,6 +169,30 @@ bool Console::takeFrame() {
   if (!pc_->display.takeFrame(taken_, serial_)) return false;
   show(taken_);
   return true;
+}
+
+bool Console::step(std::chrono::microseconds now, std::chrono::microseconds refresh) {
+  if (takeFrame()) {
+    frameAsked_ = false;
+    frameCame_ = now;
+  }
+  // The program answers at its next display write or key wait, and only
+  // with a picture that differs from the last; until then the loop sleeps.
+  if (!endHeld() && !frameAsked_ && (!frameCame_ || now >= *frameCame_ + refresh)) {
+    requestFrame();
+    frameAsked_ = true;
+  }
+  return frameChanged(now);
+}
+
+std::optional<std::chrono::microseconds> Console::nextWake(std::chrono::microseconds now,
+                                                           std::chrono::microseconds refresh) const {
+  std::optional<std::chrono::microseconds> next = nextBlinkEdge(now);
+  if (!endHeld() && !frameAsked_) {
+    auto ask = frameCame_ ? *frameCame_ + refresh : now;
+    if (!next || ask < *next) next = ask;
+  }
+  return next;
 }
 
 void Console::showLivePicture() {

@@ -5,7 +5,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "frontend/CountsLog.h"
 #include "frontend/MachineOptions.h"
 #include "frontend/PcKeyMap.h"
 #include "frontend/Result.h"
@@ -14,6 +16,7 @@
 #include "pc/Render.h"
 #include "pc/VirtualPc.h"
 #include "study/Lifecycle.h"
+#include "study/StudyNumbers.h"
 
 // Which ends keep the program's last screen on show until a key: a window
 // keeps an error report or a start-up message, a page keeps every end and
@@ -21,23 +24,28 @@
 enum class EndHold { errorsOnly, everyEnd };
 
 // The half of every front end that belongs to no platform: the virtual PC
-// made from the machine options, the program's end and its last screen, the
-// speed steps, the keys, and the frame to show with its border and blink
-// phase. A front end adds its platform: where keys come from, where the
-// frame is drawn, how the program's thread is run. Nothing here starts a
-// thread, opens a file or reads the clock.
+// made from the machine options, the program's end and its last screen (held
+// until the user leaves it), the speed steps, the keys, the beeps, the
+// study's numbers and their counts log, and the frame to show with its border
+// and blink phase, asked for at most once a refresh. A front end adds its
+// platform: where keys come from, where the frame is drawn, how the
+// program's thread is run. Nothing here starts a thread, opens a file or
+// reads the clock.
 //
-// Threads: run() on the program's thread; everything else on the front
-// end's own thread (which may be the program's, as on a page). endReason()
-// and lastPicture() may be read once ended() is true, from either.
-class Console {
+// Threads: run() and what says "program's thread" on the program's thread;
+// everything else on the front end's own thread (which may be the program's,
+// as on a page). endReason() and lastPicture() may be read once ended() is
+// true, from either.
+class Console : private ProgramEvents {
  public:
-  // The front end's host hears everything the program does; it must outlive
-  // the console.
-  Console(const MachineOptions& options, Host& frontEnd, EndHold hold = EndHold::errorsOnly);
+  // The front end's handlers, a concern each (pc/Host.h), which must outlive
+  // the console. Its events come after the console's own: the end is kept
+  // when it hears of it.
+  Console(const MachineOptions& options, const Host& frontEnd, EndHold hold = EndHold::errorsOnly);
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
+  // The machine itself, for the kit and its tests; a front end needs none.
   VirtualPc& pc() { return *pc_; }
 
   // Runs the program (the study by default) to its end on the calling
@@ -50,11 +58,22 @@ class Console {
   [[nodiscard]] const std::optional<EndReason>& endReason() const { return reason_; }
   // The screen as the program left it, just before it gave the display back.
   [[nodiscard]] const std::optional<DisplayPicture>& lastPicture() const { return last_; }
-  // The end keeps its last screen on show (see EndHold).
-  [[nodiscard]] bool holding() const;
-  // Whether a key pressed while the end is held leaves it (the front end
-  // then starts again or closes): any press but a repeat or a lone modifier.
+  // The start-up check's message, the first row of the last screen in
+  // UTF-8 without its trailing spaces; nothing for any other end.
+  [[nodiscard]] std::optional<std::string> startUpMessage() const;
+
+  // The held end (see EndHold): the last screen stays on show from the end
+  // until the user leaves it.
+  [[nodiscard]] bool holding() const { return endHeld() && !endLeft_; }
+  // A key the front end got while the end is held leaves it (the front end
+  // then starts again or closes) unless it is a repeat or a lone modifier.
+  // Returns whether it left.
+  bool keyAtEnd(bool repeat, bool loneModifier);
   static bool keyLeavesEnd(bool repeat, bool loneModifier) { return !repeat && !loneModifier; }
+  // The user left the held end otherwise (closed the window, clicked).
+  void leaveEnd() { endLeft_ = true; }
+  // The program has ended and nothing of it is left to show.
+  [[nodiscard]] bool over() const { return ended() && !holding(); }
   // A fresh machine from the same options, the speed step kept, for a front
   // end that starts the program again once it has ended.
   void restart();
@@ -62,13 +81,35 @@ class Console {
   // A key as the front end names it, through the key map to the keyboard;
   // nothing once the end is held. Returns whether the PC got a key.
   bool press(const NamedKey& key);
+  // A key of the PC's own codes, as a key script gives it; the same rule.
+  bool press(const PcKeyPress& key);
   bool pressBreak();
+  // A key is in the keyboard's buffer, not yet read by the program.
+  [[nodiscard]] bool keyWaiting() const { return pc_->keyboard.hasKey(); }
   // As when a window is closed: the program ends at its next check.
   void requestClose() { pc_->requestClose(); }
+  [[nodiscard]] bool closeRequested() const { return pc_->closeRequested.load(); }
 
-  // The front end plays the speaker's beeps (Speaker::takeBeep), over
-  // restarts too.
+  // The front end plays the speaker's beeps, over restarts too: it takes
+  // each (true while one came) and says when the sound output will have
+  // played what it took.
   void playSound();
+  bool takeBeep(Beep& beep) { return pc_->speaker.takeBeep(beep); }
+  void beepsSoundUntil(std::chrono::steady_clock::time_point end) { pc_->speaker.playingUntil(end); }
+
+  // The study's numbers now: read on the program's thread, or between the
+  // program's statements; nothing before a study.
+  [[nodiscard]] std::optional<StudyNumbers> numbers() const;
+  // Each study's rows of the counts log (or of its way there, `kind`) go
+  // to `output` (whose header is written), from the next study on. A write
+  // that fails ends the run as a closed window does, and nothing more is
+  // written; countsFailure() then says why, for the front end to report
+  // (exit status 1).
+  // Given again, an output starts its log afresh.
+  void logCountsTo(CountsOutput& output, StudyCsv kind = StudyCsv::counts);
+  [[nodiscard]] const std::optional<std::string>& countsFailure() const { return countsFailure_; }
+  // The picture as the program has it now. Only on the program's thread.
+  [[nodiscard]] const DisplayPicture& livePicture() const { return pc_->display.picture; }
 
   void slower();
   void faster();
@@ -76,8 +117,17 @@ class Console {
   [[nodiscard]] std::string speedText() const { return speed_.describe(); }
 
   // Where the picture to show comes from. A front end on a thread of its
-  // own asks for frames and takes them; one on the program's thread shows
-  // the live picture. Once the end is held, both show the last picture.
+  // own calls step() from its loop, which asks for a frame at most once a
+  // refresh period and takes it when it comes, and sleeps until nextWake();
+  // one on the program's thread shows the live picture. Once the end is
+  // held, both show the last picture. Times are since a moment of the front
+  // end's choosing (its start). Returns whether frame(now) would draw
+  // something else than the last frame did.
+  bool step(std::chrono::microseconds now, std::chrono::microseconds refresh);
+  // The next moment step() has something to do without an event: a frame to
+  // ask for, a blink edge; nothing when neither comes.
+  [[nodiscard]] std::optional<std::chrono::microseconds> nextWake(std::chrono::microseconds now,
+                                                                  std::chrono::microseconds refresh) const;
   void requestFrame() { pc_->display.requestFrame(); }
   // Takes the frame the program published since the last, if any; true when
   // one came (it may look the same as the one shown).
@@ -119,29 +169,18 @@ class Console {
   [[nodiscard]] Result<std::string> snapshotPng() const;
 
  private:
-  class Relay : public Host {
-   public:
-    Relay(Console& console, Host& frontEnd) : console_(console), frontEnd_(frontEnd) {}
-    bool programWaits(bool blocking) override { return frontEnd_.programWaits(blocking); }
-    uint32_t programRuns() override { return frontEnd_.programRuns(); }
-    bool holdForFrame() override { return frontEnd_.holdForFrame(); }
-    void framePublished() override { frontEnd_.framePublished(); }
-    void throwsEnded() override { frontEnd_.throwsEnded(); }
-    void programEnding(EndReason reason) override;
-    void standardError(const std::string& line) override { frontEnd_.standardError(line); }
-
-   private:
-    Console& console_;
-    Host& frontEnd_;
-  };
-
+  void throwsEnded() override;
+  void programEnding(EndReason reason) override;
+  void logCounts(CountsOutput& output, const std::string& rows);
+  [[nodiscard]] bool endHeld() const;
   void makeMachine();
   const RgbImage& rendered(bool blinkVisible) const;
   void show(const DisplayPicture& picture);
   bool showHeldIfEnded();
 
   MachineOptions options_;
-  Relay relay_;
+  Host frontEnd_;
+  Host machineHost_;
   EndHold hold_;
   std::unique_ptr<VirtualPc> pc_;
   SpeedControl speed_;
@@ -150,7 +189,17 @@ class Console {
   std::optional<EndReason> reason_;
   std::optional<DisplayPicture> last_;
   std::atomic<bool> ended_{false};
+  struct LogTo {
+    StudyCsv kind;
+    CountsLog log;
+    CountsOutput* output;
+  };
+  std::vector<LogTo> logs_;
+  std::optional<std::string> countsFailure_;
   // The front end's thread only.
+  bool endLeft_ = false;
+  bool frameAsked_ = false;                             // asked for and not yet come
+  std::optional<std::chrono::microseconds> frameCame_;  // none yet
   DisplayPicture taken_;
   uint64_t serial_ = 0;
   DisplayPicture shown_;

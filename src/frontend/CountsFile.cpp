@@ -64,13 +64,3 @@ Result<void> CountsFile::write(const std::string& text) {
   return Failure{"cannot write " + (path_ == "-" ? what + " to standard output" : path_) + ": " +
                  std::strerror(code)};
 }
-
-Result<void> CountsFile::throwsEnded() {
-  if (file_ == nullptr) return {};
-  return write(log_.throwsEnded());
-}
-
-Result<void> CountsFile::programEnding() {
-  if (file_ == nullptr) return {};
-  return write(log_.programEnding());
-}

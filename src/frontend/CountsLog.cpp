@@ -12,15 +12,13 @@ std::string CountsLog::rows(const StudyNumbers& numbers) {
   return convergenceCsvRows(++studies_, numbers, convergenceOf(numbers));
 }
 
-std::string CountsLog::throwsEnded() {
-  const auto numbers = studyNumbers();
+std::string CountsLog::throwsEnded(const std::optional<StudyNumbers>& numbers) {
   if (!numbers) return {};
   return rows(*numbers);
 }
 
-std::string CountsLog::programEnding() {
+std::string CountsLog::programEnding(const std::optional<StudyNumbers>& numbers) {
   // A study whose throws ran to their end has its rows already.
-  const auto numbers = studyNumbers();
   if (!numbers || numbers->complete) return {};
   return rows(*numbers);
 }

@@ -20,6 +20,10 @@ ProgramRunner::ProgramRunner(VirtualPc& pc, std::function<int()> program, std::f
       });
 }
 
+ProgramRunner::ProgramRunner(Console& console, std::function<void()> ended, Lost lost)
+    : ProgramRunner(
+          console.pc(), [&console] { return console.run(); }, std::move(ended), std::move(lost)) {}
+
 ProgramRunner::~ProgramRunner() {
   if (!ended_ && thread_.joinable()) {
     try {

@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "frontend/Console.h"
 #include "pc/VirtualPc.h"
 
 // Runs the program on a thread of its own, as a window and the tests do.
@@ -24,6 +25,8 @@ class ProgramRunner {
   // machine it runs on, asked to close when a wait runs out.
   ProgramRunner(VirtualPc& pc, std::function<int()> program, std::function<void()> ended = {},
                 Lost lost = {});
+  // The study on the console's machine.
+  explicit ProgramRunner(Console& console, std::function<void()> ended = {}, Lost lost = {});
   // Asks a program still running to close and waits closeBound for it.
   ~ProgramRunner();
   ProgramRunner(const ProgramRunner&) = delete;

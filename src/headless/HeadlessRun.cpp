@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "headless/Snapshot.h"
-#include "study/StudyNumbers.h"
 
 namespace {
 // --arithmetic wins over the environment's 87, before the machine is made.
@@ -12,47 +11,54 @@ HeadlessOptions withArithmetic(HeadlessOptions options) {
   if (options.arithmetic) applyArithmetic(options.environment, *options.arithmetic);
   return options;
 }
+
+Host withRun(Host watch, HeadlessRun& run) {
+  watch.keys = &run;
+  watch.events = &run;
+  return watch;
+}
 }  // namespace
 
-HeadlessRun::HeadlessRun(HeadlessOptions options)
-    : options_(withArithmetic(std::move(options))), console_(options_, *this) {}
+HeadlessRun::HeadlessRun(HeadlessOptions options, Host watch)
+    : options_(withArithmetic(std::move(options))), console_(options_, withRun(watch, *this)) {}
 
 int HeadlessRun::run() { return console_.run(); }
 
 int HeadlessRun::run(const Program& program) { return console_.run(program); }
 
 void HeadlessRun::snapshot(const std::string& name, bool over) {
-  if (!options_.snapshots || !errors_.empty()) return;
+  if (!options_.snapshots || failed()) return;
   std::optional<StudyReport> study;
-  if (auto numbers = studyNumbers())
+  if (auto numbers = console_.numbers())
     study = over || numbers->complete ? finishedReportOf(*numbers) : reportOf(*numbers);
-  if (auto written = writeSnapshot(pc().display.picture, study, *options_.snapshots, name); !written) {
+  if (auto written = writeSnapshot(console_.livePicture(), study, *options_.snapshots, name); !written) {
     // A disk that took no file would take none of the rest: end the run as
-    // a closed window does, with no further snapshot.
+    // a closed window does, with no further snapshot, as a failed counts
+    // write does.
     errors_.push_back(written.error());
-    pc().requestClose();
+    console_.requestClose();
   }
 }
 
 Result<void> HeadlessRun::openCounts() {
   if (options_.counts && options_.convergence && sameCsvFile(*options_.counts, *options_.convergence))
     return Failure{"--convergence: " + *options_.convergence + " is the file of --counts; give each its own"};
-  if (options_.counts)
+  if (options_.counts) {
     if (auto opened = counts_.open(*options_.counts); !opened) return opened;
-  if (options_.convergence) return convergence_.open(*options_.convergence);
+    console_.logCountsTo(counts_);
+  }
+  if (options_.convergence) {
+    if (auto opened = convergence_.open(*options_.convergence); !opened) return opened;
+    console_.logCountsTo(convergence_, StudyCsv::convergence);
+  }
   return {};
 }
 
-void HeadlessRun::countsWritten(const Result<void>& written) {
-  if (written) return;
-  // As for a snapshot: the run ends as a closed window does.
-  errors_.push_back(written.error());
-  pc().requestClose();
-}
-
-void HeadlessRun::throwsEnded() {
-  countsWritten(counts_.throwsEnded());
-  countsWritten(convergence_.throwsEnded());
+std::optional<std::string> HeadlessRun::writeFailure() const {
+  // A failed counts write stops the snapshots, so a snapshot's fault can
+  // only have come first.
+  if (!errors_.empty()) return errors_.front();
+  return console_.countsFailure();
 }
 
 bool HeadlessRun::programWaits(bool /*blocking*/) {
@@ -60,8 +66,8 @@ bool HeadlessRun::programWaits(bool /*blocking*/) {
   char name[16];
   std::snprintf(name, sizeof name, "%03d", waits_);
   if (options_.snapshotAt == SnapshotAt::waits) snapshot(name);
-  if (options_.keepPictures) waitPictures.push_back(pc().display.picture);
-  if (!errors_.empty()) return true;
+  if (options_.keepPictures) waitPictures.push_back(console_.livePicture());
+  if (failed()) return true;
   std::optional<PcKeyPress> next;
   if (next_ < options_.keys.size())
     next = options_.keys[next_++];
@@ -69,15 +75,11 @@ bool HeadlessRun::programWaits(bool /*blocking*/) {
     next = options_.script.next();
   if (!next) {
     keysRanOut_ = true;
-    pc().requestClose();
+    console_.requestClose();
     return true;
   }
-  pc().keyboard.press(next->key, next->shift);
+  console_.press(*next);
   return true;
 }
 
-void HeadlessRun::programEnding(EndReason /*reason*/) {
-  snapshot("end", true);
-  countsWritten(counts_.programEnding());
-  countsWritten(convergence_.programEnding());
-}
+void HeadlessRun::programEnding(EndReason /*reason*/) { snapshot("end", true); }

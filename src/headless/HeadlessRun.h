@@ -11,11 +11,13 @@
 
 // Types the scripted keys one at a time, only when the program waits for a
 // key and none is waiting; saves the screen at each such wait and at the end.
-// A test may derive from it to watch more of the run (each call as Host says).
-class HeadlessRun : public Host {
+// A test may derive from it to watch more of the run, and give the concerns
+// it watches besides (each call as pc/Host.h says).
+class HeadlessRun : public KeyWaits, public ProgramEvents {
  public:
-  // Takes the options (a long key script is moved, not copied).
-  explicit HeadlessRun(HeadlessOptions options);
+  // Takes the options (a long key script is moved, not copied); `watch`
+  // adds a test's handlers of the concerns the run leaves to the defaults.
+  explicit HeadlessRun(HeadlessOptions options, Host watch = {});
   // Runs the whole program; returns its exit status.
   int run();
   int run(const Program& program);
@@ -24,23 +26,26 @@ class HeadlessRun : public Host {
   // The screen and the reason of the end, once the program has ended.
   [[nodiscard]] const std::optional<DisplayPicture>& endPicture() const { return console_.lastPicture(); }
   [[nodiscard]] const std::optional<EndReason>& endReason() const { return console_.endReason(); }
-  VirtualPc& pc() { return console_.pc(); }
+  Console& console() { return console_; }
+  // As a closed window: the program ends at its next check.
+  void requestClose() { console_.requestClose(); }
   [[nodiscard]] int waits() const { return waits_; }
   // The program waited for a key after the last scripted one and was closed.
   [[nodiscard]] bool keysRanOut() const { return keysRanOut_; }
-  [[nodiscard]] const std::vector<std::string>& snapshotErrors() const { return errors_; }
+  // Why a snapshot or the counts could not be written, the first fault
+  // first; nothing when all were.
+  [[nodiscard]] std::optional<std::string> writeFailure() const;
   // Opens the --counts and --convergence files, those given; on a fault
   // (one file for both among them) says why.
   Result<void> openCounts();
 
   bool programWaits(bool blocking) override;
   void programEnding(EndReason reason) override;
-  void throwsEnded() override;
 
  private:
   // `over`: the study's throws have ended or stopped, so its way is known.
   void snapshot(const std::string& name, bool over = false);
-  void countsWritten(const Result<void>& written);
+  [[nodiscard]] bool failed() const { return !errors_.empty() || console_.countsFailure(); }
   HeadlessOptions options_;
   Console console_;
   size_t next_ = 0;

@@ -28,8 +28,6 @@ auto armed() {
 }
 }  // namespace
 
-SignalStop::SignalStop(VirtualPc& pc) : SignalStop([&pc](int) { pc.requestClose(); }) {}
-
 SignalStop::SignalStop(std::function<void(int)> stop) : watch_(std::move(stop), armed()) {}
 
 SignalStop::~SignalStop() = default;

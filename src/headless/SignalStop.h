@@ -1,7 +1,6 @@
 #pragma once
 #include <functional>
 
-#include "pc/VirtualPc.h"
 #include "signals/SignalWatch.h"
 
 // Ends a run on SIGINT, SIGTERM or SIGHUP the way closing the window does.
@@ -14,9 +13,6 @@
 class SignalStop {
  public:
   explicit SignalStop(std::function<void(int signal)> stop);
-  // Asks the PC to close, which the program honours at its next counter
-  // print or key read.
-  explicit SignalStop(VirtualPc& pc);
   ~SignalStop();
   SignalStop(const SignalStop&) = delete;
   SignalStop& operator=(const SignalStop&) = delete;

@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
   {
     // In place before the folder is probed, so a signal at any moment
     // leaves no temporary file behind.
-    SignalStop stop(run.pc());
+    SignalStop stop([&run](int) { run.requestClose(); });
     // Each check that may refuse comes before the earlier run's snapshots
     // are removed, and a refused run takes away the folder it made.
     std::string made;
@@ -60,8 +60,8 @@ int main(int argc, char** argv) {
     status = run.run();
     signal = stop.received();
   }
-  if (!run.snapshotErrors().empty()) {
-    report(run.snapshotErrors().front());
+  if (auto failure = run.writeFailure()) {
+    report(*failure);
     return 1;
   }
   // Ended by a signal: the shell's usual status for it.

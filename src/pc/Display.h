@@ -49,7 +49,7 @@ bool adapterCanShow(AdapterKind adapter, int mode);
 // the writes, of each published frame and of the holds of a slowed speed.
 class Display {
  public:
-  explicit Display(Host& host) : host_(host) {}
+  explicit Display(const Host& host) : host_(host) {}
   DisplayPicture picture;
 
   // What the video firmware does on a mode set: memory blanked (text cells
@@ -95,7 +95,7 @@ class Display {
   void publishIfChanged();
   std::atomic<bool> frameWanted_{false};
   std::atomic<bool> throttled_{false};
-  Host& host_;
+  const Host& host_;
   uint32_t hostCountdown_ = 1;
   std::atomic<uint32_t> writesPerFrame_{0};
   uint32_t writesSinceFrame_ = 0;

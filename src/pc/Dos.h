@@ -9,7 +9,7 @@
 // The operating system services the program uses.
 class Dos {
  public:
-  explicit Dos(Host& host) : host_(host) {}
+  explicit Dos(const Host& host) : host_(host) {}
   uint8_t majorVersion = 5;
   uint8_t minorVersion = 0;
   uint32_t freeMemoryKiB = 640;
@@ -25,5 +25,5 @@ class Dos {
   static constexpr int exitStatus = 0;
 
  private:
-  Host& host_;
+  const Host& host_;
 };

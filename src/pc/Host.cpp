@@ -3,20 +3,24 @@
 #include <cstdio>
 #include <limits>
 
-bool Host::programWaits(bool /*blocking*/) { return false; }
-
 // Never asked again within any run: the countdown costs one decrement a write.
-uint32_t Host::programRuns() { return std::numeric_limits<uint32_t>::max(); }
+uint32_t ProgramPacing::programRuns() { return std::numeric_limits<uint32_t>::max(); }
 
-bool Host::holdForFrame() { return false; }
+bool ProgramPacing::holdForFrame() { return false; }
 
-void Host::framePublished() {}
+void ProgramEvents::throwsEnded() {}
 
-void Host::throwsEnded() {}
+void ProgramEvents::programEnding(EndReason /*reason*/) {}
 
-void Host::programEnding(EndReason /*reason*/) {}
+uint32_t Host::programRuns() const {
+  return pacing != nullptr ? pacing->programRuns() : std::numeric_limits<uint32_t>::max();
+}
 
-void Host::standardError(const std::string& line) {
+void Host::standardError(const std::string& line) const {
+  if (errors != nullptr) {
+    errors->standardError(line);
+    return;
+  }
   std::fprintf(stderr, "%s\n", line.c_str());
   std::fflush(stderr);
 }

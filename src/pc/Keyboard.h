@@ -30,7 +30,7 @@ constexpr uint8_t breakScan = 0x46;
 class Keyboard {
  public:
   // Ctrl+Break sets `breakFlag` to FFh while the break is caught.
-  Keyboard(Host& host, std::atomic<uint8_t>& breakFlag) : host_(host), breakFlag_(breakFlag) {}
+  Keyboard(const Host& host, std::atomic<uint8_t>& breakFlag) : host_(host), breakFlag_(breakFlag) {}
 
   // From any thread. While the break is caught, Ctrl (without Shift or Alt)
   // with the break scan code sets the break flag and never reaches the
@@ -68,7 +68,7 @@ class Keyboard {
   uint64_t events_ = 0;
   uint64_t eventsAtLastPoll_ = 0;
   std::chrono::microseconds pollWait_{0};
-  Host& host_;
+  const Host& host_;
   std::atomic<uint8_t>& breakFlag_;
   std::atomic<bool> catchBreak_{false};
   std::atomic<bool> nonEmpty_{false};

@@ -13,13 +13,13 @@
 
 // The whole machine the program runs on: every platform effect goes through
 // here, so the program itself is exact and testable. It reaches its front
-// end only through the host it is made with, which must outlive it.
+// end only through the host it is made with, whose handlers must outlive it.
 struct VirtualPc {
-  explicit VirtualPc(Host& machineHost) : host(machineHost) {}
+  explicit VirtualPc(const Host& machineHost) : host(machineHost) {}
   VirtualPc(const VirtualPc&) = delete;
   VirtualPc& operator=(const VirtualPc&) = delete;
 
-  Host& host;
+  const Host host;
   // FFh after Ctrl+Break, set from the keyboard's thread; cleared by whoever
   // acts on it.
   std::atomic<uint8_t> breakFlag{0};

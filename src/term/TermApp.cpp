@@ -49,7 +49,7 @@ TermApp::TermApp(const TermOptions& options, Terminal& terminal, TermSignals& si
     : options_(options),
       terminal_(terminal),
       signals_(signals),
-      console_(options.machine, *this),
+      console_(options.machine, {.frames = this, .events = this, .errors = this}),
       chart_(options.graphics == GraphicsChoice::text ? SymbolStyle::blocks : SymbolStyle::symbols) {
   if (::pipe2(wakePipe_, O_CLOEXEC | O_NONBLOCK) != 0) wakePipe_[0] = wakePipe_[1] = -1;
 }
@@ -81,14 +81,13 @@ void TermApp::standardError(const std::string& line) {
   reports_.push_back(line);
 }
 
-void TermApp::programEnding(EndReason reason) {
-  if (reason != EndReason::startUpCheck) return;
-  // The message stands in the first row; on the terminal's own screen it
-  // is a line of standard error.
-  std::string line = textRow(console_.pc().display.picture, 0);
-  while (!line.empty() && line.back() == ' ') line.pop_back();
+void TermApp::programEnding(EndReason /*reason*/) {
+  // The start-up check's message stands in the first row; on the terminal's
+  // own screen it is a line of standard error.
+  auto message = console_.startUpMessage();
+  if (!message) return;
   std::lock_guard lock(reportMutex_);
-  reports_.push_back(line);
+  reports_.push_back(*message);
 }
 
 // Asks what the terminal can draw; the device attributes' reply ends the
@@ -159,10 +158,6 @@ int TermApp::run() {
       // The terminal has gone: nothing more can be shown, so the program
       // ends as a closed window does.
       console_.requestClose();
-    }
-    if (!frameAsked_ && Clock::now() >= frameCame_ + framePeriod) {
-      console_.requestFrame();
-      frameAsked_ = true;
     }
     struct pollfd fds[3] = {
         {terminal_.input(), POLLIN, 0}, {signals_.descriptor(), POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
@@ -263,10 +258,7 @@ void TermApp::press(const TermInput& input) {
 }
 
 void TermApp::takeFrame(Clock::time_point now) {
-  if (console_.takeFrame()) {
-    frameAsked_ = false;
-    frameCame_ = now;
-  }
+  console_.step(sinceStart(now), framePeriod);
   if (console_.shownSerial() == shownSerial_) return;
   shownSerial_ = console_.shownSerial();
   dirty_ = true;
@@ -278,8 +270,7 @@ std::chrono::microseconds TermApp::sinceStart(Clock::time_point now) const {
 
 int TermApp::timeoutMs(Clock::time_point now) const {
   Clock::time_point next = Clock::time_point::max();
-  if (!frameAsked_) next = std::min(next, frameCame_ + framePeriod);
-  if (auto edge = console_.nextBlinkEdge(sinceStart(now))) next = std::min(next, started_ + *edge);
+  if (auto wake = console_.nextWake(sinceStart(now), framePeriod)) next = std::min(next, started_ + *wake);
   if (decoder_.pending()) next = std::min(next, now + std::chrono::milliseconds(KeyDecoder::escapeTimeoutMs));
   if (next == Clock::time_point::max()) return -1;
   auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - now).count();

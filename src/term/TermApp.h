@@ -23,7 +23,7 @@
 // pipe the program writes when it has published a frame, and draws at most
 // one frame per 30th of a second. With nothing new it sleeps until the
 // next blink edge.
-class TermApp : public Host {
+class TermApp : public ProgramEvents, public FrameWake, public ErrorLines {
  public:
   TermApp(const TermOptions& options, Terminal& terminal, TermSignals& signals);
   ~TermApp() override;
@@ -77,8 +77,6 @@ class TermApp : public Host {
 
   Clock::time_point started_ = Clock::now();
   uint64_t shownSerial_ = 0;  // the console's picture last drawn
-  bool frameAsked_ = false;
-  Clock::time_point frameCame_{};
   bool dirty_ = true;
   bool blinkVisible_ = true;
   bool resized_ = true;

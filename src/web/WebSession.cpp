@@ -82,7 +82,9 @@ std::optional<page::Cursor> cursorOf(const DisplayPicture& picture) {
 }  // namespace
 
 WebSession::WebSession(const WebOptions& options)
-    : console_(machineOf(options), *this, EndHold::everyEnd), keys_(options.keys) {
+    : console_(machineOf(options), {.keys = this, .pacing = this, .events = this, .errors = this},
+               EndHold::everyEnd),
+      keys_(options.keys) {
   console_.leaveCursorToFrontEnd();
   console_.playSound();
 }
@@ -94,16 +96,16 @@ void WebSession::runForever() {
     stride_ = firstStride;
     lastCheck_ = 0;
     longestRun_ = 0;
-    counts_ = CountsLog();
-    csv_ = CountsLog::header();
-    convergence_ = CountsLog(StudyCsv::convergence);
-    convergenceCsv_ = CountsLog::header(StudyCsv::convergence);
+    csv_ = CountsText();
+    console_.logCountsTo(csv_);
+    convergenceCsv_ = CountsText(StudyCsv::convergence);
+    console_.logCountsTo(convergenceCsv_, StudyCsv::convergence);
     ending_ = false;
     numbersSent_ = false;
     numbersShown_.reset();
     lastYield_ = page::now();
     console_.run();
-    holdUntilRestart();
+    holdEnd();
     // The address's keys start the first run only; a restart is the user's.
     keys_ = CheckedKeyScript();
     nextKey_.reset();
@@ -111,20 +113,20 @@ void WebSession::runForever() {
   }
 }
 
-void WebSession::holdUntilRestart() {
+void WebSession::holdEnd() {
   page::discardEvents();
   for (;;) {
-    if (takeEvents()) return;
+    takeEvents();
+    if (!console_.holding()) return;
     sleep(page::State::ended);
   }
 }
 
 bool WebSession::programWaits(bool blocking) {
-  VirtualPc& pc = console_.pc();
   if (scripting()) {
     takeEvents();
-    if (!pc.keyboard.hasKey() && !pc.closeRequested.load()) {
-      pc.keyboard.press(nextKey_->key, nextKey_->shift);
+    if (!console_.keyWaiting() && !console_.closeRequested()) {
+      console_.press(*nextKey_);
       nextKey_ = keys_.next();
     }
     return true;
@@ -132,7 +134,7 @@ bool WebSession::programWaits(bool blocking) {
   uint64_t seen = presses_;
   for (;;) {
     takeEvents();
-    if (presses_ != seen || pc.keyboard.hasKey() || pc.closeRequested.load()) break;
+    if (presses_ != seen || console_.keyWaiting() || console_.closeRequested()) break;
     // A poll at the again prompt finds nothing new until the user acts, so
     // it sleeps as a blocking read does.
     sleep(page::State::waiting);
@@ -145,15 +147,8 @@ bool WebSession::programWaits(bool blocking) {
 }
 
 void WebSession::programEnding(EndReason /*reason*/) {
-  csv_ += counts_.programEnding();
-  convergenceCsv_ += convergence_.programEnding();
   ending_ = true;
   present();
-}
-
-void WebSession::throwsEnded() {
-  csv_ += counts_.throwsEnded();
-  convergenceCsv_ += convergence_.throwsEnded();
 }
 
 uint32_t WebSession::programRuns() {
@@ -211,13 +206,12 @@ void WebSession::noteRun() {
   }
 }
 
-bool WebSession::takeEvents() {
-  bool restart = false;
+void WebSession::takeEvents() {
   while (auto event = page::nextEvent()) {
     switch (event->kind) {
       case page::EventKind::key:
         if (console_.holding()) {
-          restart = restart || webKeyLeavesEnd(event->key, event->repeat);
+          if (webKeyLeavesEnd(event->key, event->repeat)) console_.leaveEnd();
         } else if (scripting()) {
           // The address's keys are typed first, and alone.
         } else if (auto named = namedWebKey(event->key, event->modifiers)) {
@@ -239,19 +233,18 @@ bool WebSession::takeEvents() {
         if (auto png = console_.snapshotPng()) page::savePng(*png);
         break;
       case page::EventKind::saveCsv:
-        page::saveCsv(csv_);
+        page::saveCsv(csv_.text());
         break;
       case page::EventKind::saveConvergenceCsv:
-        page::saveConvergenceCsv(convergenceCsv_);
+        page::saveConvergenceCsv(convergenceCsv_.text());
         break;
       case page::EventKind::restart:
-        restart = restart || console_.holding();
+        if (console_.holding()) console_.leaveEnd();
         break;
     }
   }
   Beep beep;
-  while (console_.pc().speaker.takeBeep(beep)) page::beep(beep.frequency, beep.milliseconds);
-  return restart;
+  while (console_.takeBeep(beep)) page::beep(beep.frequency, beep.milliseconds);
 }
 
 void WebSession::show() {
@@ -280,7 +273,7 @@ void WebSession::present() {
 
 void WebSession::showNumbers() {
   // Read between the program's statements, as everything here is.
-  const std::optional<StudyNumbers> numbers = studyNumbers();
+  const std::optional<StudyNumbers> numbers = console_.numbers();
   const bool over = numbers && (numbers->complete || ending_);
   if (numbersSent_ && numbers == numbersShown_ && over == overShown_) return;
   page::showNumbers(numbers ? numbersJson(*numbers, over) : "null");

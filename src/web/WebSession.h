@@ -17,7 +17,7 @@
 // keeps the last screen until a key or a click starts the program again.
 // The keys of ?keys= come first in the first run, each when the program
 // waits and none is waiting, as the headless runner types them.
-class WebSession : public Host {
+class WebSession : public KeyWaits, public ProgramPacing, public ProgramEvents, public ErrorLines {
  public:
   explicit WebSession(const WebOptions& options);
   // Runs the program, holds its end, and starts it again, for as long as
@@ -26,15 +26,14 @@ class WebSession : public Host {
 
   bool programWaits(bool blocking) override;
   void programEnding(EndReason reason) override;
-  void throwsEnded() override;
   uint32_t programRuns() override;
   bool holdForFrame() override;
   void standardError(const std::string& line) override;
 
  private:
-  void holdUntilRestart();
-  // Takes what the user did; returns true when a key or click asks to start again.
-  bool takeEvents();
+  void holdEnd();
+  // Takes what the user did, a key or click at a held end leaving it.
+  void takeEvents();
   // Draws the picture unless the canvas already shows it in this blink phase.
   void show();
   // The picture and, when they changed, the study's numbers.
@@ -51,11 +50,9 @@ class WebSession : public Host {
   CheckedKeyScript keys_;
   std::optional<PcKeyPress> nextKey_;
   // The CSV of this run's studies, as dicestudy-headless --counts writes it.
-  CountsLog counts_;
-  std::string csv_;
+  CountsText csv_;
   // And as --convergence writes it.
-  CountsLog convergence_{StudyCsv::convergence};
-  std::string convergenceCsv_;
+  CountsText convergenceCsv_{StudyCsv::convergence};
   // The program is ending: a study stopped in its throws is over, and its
   // way is worked out once, for the panel.
   bool ending_ = false;

@@ -40,10 +40,10 @@ std::optional<std::chrono::steady_clock::time_point> Beeper::busyUntil() const {
   return busyUntil_ + closeGrace;
 }
 
-void Beeper::play(Speaker& speaker) {
+void Beeper::play(Console& console) {
   using namespace std::chrono;
   Beep beep;
-  while (speaker.takeBeep(beep)) {
+  while (console.takeBeep(beep)) {
     if (beep.frequency == 0) continue;
     if (device_ == 0 && !failed_) failed_ = !open();
     if (device_ == 0) continue;
@@ -56,7 +56,7 @@ void Beeper::play(Speaker& speaker) {
     }
     SDL_QueueAudio(device_, samples.data(), static_cast<Uint32>(count * sizeof(int16_t)));
     busyUntil_ = std::max(busyUntil_, steady_clock::now() + latency_) + milliseconds(beep.milliseconds);
-    speaker.playingUntil(busyUntil_);
+    console.beepsSoundUntil(busyUntil_);
   }
   if (device_ != 0 && steady_clock::now() >= busyUntil_ + closeGrace && SDL_GetQueuedAudioSize(device_) == 0)
     close();

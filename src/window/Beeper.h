@@ -4,7 +4,7 @@
 #include <chrono>
 #include <optional>
 
-#include "pc/Speaker.h"
+#include "frontend/Console.h"
 
 // Plays the speaker's beeps as square waves through the sound output,
 // queued one after another so the program never waits for them. The output
@@ -18,9 +18,9 @@ class Beeper {
   Beeper(const Beeper&) = delete;
   Beeper& operator=(const Beeper&) = delete;
 
-  // Queues every beep waiting in the speaker and tells it when they end;
+  // Queues every beep the console has waiting and tells it when they end;
   // without a sound output they are dropped.
-  void play(Speaker& speaker);
+  void play(Console& console);
   // When the output, open now, has played everything queued.
   [[nodiscard]] std::optional<std::chrono::steady_clock::time_point> busyUntil() const;
 

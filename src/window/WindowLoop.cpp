@@ -10,13 +10,13 @@ WindowLoop::WindowLoop(SDL_Window* window, Console& console, ProgramRunner& runn
                        WindowWake& wake)
     : window_(window), console_(console), runner_(runner), beeper_(beeper), wake_(wake), view_(window) {}
 
-std::chrono::nanoseconds WindowLoop::refreshPeriod() const {
+std::chrono::microseconds WindowLoop::refreshPeriod() const {
   SDL_DisplayMode mode{};
   int display = SDL_GetWindowDisplayIndex(window_);
   int rate = 60;
   if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate >= 30)
     rate = std::min(mode.refresh_rate, 240);
-  return std::chrono::nanoseconds(1'000'000'000 / rate);
+  return std::chrono::microseconds(1'000'000 / rate);
 }
 
 std::chrono::microseconds WindowLoop::sinceStart(Clock::time_point now) const {
@@ -37,35 +37,31 @@ void WindowLoop::run() {
   }
 }
 
-// The earliest moment something may need doing without an event: the next
-// frame to ask for, a blink edge, a title message to expire, a sound to end.
+// The earliest moment something may need doing without an event: the
+// console's next frame or blink edge, a title message to expire, a sound to
+// end.
 WindowLoop::Clock::time_point WindowLoop::nextWake(Clock::time_point now) const {
   Clock::time_point next = now + std::chrono::seconds(1);
-  if (!holding_ && !frameAsked_)
-    next = std::min(next, frameCame_ + std::chrono::duration_cast<Clock::duration>(refreshPeriod()));
-  if (auto edge = console_.nextBlinkEdge(sinceStart(now))) next = std::min(next, started_ + *edge);
+  if (auto wake = console_.nextWake(sinceStart(now), refreshPeriod()))
+    next = std::min(next, started_ + *wake);
   if (!message_.empty() && messageUntil_ > now) next = std::min(next, messageUntil_);
   if (auto sounding = beeper_.busyUntil()) next = std::min(next, *sounding);
   return next;
 }
 
 void WindowLoop::step(Clock::time_point now) {
-  beeper_.play(console_.pc().speaker);
-  if (!holding_ && runner_.finished()) programHasEnded();
-  if (done_) return;
-  if (!holding_) {
-    if (console_.takeFrame()) {
-      frameAsked_ = false;
-      frameCame_ = now;
-    }
-    // The program answers at its next display write or key wait, and only
-    // with a picture that differs from the last; until then the window sleeps.
-    if (!frameAsked_ && now >= frameCame_ + refreshPeriod()) {
-      console_.requestFrame();
-      frameAsked_ = true;
-    }
+  beeper_.play(console_);
+  if (runner_.finished() && !console_.holding()) {
+    done_ = true;
+    return;
   }
-  if (console_.frameChanged(sinceStart(now))) dirty_ = true;
+  if (console_.step(sinceStart(now), refreshPeriod())) dirty_ = true;
+  if (holding() && !endShown_) {
+    // An error report stays readable until the user has seen it; the title
+    // says how to go on, so full screen gives way to the window.
+    endShown_ = true;
+    leaveFullScreen();
+  }
   if (view_.sizeChanged()) dirty_ = true;
   updateTitle(now);
   if (dirty_) {
@@ -74,19 +70,6 @@ void WindowLoop::step(Clock::time_point now) {
     view_.show(frame.image, frame.border);
     dirty_ = false;
   }
-}
-
-void WindowLoop::programHasEnded() {
-  if (!console_.holding()) {
-    done_ = true;
-    return;
-  }
-  // An error report stays readable until the user has seen it; the title
-  // says how to go on, so full screen gives way to the window.
-  holding_ = true;
-  console_.takeFrame();  // the held picture, if not shown yet
-  dirty_ = true;
-  leaveFullScreen();
 }
 
 void WindowLoop::toggleFullScreen() {
@@ -113,7 +96,7 @@ void WindowLoop::updateTitle(Clock::time_point now) {
   std::string title = "dicestudy - ";
   if (!message_.empty() && now < messageUntil_)
     title += message_;
-  else if (holding_)
+  else if (holding())
     title += "the program has ended: press a key or close the window";
   else
     title += console_.speedText();
@@ -127,17 +110,11 @@ void WindowLoop::handle(const SDL_Event& event) {
   if (wake_.take(event)) return;  // the next step takes the frame or the end
   switch (event.type) {
     case SDL_QUIT:
-      if (holding_)
-        done_ = true;
-      else
-        console_.requestClose();
+      close();
       break;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
-        if (holding_)
-          done_ = true;
-        else
-          console_.requestClose();
+        close();
       } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
                  event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                  event.window.event == SDL_WINDOWEVENT_RESTORED) {
@@ -187,15 +164,24 @@ bool WindowLoop::windowKey(const SDL_KeyboardEvent& key) {
 
 void WindowLoop::keyDown(const SDL_KeyboardEvent& key) {
   if (windowKey(key)) return;
-  if (holding_) {
-    if (Console::keyLeavesEnd(key.repeat != 0, modifierOnly(key.keysym.sym))) done_ = true;
+  if (holding()) {
+    if (console_.keyAtEnd(key.repeat != 0, modifierOnly(key.keysym.sym))) done_ = true;
     return;
   }
   if (auto named = namedKeyDown(key.keysym)) console_.press(*named);
 }
 
+void WindowLoop::close() {
+  if (holding()) {
+    console_.leaveEnd();
+    done_ = true;
+  } else {
+    console_.requestClose();
+  }
+}
+
 void WindowLoop::text(const char* utf8) {
-  if (holding_) return;
+  if (holding()) return;
   Uint16 mod = static_cast<Uint16>(SDL_GetModState());
   if (textIgnoredWith(mod)) return;
   for (const auto& named : namedText(utf8, shiftStateOf(mod))) console_.press(named);

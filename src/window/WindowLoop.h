@@ -31,10 +31,13 @@ class WindowLoop {
   void toggleFullScreen();
   void leaveFullScreen();
   void text(const char* utf8);
-  void programHasEnded();
+  void close();
+  // The program's end is held and its screen shown: the title says how to
+  // go on.
+  [[nodiscard]] bool holding() const { return runner_.finished() && console_.holding(); }
   void updateTitle(Clock::time_point now);
   [[nodiscard]] std::chrono::microseconds sinceStart(Clock::time_point now) const;
-  [[nodiscard]] std::chrono::nanoseconds refreshPeriod() const;
+  [[nodiscard]] std::chrono::microseconds refreshPeriod() const;
 
   SDL_Window* window_;
   Console& console_;
@@ -43,12 +46,8 @@ class WindowLoop {
   WindowWake& wake_;
   MonitorView view_;
   Clock::time_point started_ = Clock::now();
-  // A frame has been asked for and not yet come; none is asked for again
-  // before a refresh period has passed since the last one came.
-  bool frameAsked_ = false;
-  Clock::time_point frameCame_{};
   bool dirty_ = true;
-  bool holding_ = false;  // the program has ended; its last screen stays
+  bool endShown_ = false;  // full screen has given way to the held end
   bool done_ = false;
   int windowedWidth_ = 0;
   int windowedHeight_ = 0;

@@ -29,39 +29,6 @@ static int cannotOpenWindow(const std::string& reason) {
   return 1;
 }
 
-namespace {
-// The window's side of the machine: each published frame wakes its thread,
-// and each study's numbers go to the --counts file, if one was given.
-class WindowHost : public Host {
- public:
-  WindowHost(WindowWake& wake, CountsFile& counts) : wake_(wake), counts_(counts) {}
-  void framePublished() override { wake_.wake(); }
-  void throwsEnded() override {
-    if (!counts_.isOpen()) return;
-    countsWritten(counts_.throwsEnded());
-  }
-  void programEnding(EndReason /*reason*/) override {
-    if (!counts_.isOpen()) return;
-    countsWritten(counts_.programEnding());
-  }
-  // The program's status, or 1 when the counts could not be written.
-  [[nodiscard]] int statusOf(int programStatus) const {
-    return countsFailed_ && programStatus == 0 ? 1 : programStatus;
-  }
-
- private:
-  void countsWritten(const Result<void>& written) {
-    if (written) return;
-    // The window stays the user's: the study goes on, its counts no longer.
-    countsFailed_ = true;
-    std::fprintf(stderr, "dicestudy: %s\n", written.error().c_str());
-  }
-  WindowWake& wake_;
-  CountsFile& counts_;
-  bool countsFailed_ = false;
-};
-}  // namespace
-
 static const char* const usage =
     "Usage: dicestudy [--counts FILE] [--arithmetic x87|software|detect]\n"
     "       dicestudy --help | -h | --version\n"
@@ -159,10 +126,11 @@ int main(int argc, char** argv) {
     MachineOptions machine;
     for (char** entry = environ; *entry != nullptr; ++entry) machine.environment.emplace_back(*entry);
     if (arithmetic) applyArithmetic(machine.environment, *arithmetic);
+    // Each published frame wakes the window's thread.
     WindowWake wake;
-    WindowHost host(wake, counts);
     // The console takes its first picture before the program owns the display.
-    Console console(machine, host, EndHold::errorsOnly);
+    Console console(machine, {.frames = &wake}, EndHold::errorsOnly);
+    if (counts.isOpen()) console.logCountsTo(counts);
     console.playSound();
     Beeper beeper;
     // A stop signal is the close button: a quit event, which the loop
@@ -172,11 +140,16 @@ int main(int argc, char** argv) {
       quit.type = SDL_QUIT;
       SDL_PushEvent(&quit);
     });
-    ProgramRunner runner(
-        console.pc(), [&console] { return console.run(); }, [&wake] { wake.wake(); });
+    ProgramRunner runner(console, [&wake] { wake.wake(); });
     WindowLoop loop(window, console, runner, beeper, wake);
     loop.run();
-    status = signals.exitStatus(host.statusOf(runner.closeAndWait("the window was closed")));
+    status = signals.exitStatus(runner.closeAndWait("the window was closed"));
+    // Counts that could not be written ended the run, as the headless
+    // runner's do, with status 1.
+    if (auto failure = console.countsFailure()) {
+      std::fprintf(stderr, "dicestudy: %s\n", failure->c_str());
+      status = 1;
+    }
   }
   SDL_DestroyWindow(window);
   SDL_Quit();

@@ -9,7 +9,7 @@
 #include "support/ProgramThread.h"
 
 int runBounded(HeadlessRun& run, const Program& program, std::chrono::seconds bound) {
-  ProgramThread thread(run.pc(), program);
+  ProgramThread thread(run.console().pc(), program);
   if (auto status = thread.waitForEnd(bound)) return *status;
   ADD_FAILURE() << "the program was still running after " << bound.count() << " s";
   return thread.closeAndWait("the program ran past its bound");

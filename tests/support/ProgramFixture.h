@@ -3,15 +3,23 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "headless/HeadlessRun.h"
 
 // A headless run that keeps what the program wrote to standard error.
-class RecordingRun : public HeadlessRun {
+class RecordingRun : public ErrorLines, public HeadlessRun {
  public:
-  using HeadlessRun::HeadlessRun;
+  explicit RecordingRun(HeadlessOptions options, Host watch = {})
+      : HeadlessRun(std::move(options), withErrors(watch, this)) {}
   void standardError(const std::string& line) override { standardErrorText += line + "\n"; }
   std::string standardErrorText;
+
+ private:
+  static Host withErrors(Host watch, ErrorLines* errors) {
+    watch.errors = errors;
+    return watch;
+  }
 };
 
 // One program run on a fresh virtual PC, with what it left behind.
