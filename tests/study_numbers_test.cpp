@@ -16,6 +16,7 @@
 #include "study/StudyNumbers.h"
 #include "study/StudyState.h"
 #include "support/ProgramFixture.h"
+#include "support/ThrowCountOracle.h"
 
 // The numbers shown beside the screen: read from the study's own variables,
 // the same whichever loop made the throws, and the statistics on them
@@ -64,16 +65,12 @@ uint32_t seedFor(uint32_t ticks) {
   return bits;
 }
 
-// The throws of the generator from a seed, counted by sum.
+// The throws of the generator from a seed, counted by sum (the oracle's),
+// as the study's counts hold them.
 std::array<Count, 13> countsFrom(uint32_t seed, uint64_t throws) {
+  const SumCounts plain = throwCountsFrom(seed, throws);
   std::array<Count, 13> counts{};
-  for (uint64_t i = 0; i < throws; ++i) {
-    seed = seed * 134775813U + 1U;
-    const uint64_t first = 1 + ((uint64_t{seed >> 1} * 6) >> 31);
-    seed = seed * 134775813U + 1U;
-    const uint64_t second = 1 + ((uint64_t{seed >> 1} * 6) >> 31);
-    ++counts[first + second];
-  }
+  for (size_t sum = 0; sum < counts.size(); ++sum) counts[sum] = plain[sum];
   return counts;
 }
 
