@@ -33,7 +33,7 @@ scripts/install-dependencies.sh test
 
 # stage NAME TIERS [after STAGE...] -- COMMAND...
 stage format        quick,default                  -- check_format
-stage layers        quick,default                  -- scripts/check-layers.sh
+stage layers        quick,default after release-build -- scripts/check-layers.sh
 stage globals       quick,default                  -- scripts/check-globals.sh
 stage release-build quick,default,long             -- build dev release
 stage quick-tests   quick       after release-build -- run_ctest release quick
