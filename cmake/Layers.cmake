@@ -68,3 +68,12 @@ function(dicestudy_write_layers)
   endforeach()
   file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/layers.txt CONTENT "${text}" @ONLY)
 endfunction()
+
+# A front end's program: its main.cpp with its layer's library, built where
+# users run it (build/<preset>/TARGET).
+function(dicestudy_program target layer)
+  add_executable(${target} ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
+  target_link_libraries(${target} PRIVATE dicestudy_${layer})
+  target_include_directories(${target} PRIVATE ${CMAKE_BINARY_DIR}/generated)
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+endfunction()
