@@ -146,9 +146,12 @@ for tool in xdotool import convert identify compare; do
 done
 
 # --- A --counts file that cannot be written, with a display: one line,
-# status 2, before the program starts.
+# status 2, before the program starts. (Sanitizer builds: SDL's D-Bus
+# connection leaks at exit, which would turn the status into the leak
+# checker's; its report is left out of the one line asked for.)
 while IFS='|' read -r counts want_err; do
-  timeout 20 "$window" --counts "$counts" >"$work/counts.out" 2>"$work/counts.err"
+  LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}exitcode=0:log_path=$work/counts-leaks" \
+    timeout 20 "$window" --counts "$counts" >"$work/counts.out" 2>"$work/counts.err"
   status=$?
   if [ "$status" -eq 2 ] && [ "$(cat "$work/counts.err")" = "$want_err" ] && [ ! -s "$work/counts.out" ]; then
     pass "dicestudy --counts $counts: status 2, '$want_err'"
@@ -337,30 +340,36 @@ fi
 # --- Idle at "Quanti lanci?": the cursor blinks (screenshots taken
 # meanwhile show it both ways) and the process sleeps between blinks.
 # Uneven pauses: a steady one could match the blink's period (a screenshot
-# itself takes a while) and find the cursor the same way every time.
+# itself takes a while) and find the cursor the same way every time. At
+# least 12 screenshots, and more (48 at most) until both looks are seen: a
+# loaded machine can draw the blink late, or take the shots all in one phase
+# (seen once as 1 look in 12 shots, in the ThreadSanitizer build).
+: >"$work/blink-looks.txt"
 (
   i=0
-  for pause in 0.31 0.47 0.23 0.39 0.29 0.43 0.35 0.27 0.41 0.33 0.45 0.25; do
+  for pause in $(for _ in 1 2 3 4; do echo 0.31 0.47 0.23 0.39 0.29 0.43 0.35 0.27 0.41 0.33 0.45 0.25; done); do
     i=$((i + 1))
     sleep "$pause"
-    timeout 5 import -window "$wid" "$work/blink-$i.png" 2>/dev/null
+    timeout 5 import -window "$wid" "$work/blink-$i.png" 2>/dev/null &&
+      convert "$work/blink-$i.png" -depth 8 rgb:- | md5sum >>"$work/blink-looks.txt"
+    [ "$i" -ge 12 ] && [ "$(sort -u "$work/blink-looks.txt" | wc -l)" -ge 2 ] && break
   done
 ) &
 shots_pid=$!
 idle_check "at \"Quanti lanci?\", the cursor blinking"
 wait "$shots_pid"
-looks=$(for shot in "$work"/blink-*.png; do
-  convert "$shot" -depth 8 rgb:- | md5sum
-done | sort -u | wc -l)
-differ=$(compare -metric AE "$work/blink-1.png" "$work/blink-2.png" null: 2>&1)
-for i in $(seq 3 12); do
+shots=$(wc -l <"$work/blink-looks.txt")
+looks=$(sort -u "$work/blink-looks.txt" | wc -l)
+differ=0
+for shot in "$work"/blink-*.png; do
+  [ "$shot" = "$work/blink-1.png" ] && continue
+  differ=$(compare -metric AE "$work/blink-1.png" "$shot" null: 2>&1)
   [ "${differ%%.*}" != 0 ] && break
-  differ=$(compare -metric AE "$work/blink-1.png" "$work/blink-$i.png" null: 2>&1)
 done
 if [ "$looks" -eq 2 ] && [ "${differ%%.*}" -gt 0 ] && [ "${differ%%.*}" -le 2000 ] 2>/dev/null; then
-  pass "the cursor blinks meanwhile: 2 looks in 12 screenshots, $differ window pixels apart"
+  pass "the cursor blinks meanwhile: 2 looks in $shots screenshots, $differ window pixels apart"
 else
-  fail "the cursor while idle: $looks look(s) in 12 screenshots, $differ window pixels apart"
+  fail "the cursor while idle: $looks look(s) in $shots screenshots, $differ window pixels apart"
 fi
 
 # --- Alt+Enter twice with no window manager: nothing resizes the window,

@@ -5,12 +5,16 @@
 #include "frontend/CountsLog.h"
 #include "frontend/Result.h"
 
-// The file of --counts ("-": standard output): the header when it is
-// opened, then each study's rows, flushed study by study so that a killed
-// run keeps the studies it finished.
+// The two paths name one file (or both standard output), as far as can be
+// told before either is written.
+bool sameCsvFile(const std::string& first, const std::string& second);
+
+// The file of --counts or --convergence ("-": standard output): the header
+// when it is opened, then each study's rows, flushed study by study so that
+// a killed run keeps the studies it finished.
 class CountsFile {
  public:
-  CountsFile() = default;
+  explicit CountsFile(StudyCsv kind = StudyCsv::counts) : kind_(kind), log_(kind) {}
   ~CountsFile();
   CountsFile(const CountsFile&) = delete;
   CountsFile& operator=(const CountsFile&) = delete;
@@ -26,6 +30,8 @@ class CountsFile {
 
  private:
   Result<void> write(const std::string& text);
+  [[nodiscard]] std::string option() const;
+  StudyCsv kind_;
   std::FILE* file_ = nullptr;
   std::string path_;
   bool failed_ = false;

@@ -37,6 +37,12 @@ StudyReport reportOf(const StudyNumbers& numbers) {
   return report;
 }
 
+StudyReport finishedReportOf(const StudyNumbers& numbers) {
+  StudyReport report = reportOf(numbers);
+  report.convergence = convergenceOf(numbers);
+  return report;
+}
+
 namespace {
 std::string hex8(uint32_t value) {
   char text[12];
@@ -62,6 +68,10 @@ std::string studyJson(const StudyReport& report) {
     json +=
         (row.sum == 2 ? "\"" : ", \"") + std::to_string(row.sum) + "\": " + shortestDouble(row.probability);
   json += "},\n";
+  // A member added later, between two lines, so that every other line of
+  // the study stays as it was.
+  json +=
+      "    \"convergence\": " + (report.convergence ? convergenceJson(*report.convergence) : "null") + ",\n";
   json += "    \"chiSquare\": " + (test ? shortestDouble(test->statistic) : "null") + ",\n";
   json += "    \"degreesOfFreedom\": " + std::to_string(StudyReport::degreesOfFreedom) + ",\n";
   json += "    \"pValue\": " + (test ? test->pValueText : "null") + ",\n";

@@ -2,8 +2,10 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "frontend/ChiSquare.h"
+#include "frontend/Convergence.h"
 #include "study/StudyNumbers.h"
 
 // A study's numbers against the exact probabilities of two fair dice: each
@@ -25,10 +27,15 @@ struct StudyReport {
   std::array<SumRow, 11> rows{};
   // None before the first throw, when no count is expected.
   std::optional<PearsonTest> chiSquare;
+  // The way there, once the throws are over (run to their count, or
+  // stopped): none while they run.
+  std::optional<std::vector<ConvergencePoint>> convergence;
   static constexpr int degreesOfFreedom = 10;
 };
 
 StudyReport reportOf(const StudyNumbers& numbers);
+// The same with the way there, for a study whose throws are over.
+StudyReport finishedReportOf(const StudyNumbers& numbers);
 
 // The "study" member of a snapshot's JSON, indented by two spaces, with no
 // line end after its closing brace. Counts are written with all their

@@ -31,9 +31,9 @@ Result<CheckedKeyScript> readKeysFile(const std::string& path) {
 }
 
 bool knownOption(const std::string& name) {
-  static const char* const names[] = {"--keys",      "--keys-file",   "--ticks", "--mode",
-                                      "--adapter",   "--arithmetic",  "--dos",   "--memory",
-                                      "--snapshots", "--snapshot-at", "--counts"};
+  static const char* const names[] = {"--keys",      "--keys-file",   "--ticks",  "--mode",
+                                      "--adapter",   "--arithmetic",  "--dos",    "--memory",
+                                      "--snapshots", "--snapshot-at", "--counts", "--convergence"};
   for (const char* known : names)
     if (name == known) return true;
   return false;
@@ -115,6 +115,11 @@ Result<HeadlessOptions> parseHeadlessOptions(int argc, const char* const* argv) 
         return Failure{"--counts needs a file (- for standard output)"};
       }
       options.counts = value;
+    } else if (option == "--convergence") {
+      if (value.empty()) {
+        return Failure{"--convergence needs a file (- for standard output)"};
+      }
+      options.convergence = value;
     } else if (option == "--snapshot-at") {
       if (value == "waits") {
         options.snapshotAt = SnapshotAt::waits;
@@ -158,6 +163,11 @@ clock if asked, and the screen saved as files.
   --counts FILE        write each study's counts, expected counts and
                        chi-square to FILE as CSV (- for standard output) when
                        its throws end
+  --convergence FILE   write each study's way to its end to FILE as CSV (-
+                       for standard output) when its throws end or stop: its
+                       chi-square, p-value and largest deviation in standard
+                       errors at 10, 20, 50, 100, ... throws and at its last;
+                       not the file of --counts
   -h, --help           show this text and exit
   --version            show the name and version and exit
 Options take --name value or --name=value; -- ends the options.
@@ -171,7 +181,7 @@ the same kind ends it at once, once the snapshot being written is whole.
 
 Exit status: 0 the program's own end; 1 a snapshot or the counts could not
 be written, or --help or --version could not be written; 2 a bad option, an
-unusable snapshot folder or counts file; 130 ended by SIGINT;
+unusable snapshot folder, counts or convergence file; 130 ended by SIGINT;
 143 ended by SIGTERM; 129 ended by SIGHUP.
 )";
 }

@@ -24,6 +24,8 @@ struct HeadlessOptions : MachineOptions {
   SnapshotAt snapshotAt = SnapshotAt::waits;
   // --counts: the CSV of each study's numbers ("-": standard output).
   std::optional<std::string> counts;
+  // --convergence: the CSV of each study's way to its end.
+  std::optional<std::string> convergence;
   // --arithmetic, which wins over the environment's 87.
   std::optional<ArithmeticChoice> arithmetic;
   // Keep every snapshot's picture in memory too (for tests).

@@ -21,10 +21,11 @@ int HeadlessRun::run() { return console_.run(); }
 
 int HeadlessRun::run(const Program& program) { return console_.run(program); }
 
-void HeadlessRun::snapshot(const std::string& name) {
+void HeadlessRun::snapshot(const std::string& name, bool over) {
   if (!options_.snapshots || !errors_.empty()) return;
   std::optional<StudyReport> study;
-  if (auto numbers = studyNumbers()) study = reportOf(*numbers);
+  if (auto numbers = studyNumbers())
+    study = over || numbers->complete ? finishedReportOf(*numbers) : reportOf(*numbers);
   if (auto written = writeSnapshot(pc().display.picture, study, *options_.snapshots, name); !written) {
     // A disk that took no file would take none of the rest: end the run as
     // a closed window does, with no further snapshot.
@@ -34,8 +35,12 @@ void HeadlessRun::snapshot(const std::string& name) {
 }
 
 Result<void> HeadlessRun::openCounts() {
-  if (!options_.counts) return {};
-  return counts_.open(*options_.counts);
+  if (options_.counts && options_.convergence && sameCsvFile(*options_.counts, *options_.convergence))
+    return Failure{"--convergence: " + *options_.convergence + " is the file of --counts; give each its own"};
+  if (options_.counts)
+    if (auto opened = counts_.open(*options_.counts); !opened) return opened;
+  if (options_.convergence) return convergence_.open(*options_.convergence);
+  return {};
 }
 
 void HeadlessRun::countsWritten(const Result<void>& written) {
@@ -45,7 +50,10 @@ void HeadlessRun::countsWritten(const Result<void>& written) {
   pc().requestClose();
 }
 
-void HeadlessRun::throwsEnded() { countsWritten(counts_.throwsEnded()); }
+void HeadlessRun::throwsEnded() {
+  countsWritten(counts_.throwsEnded());
+  countsWritten(convergence_.throwsEnded());
+}
 
 bool HeadlessRun::programWaits(bool /*blocking*/) {
   ++waits_;
@@ -69,6 +77,7 @@ bool HeadlessRun::programWaits(bool /*blocking*/) {
 }
 
 void HeadlessRun::programEnding(EndReason /*reason*/) {
-  snapshot("end");
+  snapshot("end", true);
   countsWritten(counts_.programEnding());
+  countsWritten(convergence_.programEnding());
 }

@@ -29,7 +29,8 @@ class HeadlessRun : public Host {
   // The program waited for a key after the last scripted one and was closed.
   [[nodiscard]] bool keysRanOut() const { return keysRanOut_; }
   [[nodiscard]] const std::vector<std::string>& snapshotErrors() const { return errors_; }
-  // Opens the --counts file, when one is given; on a fault says why.
+  // Opens the --counts and --convergence files, those given; on a fault
+  // (one file for both among them) says why.
   Result<void> openCounts();
 
   bool programWaits(bool blocking) override;
@@ -37,7 +38,8 @@ class HeadlessRun : public Host {
   void throwsEnded() override;
 
  private:
-  void snapshot(const std::string& name);
+  // `over`: the study's throws have ended or stopped, so its way is known.
+  void snapshot(const std::string& name, bool over = false);
   void countsWritten(const Result<void>& written);
   HeadlessOptions options_;
   Console console_;
@@ -46,4 +48,5 @@ class HeadlessRun : public Host {
   bool keysRanOut_ = false;
   std::vector<std::string> errors_;
   CountsFile counts_;
+  CountsFile convergence_{StudyCsv::convergence};
 };

@@ -29,6 +29,9 @@ EM_JS(void, page_save_png, (const char* bytes, int size), {
 });
 EM_JS(void, page_show_numbers, (const char* json), { dicestudyPage.showNumbers(UTF8ToString(json)); });
 EM_JS(void, page_save_csv, (const char* text), { dicestudyPage.saveCsv(UTF8ToString(text)); });
+EM_JS(void, page_save_convergence_csv, (const char* text), {
+  dicestudyPage.saveCsv(UTF8ToString(text), 'dicestudy-convergence.csv');
+});
 EM_JS(void, page_beep, (int frequency, int milliseconds), { dicestudyPage.beep(frequency, milliseconds); });
 EM_JS(void, page_console_error, (const char* line), { console.error(UTF8ToString(line)); });
 EM_JS(void, page_show_speed, (const char* text), { dicestudyPage.showSpeed(UTF8ToString(text)); });
@@ -105,6 +108,7 @@ void showText(bool textMode, const std::string& text) { page_show_text(textMode 
 void savePng(const std::string& bytes) { page_save_png(bytes.data(), static_cast<int>(bytes.size())); }
 void showNumbers(const std::string& json) { page_show_numbers(json.c_str()); }
 void saveCsv(const std::string& text) { page_save_csv(text.c_str()); }
+void saveConvergenceCsv(const std::string& text) { page_save_convergence_csv(text.c_str()); }
 void beep(uint32_t frequency, uint32_t milliseconds) {
   page_beep(static_cast<int>(frequency), static_cast<int>(milliseconds));
 }

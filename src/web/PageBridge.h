@@ -11,7 +11,16 @@ namespace page {
 
 enum class State { running, waiting, ended };
 
-enum class EventKind { key = 1, breakKey = 2, slower = 3, faster = 4, savePng = 5, restart = 6, saveCsv = 7 };
+enum class EventKind {
+  key = 1,
+  breakKey = 2,
+  slower = 3,
+  faster = 4,
+  savePng = 5,
+  restart = 6,
+  saveCsv = 7,
+  saveConvergenceCsv = 8
+};
 
 struct Event {
   EventKind kind = EventKind::key;
@@ -43,6 +52,8 @@ void savePng(const std::string& bytes);
 // run's studies offered as a file to save.
 void showNumbers(const std::string& json);
 void saveCsv(const std::string& text);
+// The CSV of the run's studies' ways to their ends, as a file to save.
+void saveConvergenceCsv(const std::string& text);
 void beep(uint32_t frequency, uint32_t milliseconds);
 void consoleError(const std::string& line);
 void showSpeed(const std::string& text);

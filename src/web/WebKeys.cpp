@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "frontend/Console.h"
 #include "frontend/Cp437.h"
 
 namespace {
@@ -58,4 +59,8 @@ std::optional<NamedKey> namedWebKey(std::string_view key, WebModifiers modifiers
 bool webModifierOnly(std::string_view key) {
   return key == "Control" || key == "Shift" || key == "Alt" || key == "AltGraph" || key == "Meta" ||
          key == "CapsLock" || key == "NumLock" || key == "OS";
+}
+
+bool webKeyLeavesEnd(std::string_view key, bool repeat) {
+  return Console::keyLeavesEnd(repeat, webModifierOnly(key));
 }

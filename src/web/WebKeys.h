@@ -19,3 +19,8 @@ std::optional<NamedKey> namedWebKey(std::string_view key, WebModifiers modifiers
 
 // A key that only shifts others (Ctrl, Shift, Alt, the locks, the system key).
 bool webModifierOnly(std::string_view key);
+
+// Whether a key pressed at the held end starts the program again: not a
+// held key's repeat, nor a key that only shifts others (AltGr on its way to
+// a character of the layout's, say).
+bool webKeyLeavesEnd(std::string_view key, bool repeat);

@@ -43,8 +43,10 @@ std::string typedLineJson() {
 
 // A study is read from its throws' start to the next study, while no other
 // line is typed: the line typed is still its count's.
-std::string numbersJson(const StudyNumbers& numbers) {
-  return "{\n" + studyJson(reportOf(numbers)) + ",\n  \"typed\": " + typedLineJson() + "\n}\n";
+// Its way there once its throws are over; never while they run.
+std::string numbersJson(const StudyNumbers& numbers, bool over) {
+  const StudyReport report = over ? finishedReportOf(numbers) : reportOf(numbers);
+  return "{\n" + studyJson(report) + ",\n  \"typed\": " + typedLineJson() + "\n}\n";
 }
 
 // The machine of the address: ?arithmetic= wins over any 87.
@@ -100,6 +102,9 @@ void WebSession::runForever() {
     longestRun_ = 0;
     counts_ = CountsLog();
     csv_ = CountsLog::header();
+    convergence_ = CountsLog(StudyCsv::convergence);
+    convergenceCsv_ = CountsLog::header(StudyCsv::convergence);
+    ending_ = false;
     numbersSent_ = false;
     numbersShown_.reset();
     lastYield_ = page::now();
@@ -147,10 +152,15 @@ bool WebSession::programWaits(bool blocking) {
 
 void WebSession::programEnding(EndReason /*reason*/) {
   csv_ += counts_.programEnding();
+  convergenceCsv_ += convergence_.programEnding();
+  ending_ = true;
   present();
 }
 
-void WebSession::throwsEnded() { csv_ += counts_.throwsEnded(); }
+void WebSession::throwsEnded() {
+  csv_ += counts_.throwsEnded();
+  convergenceCsv_ += convergence_.throwsEnded();
+}
 
 uint32_t WebSession::programRuns() {
   double now = page::now();
@@ -213,7 +223,7 @@ bool WebSession::takeEvents() {
     switch (event->kind) {
       case page::EventKind::key:
         if (console_.holding()) {
-          restart = restart || Console::keyLeavesEnd(event->repeat, webModifierOnly(event->key));
+          restart = restart || webKeyLeavesEnd(event->key, event->repeat);
         } else if (scripting()) {
           // The address's keys are typed first, and alone.
         } else if (auto named = namedWebKey(event->key, event->modifiers)) {
@@ -236,6 +246,9 @@ bool WebSession::takeEvents() {
         break;
       case page::EventKind::saveCsv:
         page::saveCsv(csv_);
+        break;
+      case page::EventKind::saveConvergenceCsv:
+        page::saveConvergenceCsv(convergenceCsv_);
         break;
       case page::EventKind::restart:
         restart = restart || console_.holding();
@@ -274,8 +287,10 @@ void WebSession::present() {
 void WebSession::showNumbers() {
   // Read between the program's statements, as everything here is.
   const std::optional<StudyNumbers> numbers = studyNumbers();
-  if (numbersSent_ && numbers == numbersShown_) return;
-  page::showNumbers(numbers ? numbersJson(*numbers) : "null");
+  const bool over = numbers && (numbers->complete || ending_);
+  if (numbersSent_ && numbers == numbersShown_ && over == overShown_) return;
+  page::showNumbers(numbers ? numbersJson(*numbers, over) : "null");
   numbersSent_ = true;
   numbersShown_ = numbers;
+  overShown_ = over;
 }

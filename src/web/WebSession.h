@@ -53,6 +53,13 @@ class WebSession : public Host {
   // The CSV of this run's studies, as dicestudy-headless --counts writes it.
   CountsLog counts_;
   std::string csv_;
+  // And as --convergence writes it.
+  CountsLog convergence_{StudyCsv::convergence};
+  std::string convergenceCsv_;
+  // The program is ending: a study stopped in its throws is over, and its
+  // way is worked out once, for the panel.
+  bool ending_ = false;
+  bool overShown_ = false;
   // What the numbers panel was last sent: nothing yet, no study, a study.
   bool numbersSent_ = false;
   std::optional<StudyNumbers> numbersShown_;

@@ -91,6 +91,7 @@
     const study = latest && latest.study;
     copyButton.disabled = !study;
     if (!study) {
+      dicestudyWay.show(null, statisticText, pText);
       body.replaceChildren();
       summary.textContent = 'No study yet: the numbers appear when the throws begin.';
       statistic.textContent = '';
@@ -127,6 +128,7 @@
       meaning.textContent = sayPValue(study);
     }
     linkOutput.value = link(latest);
+    dicestudyWay.show(study, statisticText, pText);
   }
 
   // At most once an animation frame, however often the program sends them.
@@ -153,13 +155,14 @@
   toggle.addEventListener('click', () => show(panel.hidden));
 
   csvButton.addEventListener('click', () => dicestudyPage.requestCsv());
+  document.getElementById('numbers-way-csv').addEventListener('click', () => dicestudyPage.requestConvergenceCsv());
   let csvUrl = null;
   document.addEventListener('dicestudy:csv', (event) => {
     if (csvUrl) URL.revokeObjectURL(csvUrl);
     csvUrl = URL.createObjectURL(new Blob([event.detail.text], { type: 'text/csv' }));
     const anchor = document.createElement('a');
     anchor.href = csvUrl;
-    anchor.download = 'dicestudy.csv';
+    anchor.download = event.detail.name;
     anchor.click();
   });
 

@@ -9,7 +9,7 @@ window.dicestudyPage = (() => {
   const events = [];
   const stats = { longestRunMs: 0, beeps: 0, beepsPlayed: 0, frames: 0, lastPngUrl: null };
   const states = ['running', 'waiting', 'ended'];
-  const kinds = { key: 1, breakKey: 2, slower: 3, faster: 4, savePng: 5, restart: 6, saveCsv: 7 };
+  const kinds = { key: 1, breakKey: 2, slower: 3, faster: 4, savePng: 5, restart: 6, saveCsv: 7, saveConvergenceCsv: 8 };
   let image = null;
   // Set at each animation frame while the program runs and asks for them:
   // it draws once for each. A waiting program asks for none.
@@ -186,8 +186,9 @@ window.dicestudyPage = (() => {
       document.dispatchEvent(new CustomEvent('dicestudy:numbers', { detail: { numbers: JSON.parse(texts) } }));
     },
     requestCsv: () => push(kinds.saveCsv),
-    saveCsv(text) {
-      document.dispatchEvent(new CustomEvent('dicestudy:csv', { detail: { text } }));
+    requestConvergenceCsv: () => push(kinds.saveConvergenceCsv),
+    saveCsv(text, name = 'dicestudy.csv') {
+      document.dispatchEvent(new CustomEvent('dicestudy:csv', { detail: { text, name } }));
     },
     showCursor(shown, left, top, width, height, colour) {
       cursorBox = shown ? { left, top, width, height } : null;

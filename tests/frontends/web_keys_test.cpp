@@ -60,3 +60,23 @@ TEST(WebKeys, EachBrowserKeyReachesThePcAsItsKey) {
     EXPECT_EQ(pcKeyText(namedWebKey(c.key, c.modifiers)), c.expected)
         << c.key << (c.modifiers.ctrl ? " with Ctrl" : "") << (c.modifiers.alt ? " with Alt" : "");
 }
+
+// At the held end a key of its own starts the program again; a lone
+// modifier (AltGr pressed on its way to a character, say) or a held key's
+// repeat leaves it ended.
+TEST(WebKeys, AtTheEndOnlyAKeyOfItsOwnStartsTheProgramAgain) {
+  struct Case {
+    const char* key;
+    bool repeat;
+    bool leavesEnd;
+  };
+  const Case cases[] = {
+      {"AltGraph", false, false}, {"Alt", false, false},     {"Control", false, false},
+      {"Shift", false, false},    {"Meta", false, false},    {"OS", false, false},
+      {"CapsLock", false, false}, {"NumLock", false, false}, {"a", false, true},
+      {"Enter", false, true},     {" ", false, true},        {"F1", false, true},
+      {"a", true, false},         {"Enter", true, false},    {"\xC3\xA9", false, true},  // e acute
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(webKeyLeavesEnd(c.key, c.repeat), c.leavesEnd) << c.key << (c.repeat ? " repeated" : "");
+}

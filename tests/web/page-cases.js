@@ -172,8 +172,7 @@ async function run(h) {
       // The next visit in a tab of its own: Firefox's reload of this tab at
       // times never reported its load over WebDriver BiDi (1 whole run in 3),
       // while a new tab's first load always has.
-      await page.close();
-      const next = await openPage('?ticks=0', { at: server.url, instrument: false });
+      const next = await openPage('?ticks=0', { at: server.url, instrument: false, replacing: page });
       page = next.page;
       await waitState(page, 'waiting');
       assert.equal(await page.$eval('#about', (e) => e.hidden), true, 'closed once, the panel stays closed on the next visit');
@@ -222,6 +221,19 @@ async function run(h) {
       .catch(() => assert.fail('and opens it again'));
     assert.equal(await page.evaluate(() => dicestudyPage.pendingEvents()), 0, 'the program got no Enter');
     await page.focus('#screen');
+    // F11 is the browser's (full screen): not cancelled, not queued for the
+    // program, where Shift beside it is both.
+    const dispatched = await page.evaluate(() => {
+      const screen = document.getElementById('screen');
+      return ['Shift', 'F11'].map((key) => {
+        const before = dicestudyPage.pendingEvents();
+        const event = new KeyboardEvent('keydown', { key, code: key === 'Shift' ? 'ShiftLeft' : key, bubbles: true, cancelable: true });
+        screen.dispatchEvent(event);
+        return { key, prevented: event.defaultPrevented, queued: dicestudyPage.pendingEvents() - before };
+      });
+    });
+    assert.deepEqual(dispatched, [{ key: 'Shift', prevented: true, queued: 1 }, { key: 'F11', prevented: false, queued: 0 }],
+      'a key dispatched on the screen: cancelled and queued for the program, or left to the browser');
     for (const key of ['3', '6', 'Enter']) {
       await waitState(page, 'waiting');
       await page.keyboard.press(key);
@@ -233,8 +245,9 @@ async function run(h) {
   });
 
   await test("at a phone's 390 by 844 and 844 by 390 the screen fills the room at 4:3, keys and buttons are 44 pixels or more, nothing scrolls", async () => {
+    let previous = null;
     for (const [width, height] of [[390, 844], [844, 390]]) {
-      const { page } = await openPage('?ticks=0', { touch: true, size: { width, height } });
+      const { page } = await openPage('?ticks=0', { touch: true, size: { width, height }, replacing: previous });
       await waitState(page, 'waiting');
       await nextFrames(page);
       const at = `${width}x${height}`;
@@ -275,7 +288,7 @@ async function run(h) {
       await nextFrames(page);
       assert.equal(await scrolls(), before, `${at}: typed keys scroll nothing`);
       results.push(`${at}: screen ${screen.width.toFixed(0)}x${screen.height.toFixed(0)} in a window of ${inner.width}x${inner.height}, ${layout.buttons.length} buttons from ${Math.min(...layout.buttons.map((b) => b.width)).toFixed(0)}x${Math.min(...layout.buttons.map((b) => b.height)).toFixed(0)} up, no sideways scrolling`);
-      await page.close();
+      previous = page;
     }
   });
 
@@ -373,9 +386,10 @@ async function run(h) {
       { width: 1280, height: 720, wide: true }, { width: 1920, height: 1080, wide: true },
       { width: 390, height: 844, phone: true }, { width: 844, height: 390, phone: true },
     ];
+    let previous = null;
     for (const { width, height, wide, phone } of sizes) {
       const at = `${width}x${height}`;
-      const { page, log } = await openPage('?ticks=0', phone ? { touch: true, size: { width, height } } : {});
+      const { page, log } = await openPage('?ticks=0', phone ? { touch: true, size: { width, height }, replacing: previous } : { replacing: previous });
       if (!phone) await page.setViewport({ width, height });
       await page.evaluate(() => {
         window.latestNumbers = null;
@@ -422,8 +436,9 @@ async function run(h) {
       check(await layoutOf(page), wide, `${at}, a long study's numbers`);
       assert.deepEqual(log.errors, []);
       results.push(`layout ${at}: the picture ${seen.join(', ')} with no panel, About, Numbers, both open; after Break ${broken.screen.width.toFixed(0)}x${broken.screen.height.toFixed(0)} with the banner under it; the table ${broken.table.box.width.toFixed(0)} wide in its panel's ${(broken.table.room.right - broken.table.room.left).toFixed(0)}, in ${broken.table.fontSize} px type, and within it at ${await throwsShown(page)} throws`);
-      await page.close();
+      previous = page;
     }
+    await previous.close();
   });
 
   // The chart's label is what a screen reader says of the picture; a link
@@ -467,11 +482,10 @@ async function run(h) {
       await page.waitForFunction((l) => document.getElementById('numbers-link').value === l, { timeout: 5000 }, expected)
         .catch(async () => assert.fail(`Copy link gave ${await page.$eval('#numbers-link', (e) => e.value)}, not ${expected}`));
       assert.deepEqual(log.errors, []);
-      await page.close();
 
       // Opened, the link types the same line: its chart is named by it, and
       // its own link is the same.
-      const linked = await openPage(expected.slice(expected.indexOf('?')));
+      const linked = await openPage(expected.slice(expected.indexOf('?')), { replacing: page });
       await linked.page.waitForFunction((t) => (document.getElementById('screen').getAttribute('aria-label') || '').startsWith(`Chart of a study of ${t} throws, `),
         { timeout: 30000 }, typed).catch(async () => assert.fail(`the linked study's label: ${await linked.page.$eval('#screen', (e) => e.getAttribute('aria-label'))}`));
       await linked.page.click('#numbers-button');
@@ -499,7 +513,7 @@ async function run(h) {
       await page.keyboard.press('Enter');
       let other = null;
       if (hide) {
-        other = await h.browser.newPage();
+        other = await h.newTab();
         await other.bringToFront();
         assert.equal(await page.evaluate(() => document.visibilityState), 'hidden', 'the tab is hidden');
         await page.evaluate(() => { window.drawnWhenHidden = dicestudyPage.stats.frames; });
@@ -638,12 +652,11 @@ async function run(h) {
       edit('page.css', (text) => `${text}\n#monitor { --build: next; }\n`);
       edit('sw.js', (text) => text.replace(/const version = '([0-9a-f]+)'/, "const version = '$1next'"));
       server = await serve(copy, server.port);
-      // The next visit, in a tab of its own. The page reloads itself once on
-      // the way, which may leave the browser never saying the first load
-      // ended: the poll below is the bound.
-      await page.close();
-      page = await h.browser.newPage();
-      page.setDefaultTimeout(20000);
+      // The next visit, in a tab of its own (the old one closed before it, so
+      // that no page of the old build is left to be taken over). The page
+      // reloads itself once on the way, which may leave the browser never
+      // saying the first load ended: the poll below is the bound.
+      page = await h.newTab(page);
       await page.goto(`${server.url}?ticks=0`, { waitUntil: 'domcontentloaded' }).catch(() => {});
       await pollUntil(page, () => document.querySelector('meta[name=build]')?.content === 'next'
         && getComputedStyle(document.getElementById('monitor')).getPropertyValue('--build').trim() === 'next'
@@ -670,8 +683,62 @@ async function run(h) {
       results.push(`update: at the next visit the next build's page and style replaced the old, one cache left (${caches[0]}), and offline too`);
       await page.close();
     } finally {
-      // Stopped on every path: a retry of the case makes a server of its own.
+      // Stopped on every path: the test ends its servers at exit only.
       server.server.kill();
+    }
+  });
+
+  await test("the study's way: the same points as the headless runner's --convergence, drawn once at the end, labelled, at 1280x720 and 390x844", async () => {
+    const csvPath = path.join(work, 'way-1E12-4242.csv');
+    headlessRun('way-1E12-4242', ['--ticks', '4242', '--snapshot-at', 'end', '--convergence', csvPath], ['1', 'E', '1', '2', 'Enter']);
+    const lines = fs.readFileSync(csvPath, 'utf8').trim().split('\n');
+    const header = lines[0].split(',');
+    const expected = lines.slice(1).map((line) => {
+      const cells = Object.fromEntries(line.split(',').map((v, i) => [header[i], v]));
+      return [cells.throws, cells.chi_square, cells.p_value, cells.largest_deviation, cells.largest_deviation_sum];
+    });
+    for (const [width, height] of [[1280, 720], [390, 844]]) {
+      const at = `${width}x${height}`;
+      const { page, log } = await openPage(`?ticks=4242&keys=${encodeURIComponent('1E12{Enter}')}`,
+        width < 500 ? { touch: true, size: { width, height } } : { size: { width, height } });
+      if (width >= 500) await page.setViewport({ width, height });
+      await waitState(page, 'waiting', 60000);
+      await page.click('#numbers-button');
+      await page.waitForFunction(() => document.querySelectorAll('#numbers-way-rows tr').length > 0, { timeout: 10000 });
+      const shown = await page.evaluate(() => ({
+        points: dicestudyWay.points.map((p) => [p.throws, p.chiSquare, p.pValue, p.largestDeviation, String(p.largestDeviationSum)]),
+        rows: document.querySelectorAll('#numbers-way-rows tr').length,
+        texts: [...document.querySelectorAll('#numbers-way-plot svg text')].map((t) => t.textContent),
+        path: document.querySelector('#numbers-way-plot svg path').getAttribute('d').split(/[ML]/).filter(Boolean).length,
+        box: document.querySelector('#numbers-way-plot svg').getBoundingClientRect().toJSON(),
+        words: document.getElementById('numbers-way-words').textContent,
+        scroll: document.documentElement.scrollWidth,
+      }));
+      assert.deepEqual(shown.points, expected, `${at}: the page's points are the headless runner's rows`);
+      assert.equal(shown.rows, expected.length, `${at}: a table row a point`);
+      assert.equal(shown.path, expected.length, `${at}: the line goes through every point`);
+      for (const label of ['throws (logarithmic)', 'standard errors', '2³¹: the generator repeats', 'chance: within 2 standard errors', '10¹²'])
+        assert.ok(shown.texts.includes(label), `${at}: the plot says "${label}" (${shown.texts.join(' | ')})`);
+      assert.match(shown.words, /p-value goes to 1 \(above 0\.99 from \d+ throws here\)/, `${at}: the words under the plot`);
+      assert.ok(shown.box.width >= 300 && shown.box.right <= width && shown.scroll <= width, `${at}: the plot fits the panel (${JSON.stringify(shown.box)})`);
+      // Drawn once: nothing in the plot changes while the page waits.
+      const changes = await page.evaluate(() => new Promise((resolve) => {
+        let seen = 0;
+        const observer = new MutationObserver((records) => { seen += records.length; });
+        observer.observe(document.getElementById('numbers-way'), { subtree: true, childList: true, attributes: true, characterData: true });
+        setTimeout(() => { observer.disconnect(); resolve(seen); }, 1000);
+      }));
+      assert.equal(changes, 0, `${at}: the plot is not drawn again while the page waits`);
+      await page.click('#numbers-way-points summary');
+      assert.deepEqual(await axeViolations(page), [], `${at}: axe-core violations with the plot and its table`);
+      if (width === 1280 && process.env.DICESTUDY_WAY_PNG) {
+        await page.evaluate(() => document.getElementById('numbers-way').scrollIntoView({ block: 'end' }));
+        const figure = await page.$('#numbers-way-plot');
+        await figure.screenshot({ path: process.env.DICESTUDY_WAY_PNG });
+      }
+      assert.deepEqual(log.errors, []);
+      results.push(`way (${at}): ${expected.length} points of 1E12 at tick 4242 as the headless runner's, drawn once, labelled, axe-core clean`);
+      await page.close();
     }
   });
 }
