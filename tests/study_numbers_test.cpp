@@ -65,13 +65,9 @@ uint32_t seedFor(uint32_t ticks) {
   return bits;
 }
 
-// The throws of the generator from a seed, counted by sum (the oracle's),
-// as the study's counts hold them.
+// The throws of the generator from a seed, counted by sum (the oracle's).
 std::array<Count, 13> countsFrom(uint32_t seed, uint64_t throws) {
-  const SumCounts plain = throwCountsFrom(seed, throws);
-  std::array<Count, 13> counts{};
-  for (size_t sum = 0; sum < counts.size(); ++sum) counts[sum] = plain[sum];
-  return counts;
+  return throwCountsFrom<Count>(seed, throws);
 }
 
 // Pearson's statistic in long double, and its upper tail for 10 degrees of

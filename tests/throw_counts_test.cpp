@@ -30,7 +30,7 @@ TEST(ThrowCounts, EveryWayCountsWhatThePlainLoopCounts) {
 TEST(ThrowCounts, SeedStepsComposeLikeSteps) {
   for (uint64_t steps : {0, 1, 2, 3, 1000, 65537}) {
     uint32_t seed = 12345;
-    for (uint64_t i = 0; i < steps; ++i) seed = seed * 134775813U + 1U;
+    for (uint64_t i = 0; i < steps; ++i) seed = oracle::nextSeed(seed);
     EXPECT_EQ(seedSteps(steps)(12345), seed) << steps << " steps";
   }
   // The period is 2^32: that many steps are none.
