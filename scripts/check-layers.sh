@@ -1,39 +1,54 @@
 #!/usr/bin/env bash
-# Fails when a file of a lower layer includes a header of a higher one, or
-# when a front end includes another front end. The layers, bottom first:
-#   pc < runtime < screen < input < study < frontend | signals < files < headless | window | web | term
-# signals (the native front ends' stop signals) sits beside frontend: neither
-# includes the other. files (files written whole or not at all) is native
-# file access above the portable frontend, whose Result it gives back.
-# The program's own layers (runtime to study) reach the host only through
-# the virtual PC, so they include neither SDL, the browser nor file access;
-# what every front end shares (frontend) belongs to no platform, so it
-# includes neither SDL nor the browser.
+# Fails when a file of src/ includes a header of a layer its own layer does
+# not use, or a host header its layer may not include. The layers, what each
+# uses and which host headers it may include come from the build's
+# layers.txt (cmake/Layers.cmake writes it at configure time), the same
+# names each layer's library links by, so includes and links keep one rule:
+# a layer includes its own headers and those of the layers it uses, and of
+# those they use, and no others. HOST pc: neither SDL, the browser's headers
+# nor file access (the program reaches its host only through the virtual
+# PC); portable: neither SDL nor the browser's; any: no rule.
+# Usage: scripts/check-layers.sh [SOURCE_ROOT [LAYERS_FILE]]
+# (default: this tree and its build/release/layers.txt)
 set -euo pipefail
+layers_file=build/release/layers.txt
+[ -z "${2:-}" ] || layers_file=$(realpath -m "$2")
 cd "${1:-$(dirname "$0")/..}"
+if [ ! -f "$layers_file" ]; then
+  echo "check-layers: no $layers_file (configure first: cmake --preset dev)"
+  exit 1
+fi
 
-layer_of() {
-  case $1 in
-    pc) echo 0 ;;
-    runtime) echo 1 ;;
-    screen) echo 2 ;;
-    input) echo 3 ;;
-    study) echo 4 ;;
-    frontend | signals) echo 5 ;;
-    files) echo 6 ;;
-    headless | window | web | term) echo 7 ;;
-    *) echo -1 ;;
-  esac
+declare -A host uses
+order=()
+while read -r name rule used; do
+  [[ -z $name || $name == \#* ]] && continue
+  host[$name]=$rule
+  uses[$name]=$used
+  order+=("$name")
+done < "$layers_file"
+[ ${#order[@]} -gt 0 ] || { echo "check-layers: $layers_file names no layer"; exit 1; }
+
+# What a layer may include: itself and, through what it uses, every layer
+# below it on those lines.
+declare -A reach
+reach_of() {
+  local layer=$1 all=" $1 " used
+  for used in ${uses[$layer]}; do
+    [ -n "${reach[$used]:-}" ] || reach_of "$used"
+    all+="${reach[$used]} "
+  done
+  reach[$layer]=$all
 }
+for layer in "${order[@]}"; do reach_of "$layer"; done
 
 status=0
 checked=0
 while IFS= read -r file; do
   from=${file#src/}
   from=${from%%/*}
-  from_level=$(layer_of "$from")
-  if [ "$from_level" -lt 0 ]; then
-    echo "$file: src/$from/ is no known layer"
+  if [ -z "${host[$from]:-}" ]; then
+    echo "$file: src/$from/ is no layer of $layers_file"
     status=1
     continue
   fi
@@ -41,20 +56,20 @@ while IFS= read -r file; do
     checked=$((checked + 1))
     if [[ $text =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\"([a-z]+)/ ]]; then
       to=${BASH_REMATCH[1]}
-      to_level=$(layer_of "$to")
-      if [ "$to_level" -lt 0 ]; then
-        echo "$file:$line: includes from src/$to/, which is no known layer"
+      if [ -z "${host[$to]:-}" ]; then
+        echo "$file:$line: includes from src/$to/, which is no layer of $layers_file"
         status=1
-      elif [ "$to_level" -gt "$from_level" ] || { [ "$to_level" -eq "$from_level" ] && [ "$to_level" -ge 5 ] && [ "$to" != "$from" ]; }; then
-        echo "$file:$line: $from may not include $to ($text)"
+      elif [[ ${reach[$from]} != *" $to "* ]]; then
+        echo "$file:$line: $from may not include $to, a layer it does not use ($text)"
         status=1
       fi
     elif [[ $text =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\<(SDL[^>]*|emscripten[^>]*|fstream|filesystem)\> ]] &&
-      [ "$from_level" -ge 1 ] && [ "$from_level" -le 4 ]; then
-      echo "$file:$line: the program's layers reach the host only through src/pc ($text)"
+      [ "${host[$from]}" = pc ]; then
+      echo "$file:$line: $from reaches the host only through src/pc ($text)"
       status=1
-    elif [[ $text =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\<(SDL[^>]*|emscripten[^>]*)\> ]] && [ "$from" = frontend ]; then
-      echo "$file:$line: what the front ends share belongs to no platform ($text)"
+    elif [[ $text =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\<(SDL[^>]*|emscripten[^>]*)\> ]] &&
+      [ "${host[$from]}" = portable ]; then
+      echo "$file:$line: $from belongs to no platform ($text)"
       status=1
     fi
   done < <(grep -n '^[[:space:]]*#[[:space:]]*include' "$file" || true)
@@ -64,5 +79,5 @@ if [ "$checked" -eq 0 ]; then
   echo "check-layers: no #include lines found under src/"
   exit 1
 fi
-[ "$status" -eq 0 ] && echo "check-layers: $checked includes, each looks down"
+[ "$status" -eq 0 ] && echo "check-layers: $checked includes, each in a layer its file's layer uses"
 exit "$status"

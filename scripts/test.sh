@@ -33,9 +33,9 @@ scripts/install-dependencies.sh test
 
 # stage NAME TIERS [after STAGE...] -- COMMAND...
 stage format        quick,default                  -- check_format
-stage layers        quick,default                  -- scripts/check-layers.sh
-stage globals       quick,default                  -- scripts/check-globals.sh
 stage release-build quick,default,long             -- build dev release
+stage layers        quick,default after release-build -- scripts/check-layers.sh
+stage globals       quick,default                  -- scripts/check-globals.sh
 stage quick-tests   quick       after release-build -- run_ctest release quick
 stage release-tests default     after release-build -- run_ctest release release
 stage long-tests    long        after release-build -- run_ctest release long

@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """A study's way to its end as dicestudy-headless writes it (--convergence
 and the snapshot's study.convergence), checked against Python's own
-arithmetic: the throws one by one for the counts up to a million, exact
+arithmetic: the throws one by one for the counts up to a million (the
+tests' counting oracle, throw_count_reference), exact
 fractions for chi-square and the largest deviation, the closed form of the
 chi-square tail for 10 degrees of freedom; and the file rules of the option.
 
-usage: convergence_cli.py HEADLESS [--quick]
+usage: convergence_cli.py HEADLESS THROW_COUNT_REFERENCE [--quick]
 """
 import csv
 import io
@@ -18,8 +19,8 @@ import tempfile
 from decimal import Decimal, getcontext
 from fractions import Fraction
 
-headless = sys.argv[1]
-quick = "--quick" in sys.argv[2:]
+headless, reference = sys.argv[1:3]
+quick = "--quick" in sys.argv[3:]
 failures = 0
 getcontext().prec = 80
 
@@ -65,15 +66,14 @@ def points_of(throws):
 
 def walk(seed, points):
     """The counts at each point, throw by throw."""
-    counts, state, made, out = [0] * 13, seed, 0, {}
+    counts, state, made, out = [0] * 11, seed, 0, {}
     for point in points:
-        while made < point:
-            state = (state * 134775813 + 1) & 0xFFFFFFFF
-            first = ((state >> 1) * 6 >> 31) + 1
-            state = (state * 134775813 + 1) & 0xFFFFFFFF
-            counts[first + ((state >> 1) * 6 >> 31) + 1] += 1
-            made += 1
-        out[point] = counts[2:]
+        done = subprocess.run([reference, f"{state:08X}", str(point - made)], check=True, timeout=300,
+                              capture_output=True, text=True)
+        stretch = json.loads(done.stdout)
+        counts = [a + b for a, b in zip(counts, stretch["counts"])]
+        state, made = int(stretch["endSeed"], 16), point
+        out[point] = counts
     return out
 
 

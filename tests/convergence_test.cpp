@@ -10,6 +10,7 @@
 
 #include "frontend/StudyReport.h"
 #include "study/Count.h"
+#include "support/ThrowCountOracle.h"
 
 // A study's way to its end: the points' throw counts, their counts against
 // a throw-by-throw walk of the generator written here, and the largest
@@ -56,10 +57,6 @@ TEST(Convergence, PointsAreOneTwoAndFivePerDecadeThenTheThrowsMade) {
   EXPECT_EQ(toTop[toTop.size() - 2], power10(38) * 2);
 }
 
-// The generator and the dice as the program describes them, step by step.
-uint32_t step(uint32_t state) { return state * 134775813U + 1U; }
-int die(uint32_t state) { return static_cast<int>((uint64_t{state >> 1} * 6) >> 31) + 1; }
-
 TEST(Convergence, CountsAtEachPointAreThoseOfTheThrowsOneByOne) {
   for (const uint32_t seed : {0U, 1U, 0xFFFFFFFFU, 0x4368FE73U}) {
     StudyNumbers numbers;
@@ -71,12 +68,8 @@ TEST(Convergence, CountsAtEachPointAreThoseOfTheThrowsOneByOne) {
     uint32_t state = seed;
     Count made = 0;
     for (const ConvergencePoint& point : points) {
-      for (; made < point.throws; ++made) {
-        state = step(state);
-        const int first = die(state);
-        state = step(state);
-        ++counts[static_cast<size_t>(first + die(state))];
-      }
+      state = countThrowsOneByOne(state, static_cast<uint64_t>(point.throws - made), counts);
+      made = point.throws;
       EXPECT_EQ(point.counts, counts) << "seed " << seed << ", " << decimalText(point.throws) << " throws";
     }
   }
@@ -143,14 +136,8 @@ TEST(Convergence, TheLastPointIsTheStudysOwnNumbers) {
   StudyNumbers numbers;
   numbers.seed = 0x4368FE73U;
   numbers.throws = 1000000;
-  std::array<Count, 13> counts{};
-  uint32_t state = numbers.seed;
-  for (Count made = 0; made < numbers.throws; ++made) {
-    state = step(state);
-    const int first = die(state);
-    state = step(state);
-    ++counts[static_cast<size_t>(first + die(state))];
-  }
+  const std::array<Count, 13> counts =
+      throwCountsFrom<Count>(numbers.seed, static_cast<uint64_t>(numbers.throws));
   numbers.counts = counts;
   const StudyReport report = finishedReportOf(numbers);
   ASSERT_TRUE(report.convergence && !report.convergence->empty());

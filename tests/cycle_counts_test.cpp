@@ -13,21 +13,11 @@
 #include "study/CycleTable.h"
 #include "study/Dice.h"
 #include "support/ProgramFixture.h"
+#include "support/ThrowCountOracle.h"
 
 namespace {
 using Counts = std::array<Count, 13>;
 constexpr uint64_t spacing = cycleCheckpointThrows;
-
-// The throws one by one, two generator steps each, as the study makes them.
-uint32_t countPlainly(uint32_t seed, uint64_t throws, Counts& counts) {
-  for (uint64_t i = 0; i < throws; ++i) {
-    seed = seed * 134775813U + 1U;
-    const int first = dieLessOne(seed);
-    seed = seed * 134775813U + 1U;
-    ++counts[static_cast<size_t>(2 + first + dieLessOne(seed))];
-  }
-  return seed;
-}
 
 // The widest lanes' count, added to `counts`.
 uint32_t countInLanes(uint32_t seed, uint64_t throws, Counts& counts) {
@@ -130,7 +120,7 @@ TEST(CycleCounts, ShortRunsCountWhatThePlainLoopCounts) {
     SCOPED_TRACE(describe(run.seed, run.throws));
     Counts expected{};
     expected[7] = 5;
-    const uint32_t expectedState = countPlainly(run.seed, run.throws, expected);
+    const uint32_t expectedState = countThrowsOneByOne(run.seed, run.throws, expected);
     for (const Lanes lanes : lanesToTry()) {
       Counts counted{};
       counted[7] = 5;

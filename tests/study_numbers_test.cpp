@@ -16,6 +16,7 @@
 #include "study/StudyNumbers.h"
 #include "study/StudyState.h"
 #include "support/ProgramFixture.h"
+#include "support/ThrowCountOracle.h"
 
 // The numbers shown beside the screen: read from the study's own variables,
 // the same whichever loop made the throws, and the statistics on them
@@ -64,17 +65,9 @@ uint32_t seedFor(uint32_t ticks) {
   return bits;
 }
 
-// The throws of the generator from a seed, counted by sum.
+// The throws of the generator from a seed, counted by sum (the oracle's).
 std::array<Count, 13> countsFrom(uint32_t seed, uint64_t throws) {
-  std::array<Count, 13> counts{};
-  for (uint64_t i = 0; i < throws; ++i) {
-    seed = seed * 134775813U + 1U;
-    const uint64_t first = 1 + ((uint64_t{seed >> 1} * 6) >> 31);
-    seed = seed * 134775813U + 1U;
-    const uint64_t second = 1 + ((uint64_t{seed >> 1} * 6) >> 31);
-    ++counts[first + second];
-  }
-  return counts;
+  return throwCountsFrom<Count>(seed, throws);
 }
 
 // Pearson's statistic in long double, and its upper tail for 10 degrees of

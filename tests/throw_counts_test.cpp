@@ -1,25 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdint>
 
 #include "study/Dice.h"
 #include "study/ThrowCounts.h"
+#include "support/ThrowCountOracle.h"
 
-namespace {
-// The throws one by one, two generator steps each, as the study makes them.
-uint32_t countPlainly(uint32_t seed, uint64_t throws, std::array<uint64_t, 13>& counts) {
-  for (uint64_t i = 0; i < throws; ++i) {
-    seed = seed * 134775813U + 1U;
-    const int first = dieLessOne(seed);
-    seed = seed * 134775813U + 1U;
-    ++counts[static_cast<size_t>(2 + first + dieLessOne(seed))];
-  }
-  return seed;
-}
-}  // namespace
-
-// Every way of counting gives the plain loop's counts and end seed, for
+// Every way of counting gives the oracle's counts and end seed, for
 // counts below one round of the lanes, between rounds, and over many of the
 // vector tallies' moves, added to counts already there.
 TEST(ThrowCounts, EveryWayCountsWhatThePlainLoopCounts) {
@@ -29,10 +16,10 @@ TEST(ThrowCounts, EveryWayCountsWhatThePlainLoopCounts) {
       for (uint64_t throws : {0, 1, 7, 8, 63, 64, 65, 129, 1000, 4096 + 63, 15 * 64 + 1, 600000}) {
         SCOPED_TRACE("lanes " + std::to_string(static_cast<int>(lanes)) + ", seed " + std::to_string(seed) +
                      ", throws " + std::to_string(throws));
-        std::array<uint64_t, 13> expected{};
+        SumCounts expected{};
         expected[7] = 5;
-        std::array<uint64_t, 13> counted = expected;
-        const uint32_t expectedSeed = countPlainly(seed, throws, expected);
+        SumCounts counted = expected;
+        const uint32_t expectedSeed = countThrowsOneByOne(seed, throws, expected);
         EXPECT_EQ(countThrows(lanes, seed, throws, counted.data()), expectedSeed);
         EXPECT_EQ(counted, expected);
       }
@@ -43,7 +30,7 @@ TEST(ThrowCounts, EveryWayCountsWhatThePlainLoopCounts) {
 TEST(ThrowCounts, SeedStepsComposeLikeSteps) {
   for (uint64_t steps : {0, 1, 2, 3, 1000, 65537}) {
     uint32_t seed = 12345;
-    for (uint64_t i = 0; i < steps; ++i) seed = seed * 134775813U + 1U;
+    for (uint64_t i = 0; i < steps; ++i) seed = oracle::nextSeed(seed);
     EXPECT_EQ(seedSteps(steps)(12345), seed) << steps << " steps";
   }
   // The period is 2^32: that many steps are none.

@@ -20,8 +20,10 @@ struct MachineOptions {
   std::vector<std::string> environment;
 };
 
-// The machine options the front ends share (--ticks, --adapter, --mode,
-// --arithmetic), read by one set of rules so all take the same values.
+// The machine options (--ticks, --adapter, --mode, --arithmetic), read by
+// one set of rules so that each front end that takes one takes the same
+// values: the headless runner and the terminal take all four, the page its
+// address's forms of them, the window --arithmetic alone.
 
 // One word of a command line that starts with a dash: --name=value splits
 // at the first '='; a lone dash or -x is never a value form.

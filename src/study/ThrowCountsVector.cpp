@@ -4,6 +4,37 @@
 
 #include "study/Dice.h"
 
+#if (defined(__x86_64__) && !defined(__EMSCRIPTEN__)) || defined(__wasm_simd128__)
+namespace {
+// What every vector kernel's lanes share: lane k of `chain` (vectors of
+// `perVector` 32-bit seeds, lanes numbered vector by vector) starts 2 * each
+// * k generator steps after `seed`, each lane a block of `each` throws.
+template <typename U32, int perVector, int vectors>
+[[gnu::always_inline]] inline void startLanes(uint32_t seed, uint64_t each, U32 (&chain)[vectors]) {
+  const SeedMap jump = seedSteps(2 * each);
+  for (auto& vector : chain)
+    for (int k = 0; k < perVector; ++k) {
+      vector[k] = seed;
+      seed = jump(seed);
+    }
+}
+
+// One throw in each lane of a vector: the lanes move two steps on, and the
+// sums less two (0 to 10) come out through `sums`.
+template <typename U32>
+[[gnu::always_inline]] inline void throwInLanes(U32& chain, U32& sums) {
+  constexpr SeedMap twoSteps = seedSteps(2);
+  const U32 first = chain * seedStep.multiplier + seedStep.increment;
+  chain = chain * twoSteps.multiplier + twoSteps.increment;
+  U32 firstDie;
+  U32 secondDie;
+  putDieLessOneIn32Bits(first, firstDie);
+  putDieLessOneIn32Bits(chain, secondDie);
+  sums = firstDie + secondDie;
+}
+}  // namespace
+#endif
+
 #if defined(__x86_64__) && !defined(__EMSCRIPTEN__)
 namespace {
 template <int bytes>
@@ -30,21 +61,14 @@ template <int bytes>
   constexpr int vectors = 4;
   constexpr int words = bytes / 8;
   constexpr int lanes = 2 * words * vectors;
-  constexpr SeedMap twoSteps = seedSteps(2);
   constexpr int roundsAtMost = 15;
   // A 16-bit field gains at most 2 * vectors * 15 = 120 from one move.
   constexpr int movesAtMost = 512;
   const uint64_t each = throws / lanes;
   if (each == 0) return 0;
 
-  const SeedMap jump = seedSteps(2 * each);
   U32 chain[vectors];
-  uint32_t start = seed;
-  for (auto& vector : chain)
-    for (int k = 0; k < 2 * words; ++k) {
-      vector[k] = start;
-      start = jump(start);
-    }
+  startLanes<U32, 2 * words>(seed, each, chain);
   U64 fields16[4] = {};
   uint64_t totals[11] = {};
   int moves = 0;
@@ -57,15 +81,11 @@ template <int bytes>
     for (int r = 0; r < rounds; ++r)
 #pragma GCC unroll 4
       for (int v = 0; v < vectors; ++v) {
-        const U32 first = chain[v] * seedStep.multiplier + seedStep.increment;
-        chain[v] = chain[v] * twoSteps.multiplier + twoSteps.increment;
         // The sums less two in 32-bit lanes, times 4: each throw's shift,
         // then taken in the two halves of each 64-bit word.
-        U32 firstDie;
-        U32 secondDie;
-        putDieLessOneIn32Bits(first, firstDie);
-        putDieLessOneIn32Bits(chain[v], secondDie);
-        const U32 shifts = (firstDie + secondDie) << 2;
+        U32 sums;
+        throwInLanes(chain[v], sums);
+        const U32 shifts = sums << 2;
         const auto pairs = reinterpret_cast<U64>(shifts);
         even[v] += one << (pairs & lowHalf);
         odd[v] += one << (pairs >> 32);
@@ -124,7 +144,6 @@ uint64_t countSimd128(uint32_t seed, uint64_t throws, uint64_t* counts) {
   constexpr int vectors = 4;
   constexpr int lanes = 4 * vectors;
   constexpr int tallies = 6;
-  constexpr SeedMap twoSteps = seedSteps(2);
   // A 4-bit field gains at most one a round: moved into 16-bit fields
   // (pairs of bytes added) before it passes 15, and those, gaining at most
   // 30 a move, into 64-bit totals before they pass 65535.
@@ -135,14 +154,8 @@ uint64_t countSimd128(uint32_t seed, uint64_t throws, uint64_t* counts) {
 
   // Unsigned lanes, so that the die's shifts bring in zeros.
   typedef uint32_t U32 __attribute__((vector_size(16)));  // NOLINT(modernize-use-using): the attribute
-  const SeedMap jump = seedSteps(2 * each);
   U32 chain[vectors];
-  uint32_t start = seed;
-  for (auto& vector : chain)
-    for (int k = 0; k < 4; ++k) {
-      vector[k] = start;
-      start = jump(start);
-    }
+  startLanes<U32, 4>(seed, each, chain);
   v128_t lookups[tallies];
   for (int j = 0; j < tallies; ++j) {
     alignas(16) uint8_t fields[16] = {};
@@ -162,13 +175,9 @@ uint64_t countSimd128(uint32_t seed, uint64_t throws, uint64_t* counts) {
     for (int r = 0; r < rounds; ++r) {
       v128_t sums[vectors];
       for (int v = 0; v < vectors; ++v) {
-        const U32 first = chain[v] * seedStep.multiplier + seedStep.increment;
-        chain[v] = chain[v] * twoSteps.multiplier + twoSteps.increment;
-        U32 firstDie;
-        U32 secondDie;
-        putDieLessOneIn32Bits(first, firstDie);
-        putDieLessOneIn32Bits(chain[v], secondDie);
-        sums[v] = reinterpret_cast<v128_t>(firstDie + secondDie);
+        U32 laneSums;
+        throwInLanes(chain[v], laneSums);
+        sums[v] = reinterpret_cast<v128_t>(laneSums);
       }
       // The sums less two are 0..10: narrowing saturates none of them, and
       // the lookups find each in its table of 16.

@@ -3,6 +3,8 @@
 // events, and compares what its canvas shows with the headless program's
 // snapshots of the same keys.
 // Usage: node web-test.js SITE_DIR HEADLESS_PROGRAM [chromium|firefox]
+// (THROW_COUNT_REFERENCE: the counting oracle's program, if not in the
+// headless program's tests/ folder)
 const assert = require('assert/strict');
 const { spawnSync } = require('child_process');
 const fs = require('fs');
@@ -14,6 +16,13 @@ const { serveFolder } = require('./static-server');
 
 const [siteDir, headless] = process.argv.slice(2, 4).map((p) => path.resolve(p));
 const browserName = process.argv[4] || 'chromium';
+// The tests' counting oracle as a program, built with the headless program
+// (tests/support/ThrowCountOracle.h).
+const throwCountReference = process.env.THROW_COUNT_REFERENCE || path.join(path.dirname(headless), 'tests', 'throw_count_reference');
+if (!fs.existsSync(throwCountReference)) {
+  console.error(`web test: no ${throwCountReference} (built with the tests beside the headless program)`);
+  process.exit(2);
+}
 const firefox = browserName === 'firefox';
 const browserPath = firefox ? process.env.FIREFOX || '/usr/bin/firefox-esr' : process.env.CHROMIUM || '/usr/bin/chromium';
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'dicestudy-web-'));
@@ -503,21 +512,13 @@ async function main() {
 
     // A long study of each build, counted on the page's own thread, shows
     // the headless program's screens and counts, and one broken part way
-    // has the counts of the throws it says it made. A count typed is a
-    // single, so those are counted here, from the study's seed: x ->
-    // 134775813x + 1 (mod 2^32), two steps a throw, a die (6k) >> 31 of
-    // each seed's upper 31 bits k.
+    // has the counts of the throws it says it made: a count typed is a
+    // single, so those come from the tests' counting oracle, from the
+    // study's seed.
     const countsFrom = (seedHex, throws) => {
-      let seed = parseInt(seedHex, 16) >>> 0;
-      const counts = new Array(13).fill(0);
-      const die = (s) => Math.floor(((s >>> 1) * 6) / 2147483648);
-      for (let i = 0; i < throws; i++) {
-        seed = (Math.imul(seed, 134775813) + 1) >>> 0;
-        const first = die(seed);
-        seed = (Math.imul(seed, 134775813) + 1) >>> 0;
-        counts[2 + first + die(seed)]++;
-      }
-      return counts.slice(2);
+      const run = spawnSync(throwCountReference, [seedHex, String(throws)], { encoding: 'utf8', timeout: 60000 });
+      assert.equal(run.status, 0, `${throwCountReference} ${seedHex} ${throws}: ${run.error || run.stderr}`);
+      return JSON.parse(run.stdout).counts;
     };
     const panelStudy = async (page) => {
       await page.click('#numbers-button');

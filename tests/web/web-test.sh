@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the web page, installs the test's locked npm packages and drives the
 # page in Debian's chromium and Firefox ESR (or the browsers named) against
-# the given headless program's snapshots.
+# the given headless program's snapshots (and its build's counting oracle,
+# tests/throw_count_reference).
 # Usage: tests/web/web-test.sh HEADLESS_PROGRAM [chromium|firefox]...
 # WEB_TEST_PREPARED=1: the page is built and the packages are installed
 # already (the test command does both once, then runs each browser apart).
