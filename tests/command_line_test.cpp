@@ -132,3 +132,34 @@ TEST(CommandLine, TheHeadlessRunnersOwnRowsKeepTheirFaults) {
   EXPECT_EQ(options->mode, 7);  // the adapter's own
 }
 }  // namespace
+
+// --speed, the window's and the terminal's (the page reads ?speed= with the
+// same words): the steps 0 to 7, and one line for anything else.
+TEST(CommandLine, TheSpeedStepIsZeroToSeven) {
+  struct Case {
+    std::string value;
+    std::optional<int> step;
+  };
+  const Case cases[] = {{"0", 0},
+                        {"4", 4},
+                        {"7", 7},
+                        {"8", std::nullopt},
+                        {"-1", std::nullopt},
+                        {"", std::nullopt},
+                        {"07", std::nullopt},
+                        {"x", std::nullopt}};
+  for (const Case& c : cases) {
+    std::optional<int> speed;
+    const OptionRow row = speedOptionRow(speed);
+    const auto read = row.take(c.value);
+    if (c.step) {
+      ASSERT_TRUE(read) << c.value << ": " << read.error();
+      EXPECT_EQ(speed, c.step) << c.value;
+    } else {
+      ASSERT_FALSE(read) << c.value;
+      EXPECT_EQ(read.error(),
+                "--speed takes a step from 0 (full speed) to 7 (the slowest), not '" + c.value + "'");
+      EXPECT_FALSE(speed.has_value());
+    }
+  }
+}

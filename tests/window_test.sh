@@ -629,6 +629,43 @@ else
   fail "the second window did not appear"
 fi
 
+# --- --speed: the window starts at the step asked for, the title says so,
+# and the step stays for the next study.
+(cd "$work/run" && exec "$window" --speed 4 >"$work/speed.out" 2>"$work/speed.err") &
+app_pid=$!
+wid=$(timeout 10 xdotool search --sync --pid "$app_pid" --name '^dicestudy' 2>/dev/null | head -1)
+if [ -n "$wid" ]; then
+  xdotool windowfocus "$wid" 2>/dev/null
+  started=
+  for _ in $(seq 50); do
+    started=$(xdotool getwindowname "$wid" 2>/dev/null)
+    [[ "$started" == *"slowed 4/7"* ]] && break
+    sleep 0.1
+  done
+  # A short study, then s for the next one: the title is the same step's.
+  xdotool key --delay 120 1 Return
+  again=
+  for _ in $(seq 100); do
+    sleep 0.1
+    again=$(xdotool getwindowname "$wid" 2>/dev/null)
+    [[ "$again" == *"ancora"* || "$again" == *"again"* ]] && break
+  done
+  xdotool key s
+  sleep 0.5
+  next=$(xdotool getwindowname "$wid" 2>/dev/null)
+  if [[ "$started" == *"slowed 4/7"* && "$next" == *"slowed 4/7"* ]]; then
+    pass "--speed 4: '$started' at the start and '$next' for the next study"
+  else
+    fail "--speed 4: titles '$started' at the start, '$next' for the next study"
+  fi
+  kill -TERM "$app_pid" 2>/dev/null
+  wait "$app_pid" 2>/dev/null
+else
+  fail "the window with --speed 4 did not open"
+  kill -KILL "$app_pid" 2>/dev/null
+  wait "$app_pid" 2>/dev/null
+fi
+
 # --- A run-time error: the report stays on the screen, as the headless
 # runner saw it at the end, until a key is pressed; the status is 0. This
 # run takes the software arithmetic by option, over the environment's 87.

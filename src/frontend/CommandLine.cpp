@@ -69,6 +69,21 @@ OptionRow countsOptionRow(std::optional<std::string>& counts) {
           }};
 }
 
+Result<int> readSpeedStep(std::string_view name, const std::string& value) {
+  if (value.size() == 1 && value[0] >= '0' && value[0] <= '7') return value[0] - '0';
+  return Failure{std::string(name) + " takes a step from 0 (full speed) to 7 (the slowest), not '" +
+                 shownValue(value) + "'"};
+}
+
+OptionRow speedOptionRow(std::optional<int>& speed) {
+  return {"--speed", [&speed](const std::string& value) -> Result<void> {
+            auto step = readSpeedStep("--speed", value);
+            if (!step) return Failure{step.error()};
+            speed = *step;
+            return {};
+          }};
+}
+
 int writeAnswer(std::string_view program, std::string_view text) {
   while (!text.empty()) {
     ssize_t written = ::write(STDOUT_FILENO, text.data(), text.size());

@@ -41,6 +41,11 @@ std::vector<OptionRow> machineOptionRows(MachineOptionReader& reader,
 // window share.
 OptionRow countsOptionRow(std::optional<std::string>& counts);
 
+// --speed N, the speed step to start at (0 full speed to 7 the slowest),
+// which the window and the terminal share; the page reads ?speed= with it.
+OptionRow speedOptionRow(std::optional<int>& speed);
+Result<int> readSpeedStep(std::string_view name, const std::string& value);
+
 // Writes --help's or --version's text to standard output: 0, or 1 after a
 // line on standard error when standard output cannot take it.
 int writeAnswer(std::string_view program, std::string_view text);

@@ -145,6 +145,11 @@ bool Console::pressBreak() {
   return true;
 }
 
+void Console::setSpeedStep(int step) {
+  speed_.setStep(step);
+  pc_->display.setThrottle(speed_.writesPerFrame());
+}
+
 void Console::slower() {
   speed_.slower();
   pc_->display.setThrottle(speed_.writesPerFrame());

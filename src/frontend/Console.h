@@ -113,6 +113,9 @@ class Console : private ProgramEvents {
 
   void slower();
   void faster();
+  // A speed step chosen at start (0 full speed to 7 the slowest), kept
+  // like the others across studies and restarts.
+  void setSpeedStep(int step);
   // "full speed" or "slowed 3/7".
   [[nodiscard]] std::string speedText() const { return speed_.describe(); }
 

@@ -6,6 +6,7 @@
 // throw a frame.
 static constexpr std::array<uint32_t, 8> writeLimits = {0, 4096, 1024, 256, 64, 16, 4, 2};
 static constexpr int slowest = static_cast<int>(writeLimits.size()) - 1;
+static_assert(slowest == SpeedControl::slowestStep);
 
 void SpeedControl::slower() {
   if (step_ < slowest) ++step_;

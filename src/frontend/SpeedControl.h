@@ -6,6 +6,9 @@
 // full speed, or a limit on display writes per 60 Hz frame.
 class SpeedControl {
  public:
+  // The steps: 0 is full speed, 7 the slowest, as Ctrl+F11 goes down them.
+  static constexpr int slowestStep = 7;
+  void setStep(int step) { step_ = step < 0 ? 0 : step > slowestStep ? slowestStep : step; }
   void slower();
   void faster();
   [[nodiscard]] uint32_t writesPerFrame() const;

@@ -52,6 +52,7 @@ TermApp::TermApp(const TermOptions& options, Terminal& terminal, TermSignals& si
       console_(options.machine, {.frames = this, .events = this, .errors = this}),
       chart_(options.graphics == GraphicsChoice::text ? SymbolStyle::blocks : SymbolStyle::symbols) {
   if (::pipe2(wakePipe_, O_CLOEXEC | O_NONBLOCK) != 0) wakePipe_[0] = wakePipe_[1] = -1;
+  console_.setSpeedStep(options.speed);
 }
 
 TermApp::~TermApp() {

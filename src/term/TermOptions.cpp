@@ -38,10 +38,13 @@ Result<TermOptions> parseTermOptions(int argc, const char* const* argv) {
                     options.graphics = *graphics;
                     return {};
                   }});
+  std::optional<int> speed;
+  rows.push_back(speedOptionRow(speed));
   auto run = readCommandLine(argc, argv, rows, options.showHelp, options.showVersion);
   if (!run) return Failure{run.error()};
   if (!*run) return options;
   if (auto settled = reader.finish("--mode"); !settled) return Failure{settled.error()};
+  if (speed) options.speed = *speed;
   // The program's DOS environment is the process's, as the headless runner
   // gives it; --arithmetic's choice replaces its 87.
   for (char** entry = environ; *entry != nullptr; ++entry) machine.environment.emplace_back(*entry);
@@ -63,6 +66,8 @@ graphics, else in block characters.
                        unit where the host has one); wins over the variable
                        87 of the environment, which decides by default
   --graphics HOW       auto (default), sixel, kitty, symbols or text
+  --speed N            start at speed step N: 0 full speed (the default) to 7
+                       the slowest, as Ctrl+F11 goes down them
   -h, --help           show this text and exit
   --version            show the name and version and exit
 Options take --name value or --name=value; -- ends the options.

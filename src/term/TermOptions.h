@@ -15,6 +15,8 @@ struct TermOptions {
   // --arithmetic replaces.
   MachineOptions machine;
   GraphicsChoice graphics = GraphicsChoice::automatic;
+  // The speed step to start at (0 full speed to 7 the slowest).
+  int speed = 0;
   bool showHelp = false;
   bool showVersion = false;
 };

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "frontend/CommandLine.h"
 #include "frontend/MachineOptions.h"
 
 namespace {
@@ -52,6 +53,10 @@ Result<WebOptions> parseWebOptions(int argc, const char* const* argv) {
         return Failure{error};
       }
       options.keys = std::move(*keys);
+    } else if (option == "--speed") {
+      auto step = readSpeedStep("speed", value);
+      if (!step) return Failure{step.error()};
+      options.speed = *step;
     } else {
       return Failure{"unknown option " + option};
     }

@@ -12,11 +12,13 @@
 
 // What the page's address chooses, as dicestudy-headless's options of the
 // same names: ?ticks=N (the clock stands still), ?adapter=, ?mode=,
-// ?arithmetic= (software or detect: the browser has no x87 unit), and
-// ?keys= (a key script typed before the user's keys).
+// ?arithmetic= (software or detect: the browser has no x87 unit),
+// ?keys= (a key script typed before the user's keys), and ?speed= (the
+// speed step to start at, 0 to 7, as the window's --speed).
 struct WebOptions : MachineOptions {
   std::optional<ArithmeticChoice> arithmetic;
   CheckedKeyScript keys;
+  int speed = 0;
 };
 
 // Parses "--ticks N --adapter A --mode M --arithmetic K --keys S" as the

@@ -87,6 +87,7 @@ WebSession::WebSession(const WebOptions& options)
       keys_(options.keys) {
   console_.leaveCursorToFrontEnd();
   console_.playSound();
+  console_.setSpeedStep(options.speed);
 }
 
 void WebSession::runForever() {

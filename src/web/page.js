@@ -303,7 +303,7 @@ window.dicestudyPage = (() => {
   };
 })();
 
-// The address's ?ticks=, ?adapter=, ?mode=, ?arithmetic= and ?keys= are the
+// The address's ?ticks=, ?adapter=, ?mode=, ?arithmetic=, ?keys= and ?speed= are the
 // headless program's options, every one in the order given (the last wins,
 // each is checked). Their values go percent-encoded, so a NUL reaches the
 // checks whole instead of ending the value.
@@ -314,7 +314,7 @@ var Module = {
       Array.from(new TextEncoder().encode(value), (byte) => `%${byte.toString(16).padStart(2, '0')}`).join('');
     const list = [];
     for (const [name, value] of query)
-      if (['ticks', 'adapter', 'mode', 'arithmetic', 'keys'].includes(name)) list.push(`--${name}`, encode(value));
+      if (['ticks', 'adapter', 'mode', 'arithmetic', 'keys', 'speed'].includes(name)) list.push(`--${name}`, encode(value));
     return list;
   })(),
   printErr: (text) => console.error(text),

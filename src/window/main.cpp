@@ -30,7 +30,7 @@ static int cannotOpenWindow(const std::string& reason) {
 }
 
 static const char* const usage =
-    "Usage: dicestudy [--counts FILE] [--arithmetic x87|software|detect]\n"
+    "Usage: dicestudy [--counts FILE] [--speed N] [--arithmetic x87|software|detect]\n"
     "       dicestudy --help | -h | --version\n"
     "\n"
     "The dice study in a window: a virtual PC with a VGA adapter, DOS 5.0 and\n"
@@ -40,6 +40,9 @@ static const char* const usage =
     "  --counts FILE      write each study's counts, expected counts and\n"
     "                     chi-square to FILE as CSV (- for standard output)\n"
     "                     when its throws end\n"
+    "  --speed N          start at speed step N: 0 full speed (the default) to\n"
+    "                     7 the slowest, as Ctrl+F11 goes down them; kept\n"
+    "                     across studies\n"
     "  --arithmetic KIND  x87 (the host's unit), software, or detect (the x87\n"
     "                     unit where the host has one); wins over 87 below\n"
     "  -h, --help         show this help and exit\n"
@@ -63,7 +66,7 @@ static const char* const usage =
 // the study or are wrong, or -1 to run it with `arithmetic` and the
 // --counts file as they chose. Writes nothing but the answer.
 static int answerArguments(int argc, char** argv, std::optional<std::string>& countsPath,
-                           std::optional<ArithmeticChoice>& arithmetic) {
+                           std::optional<ArithmeticChoice>& arithmetic, std::optional<int>& speed) {
   // The window's machine is fixed (a VGA adapter in mode 3): of the machine
   // options it takes only --arithmetic.
   MachineOptions fixed;
@@ -71,6 +74,7 @@ static int answerArguments(int argc, char** argv, std::optional<std::string>& co
   static constexpr std::string_view machineNames[] = {"--arithmetic"};
   std::vector<OptionRow> rows = machineOptionRows(reader, machineNames);
   rows.push_back(countsOptionRow(countsPath));
+  rows.push_back(speedOptionRow(speed));
   auto ask = readCommandLine(argc, argv, rows);
   if (!ask) {
     reportLine("dicestudy", ask.error());
@@ -91,7 +95,9 @@ int main(int argc, char** argv) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   std::optional<std::string> countsPath;
   std::optional<ArithmeticChoice> arithmetic;
-  if (int answered = answerArguments(argc, argv, countsPath, arithmetic); answered >= 0) return answered;
+  std::optional<int> speed;
+  if (int answered = answerArguments(argc, argv, countsPath, arithmetic, speed); answered >= 0)
+    return answered;
   if (auto video = startVideo(); !video) return cannotOpenWindow(video.error());
   // On X11 the window's surface goes straight to the server as shared
   // memory; drawn through OpenGL instead, every blink of the cursor would
@@ -131,6 +137,7 @@ int main(int argc, char** argv) {
     // The console takes its first picture before the program owns the display.
     Console console(machine, {.frames = &wake}, EndHold::errorsOnly);
     if (counts.isOpen()) console.logCountsTo(counts);
+    if (speed) console.setSpeedStep(*speed);
     console.playSound();
     Beeper beeper;
     // A stop signal is the close button: a quit event, which the loop

@@ -440,3 +440,19 @@ TEST(TermOptions, TheMachineAndTheArithmeticInTheProgramsEnvironment) {
             defaults->machine.environment.end());
 }
 }  // namespace
+
+// --speed N starts the terminal at that speed step; none is full speed.
+TEST(TermOptions, TheSpeedStepToStartAt) {
+  const char* slowed[] = {"dicestudy-term", "--speed=3"};
+  auto options = parseTermOptions(2, slowed);
+  ASSERT_TRUE(options) << options.error();
+  EXPECT_EQ(options->speed, 3);
+  const char* plain[] = {"dicestudy-term"};
+  auto defaults = parseTermOptions(1, plain);
+  ASSERT_TRUE(defaults);
+  EXPECT_EQ(defaults->speed, 0);
+  const char* wrong[] = {"dicestudy-term", "--speed", "8"};
+  auto refused = parseTermOptions(3, wrong);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "--speed takes a step from 0 (full speed) to 7 (the slowest), not '8'");
+}

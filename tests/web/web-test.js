@@ -684,6 +684,24 @@ async function main() {
       await page.close();
     });
 
+    await test('?speed= starts the page at that step, kept when it starts again', async () => {
+      const { page } = await openPage('?ticks=0&speed=4');
+      await waitState(page, 'waiting');
+      await expectSpeed(page, 'slowed 4/7');
+      await page.keyboard.type('36');
+      await page.keyboard.press('Enter');
+      await page.waitForFunction(() => / finished/.test(document.getElementById('screen').getAttribute('aria-label') || ''),
+        { timeout: 60000 });
+      // n ends the program; a key starts it again, at the same step.
+      await page.keyboard.press('n');
+      await waitState(page, 'ended', 10000);
+      await page.keyboard.press('Enter');
+      await waitState(page, 'waiting', 10000);
+      await expectSpeed(page, 'slowed 4/7');
+      results.push('?speed=4: slowed 4/7 at the start and after the program started again');
+      await page.close();
+    });
+
     await test('the full screen button, and a fault in the address', async () => {
       const { page } = await openPage('?ticks=0');
       await waitState(page, 'waiting');
@@ -708,6 +726,7 @@ async function main() {
         ['?adapter=%1B%5B31m%0A', "dicestudy: adapter takes cga, ega, vga or mda, not '\\x1b[31m\\n'"],
         [`?adapter=${'x'.repeat(5000)}`, `dicestudy: adapter takes cga, ega, vga or mda, not '${'x'.repeat(40)}…'`],
         ['?arithmetic=x87', "dicestudy: arithmetic takes software or detect, not 'x87'"],
+        ['?ticks=0&speed=8', "dicestudy: speed takes a step from 0 (full speed) to 7 (the slowest), not '8'"],
         // A key script with the fault dicestudy-headless --keys names.
         ['?ticks=0&keys=1%7BNope%7D', 'dicestudy: keys: unknown key {Nope} at position 2'],
       ];
