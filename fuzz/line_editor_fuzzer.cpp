@@ -101,10 +101,10 @@ void checkScreen(Session& session) {
     fail(session, "below the entry, " + where(25, column));
 }
 
-class CheckedRun : public HeadlessRun {
+class CheckedRun : public ErrorLines, public HeadlessRun {
  public:
   CheckedRun(HeadlessOptions options, Session& session)
-      : HeadlessRun(std::move(options)), session_(session) {}
+      : HeadlessRun(std::move(options), Host{.errors = this}), session_(session) {}
   std::string standardErrorText;
   bool programWaits(bool blocking) override {
     checkScreen(session_);

@@ -40,6 +40,7 @@ std::string trimmed(std::string line) {
 
 std::vector<std::string> textLines(const DisplayPicture& picture) {
   std::vector<std::string> lines;
+  lines.reserve(rows);
   for (int row = 0; row < rows; ++row) lines.push_back(trimmed(textRow(picture, row)));
   return lines;
 }
