@@ -257,11 +257,12 @@ TEST(PalettePng, TheSharedPictureMakesEachPixelABlockAt4By3) {
     ASSERT_EQ(scaled.pixels.size(), 1600U * 1200U);
     // Which source column and row each column and row of the top-left
     // pixels came from.
-    std::vector<int> columns;
-    std::vector<int> rows;
+    std::vector<int> columns(1600);
+    std::vector<int> rows(1200);
     for (int x = 0; x < 1600; ++x)
-      columns.push_back(scaled.at(x, 0).red | ((scaled.at(x, 0).green & 15) << 8));
-    for (int y = 0; y < 1200; ++y) rows.push_back(scaled.at(0, y).blue | ((scaled.at(0, y).green >> 4) << 8));
+      columns[static_cast<size_t>(x)] = scaled.at(x, 0).red | ((scaled.at(x, 0).green & 15) << 8);
+    for (int y = 0; y < 1200; ++y)
+      rows[static_cast<size_t>(y)] = scaled.at(0, y).blue | ((scaled.at(0, y).green >> 4) << 8);
     const std::vector<int> widths = runsOf(columns, size.width);
     const std::vector<int> heights = runsOf(rows, size.height);
     ASSERT_EQ(widths.size(), static_cast<size_t>(size.width)) << "every column once, in order";
