@@ -88,6 +88,8 @@ stray|unexpected argument 'stray' (see --help)
 --keys 'αßx™'|--keys: a character at position 4 is not in code page 437
 --keys 1 --keys-file /dev/null|give --keys or --keys-file, not both
 --snapshot-at never|--snapshot-at takes waits or end, not 'never'
+--png-scale x|--png-scale takes exact or 4:3, not 'x'
+--png-scale=4x3|--png-scale takes exact or 4:3, not '4x3'
 --keys-file "$work/missing"|--keys-file: cannot read $work/missing: No such file or directory
 --keys-file "$work"|--keys-file: cannot read $work: Is a directory
 --keys-file /dev/zero|--keys-file: character code 0 at line 1, position 1 cannot be typed; use a named key
@@ -144,7 +146,7 @@ for flag in --help -h; do
   "$headless" "$flag" >"$work/out" 2>"$work/err"
   check "$flag exits 0" test $? -eq 0
   check "$flag prints the usage" grep -q '^Usage: dicestudy-headless \[OPTION\]' "$work/out"
-  for option in --keys --keys-file --ticks --mode --adapter --dos --memory --snapshots --snapshot-at --counts --help --version; do
+  for option in --keys --keys-file --ticks --mode --adapter --dos --memory --snapshots --snapshot-at --png-scale --counts --help --version; do
     check "$flag names $option" grep -q -- "$option " "$work/out"
   done
   check "$flag gives the exit statuses" grep -q '143 ended by SIGTERM' "$work/out"
@@ -200,11 +202,73 @@ for f in end.png end.json end.txt end.attr; do
   check "--snapshot-at end: $f as in a full run" cmp -s "$work/arg/$f" "$work/endonly/$f"
 done
 
+# --png-scale 4:3: beside each NAME.png a NAME-4x3.png of 1600 by 1200, the
+# same palette and each pixel the exact one under its top-left corner (whole
+# 5 by 6 blocks at 320 by 200); the other files as without it. exact: none.
+cat >"$work/png43.py" <<'PY'
+import struct, sys, zlib
+def read(path):  # width, height, palette, rows of indices
+    data = open(path, 'rb').read()
+    assert data[:8] == b'\x89PNG\r\n\x1a\n', path
+    at, idat, plte = 8, b'', None
+    while at < len(data):
+        length, kind = struct.unpack('>I4s', data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        if kind == b'IHDR': width, height, depth, colour = struct.unpack('>IIBB', body[:10])
+        if kind == b'PLTE': plte = body
+        if kind == b'IDAT': idat += body
+        at += 12 + length
+    assert colour == 3, path
+    raw, stride, rows = zlib.decompress(idat), (width * depth + 7) // 8, []
+    previous = bytearray(stride)
+    for y in range(height):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a, b = line[i - 1] if i else 0, previous[i]
+            c = previous[i - 1] if i else 0
+            p = a + b - c
+            near = a if abs(p - a) <= abs(p - b) and abs(p - a) <= abs(p - c) else b if abs(p - b) <= abs(p - c) else c
+            line[i] = (line[i] + [0, a, b, (a + b) // 2, near][kind]) & 255
+        rows.append([(line[x * depth // 8] >> (8 - depth - x * depth % 8)) & ((1 << depth) - 1) for x in range(width)])
+        previous = line
+    return width, height, plte, rows
+exact_w, exact_h, exact_plte, exact = read(sys.argv[1])
+w, h, plte, shared = read(sys.argv[2])
+assert (w, h) == (1600, 1200), f'{sys.argv[2]} is {w}x{h}'
+assert plte == exact_plte, 'another palette'
+wrong = sum(shared[y][x] != exact[y * exact_h // 1200][x * exact_w // 1600] for y in range(1200) for x in range(1600))
+assert wrong == 0, f'{wrong} pixels are not the exact picture scaled'
+if exact_w == 320:
+    assert all(shared[y][x] == exact[y // 6][x // 5] for y in range(1200) for x in range(1600)), 'not 5 by 6 blocks'
+print(f'{exact_w}x{exact_h}')
+PY
+"$headless" --ticks 3 --keys '36{Enter}n' --png-scale 4:3 --snapshots "$work/png43"
+check "--png-scale 4:3 exits 0" test $? -eq 0
+check "--png-scale 4:3: a NAME-4x3.png for each NAME.png" test \
+  "$(cd "$work/png43" && ls -- *-4x3.png | sed 's/-4x3//' | tr '\n' ' ')" = "$(cd "$work/arg" && ls -- *.png | tr '\n' ' ')"
+check "--png-scale 4:3: the other files as without it" diff -r -x '*-4x3.png' "$work/arg" "$work/png43"
+sizes=""
+for f in "$work/png43"/*-4x3.png; do
+  stem=$(basename "$f" -4x3.png)
+  size=$(python3 "$work/png43.py" "$work/png43/$stem.png" "$f" 2>"$work/err")
+  check "--png-scale 4:3: $stem-4x3.png is $stem.png (${size:-?}) at 1600x1200" test -n "$size"
+  [ -n "$size" ] || tail -1 "$work/err"
+  sizes="$sizes$stem:$size "
+done
+check "--png-scale 4:3: 320x200 and 640x200 screens ($sizes)" test "$sizes" = "001:320x200 002:320x200 003:320x200 004:320x200 end:640x200 "
+"$headless" --ticks 3 --keys '36{Enter}n' --png-scale 4:3 --snapshot-at end --snapshots "$work/png43-end"
+check "--png-scale 4:3 --snapshot-at end: the end's files" test \
+  "$(cd "$work/png43-end" && echo *)" = "end-4x3.png end.attr end.json end.png end.txt"
+check "--png-scale 4:3 --snapshot-at end: end-4x3.png as in a full run" cmp -s "$work/png43/end-4x3.png" "$work/png43-end/end-4x3.png"
+"$headless" --ticks 3 --keys '36{Enter}n' --png-scale 4:3 --png-scale exact --snapshots "$work/exact"
+check "--png-scale exact (the last one given) writes the files without it" diff -r "$work/arg" "$work/exact"
+
 # A rerun into the same folder clears the earlier run's snapshots, and only them.
 mkdir -p "$work/again/005.png"
 for f in 999.txt 1234.attr end.json 001.png keep.txt 001.png.bak end abc.png 01.txt end.gif .001.png \
   0000.attr 0042.png 000.txt 12.txt 2023.csv notes.json .434.attr.12941-1736.tmp .probe.77-0.tmp \
-  .end.png.1-2.tmp .keep.txt.1-2.tmp .001.png.tmp .0042.png.1-2.tmp; do
+  .end.png.1-2.tmp .keep.txt.1-2.tmp .001.png.tmp .0042.png.1-2.tmp 001-4x3.png end-4x3.png \
+  .end-4x3.png.1-2.tmp 0042-4x3.png 001-4x3.txt end-4x3.gif; do
   echo old >"$work/again/$f"
 done
 cp -r "$work/arg/." "$work/again/"
@@ -212,7 +276,7 @@ cp -r "$work/arg/." "$work/again/"
 check "rerun exits 0" test $? -eq 0
 "$headless" --ticks 0 --keys '' --snapshots "$work/fresh"
 check "rerun leaves the new run's snapshots and the other files only" test \
-  "$(cd "$work/again" && LC_ALL=C ls -A | tr '\n' ' ')" = ".001.png .001.png.tmp .0042.png.1-2.tmp .keep.txt.1-2.tmp 000.txt 0000.attr 001.attr 001.json 001.png 001.png.bak 001.txt 0042.png 005.png 01.txt 12.txt 2023.csv abc.png end end.attr end.gif end.json end.png end.txt keep.txt notes.json "
+  "$(cd "$work/again" && LC_ALL=C ls -A | tr '\n' ' ')" = ".001.png .001.png.tmp .0042.png.1-2.tmp .keep.txt.1-2.tmp 000.txt 0000.attr 001-4x3.txt 001.attr 001.json 001.png 001.png.bak 001.txt 0042-4x3.png 0042.png 005.png 01.txt 12.txt 2023.csv abc.png end end-4x3.gif end.attr end.gif end.json end.png end.txt keep.txt notes.json "
 for f in 001.attr 001.json 001.png 001.txt end.attr end.json end.png end.txt; do
   check "rerun: $f is the new run's" cmp -s "$work/fresh/$f" "$work/again/$f"
 done

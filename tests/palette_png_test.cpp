@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -198,5 +199,137 @@ TEST(PalettePng, RefusesWhatAPalettePngCannotHoldAndSaysWhy) {
     auto png = encodePalettePng(c.image, c.palette, {1, 1});
     EXPECT_FALSE(png);
     EXPECT_EQ(png.error(), c.reason);
+  }
+}
+
+// The picture shared at 4:3: every display size fills 1600 by 1200, each
+// source pixel one rectangle of its own colour, the blocks in the source's
+// order and of the two sizes nearest the scale (5 by 6 exactly at 320 by
+// 200). Every source pixel has a colour of its own, so a block shows where
+// it came from.
+TEST(PalettePng, TheSharedPictureMakesEachPixelABlockAt4By3) {
+  const struct {
+    int width;
+    int height;
+    std::vector<int> firstWidths;
+    std::vector<int> firstHeights;
+    std::vector<int> blockWidths;  // the sizes any block may have
+    std::vector<int> blockHeights;
+  } sizes[] = {
+      {320, 200, {5, 5, 5, 5}, {6, 6, 6, 6}, {5}, {6}},
+      {640, 200, {3, 2, 3, 2}, {6, 6, 6, 6}, {2, 3}, {6}},
+      {720, 350, {3, 2, 2, 2, 3}, {4, 3, 4, 3}, {2, 3}, {3, 4}},
+  };
+  auto colourAt = [](int x, int y) {
+    return Rgb{static_cast<uint8_t>(x & 255), static_cast<uint8_t>((x >> 8) | ((y >> 8) << 4)),
+               static_cast<uint8_t>(y & 255)};
+  };
+  // The runs of equal source indices along one edge: their lengths, or
+  // nothing if an index is skipped or goes back.
+  auto runsOf = [](const std::vector<int>& sources, int count) {
+    std::vector<int> runs;
+    int expected = 0;
+    for (int source : sources) {
+      if (source == expected - 1) {
+        ++runs.back();
+      } else if (source == expected) {
+        runs.push_back(1);
+        ++expected;
+      } else {
+        return std::vector<int>{};
+      }
+    }
+    return expected == count ? runs : std::vector<int>{};
+  };
+  auto only = [](const std::vector<int>& runs, const std::vector<int>& allowed) {
+    return std::all_of(runs.begin(), runs.end(), [&](int run) {
+      return std::find(allowed.begin(), allowed.end(), run) != allowed.end();
+    });
+  };
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+    RgbImage image{size.width, size.height, {}};
+    for (int y = 0; y < size.height; ++y)
+      for (int x = 0; x < size.width; ++x) image.pixels.push_back(colourAt(x, y));
+    const RgbImage scaled = scaledTo4By3(image);
+    ASSERT_EQ(scaled.width, 1600);
+    ASSERT_EQ(scaled.height, 1200);
+    ASSERT_EQ(scaled.pixels.size(), 1600U * 1200U);
+    // Which source column and row each column and row of the top-left
+    // pixels came from.
+    std::vector<int> columns(1600);
+    std::vector<int> rows(1200);
+    for (int x = 0; x < 1600; ++x)
+      columns[static_cast<size_t>(x)] = scaled.at(x, 0).red | ((scaled.at(x, 0).green & 15) << 8);
+    for (int y = 0; y < 1200; ++y)
+      rows[static_cast<size_t>(y)] = scaled.at(0, y).blue | ((scaled.at(0, y).green >> 4) << 8);
+    const std::vector<int> widths = runsOf(columns, size.width);
+    const std::vector<int> heights = runsOf(rows, size.height);
+    ASSERT_EQ(widths.size(), static_cast<size_t>(size.width)) << "every column once, in order";
+    ASSERT_EQ(heights.size(), static_cast<size_t>(size.height)) << "every row once, in order";
+    EXPECT_EQ(std::vector<int>(widths.begin(), widths.begin() + static_cast<long>(size.firstWidths.size())),
+              size.firstWidths);
+    EXPECT_EQ(
+        std::vector<int>(heights.begin(), heights.begin() + static_cast<long>(size.firstHeights.size())),
+        size.firstHeights);
+    EXPECT_TRUE(only(widths, size.blockWidths));
+    EXPECT_TRUE(only(heights, size.blockHeights));
+    // Every pixel, not only the edges: the rectangle of its column and row.
+    int wrong = 0;
+    for (int y = 0; y < 1200; ++y)
+      for (int x = 0; x < 1600; ++x)
+        if (!(scaled.at(x, y) == colourAt(columns[static_cast<size_t>(x)], rows[static_cast<size_t>(y)])))
+          ++wrong;
+    EXPECT_EQ(wrong, 0) << "pixels outside their block";
+  }
+}
+
+// The shared file of real screens in each display size: libpng reads it as
+// 1600 by 1200, in the exact file's palette and depth, with square pixels;
+// at 320 by 200 each of the exact picture's pixels is a whole 5 by 6 block.
+TEST(PalettePng, TheSharedScreenPngIsTheSnapshotAt4By3) {
+  const struct {
+    const char* name;
+    const char* keys;
+    int mode;
+    AdapterKind adapter;
+    int width;  // of the exact picture
+  } screens[] = {
+      {"title, 40 columns", "", 3, AdapterKind::vga, 320},
+      {"chart, 320 by 200", "150{Enter}", 3, AdapterKind::vga, 320},
+      {"closing, 80 columns", "4{Enter}n", 3, AdapterKind::vga, 640},
+      {"mode 6 at start-up", "4{Enter}n", 6, AdapterKind::vga, 640},
+      {"mda", "4{Enter}n", 7, AdapterKind::mda, 640},
+  };
+  for (const auto& screen : screens) {
+    SCOPED_TRACE(screen.name);
+    HeadlessOptions options = testOptions();
+    options.mode = screen.mode;
+    options.adapter = screen.adapter;
+    auto result = runStudyWith(screen.keys, options);
+    const DisplayPicture& picture = result.end();
+    const RgbImage exact = renderPicture(picture, true);
+    ASSERT_EQ(exact.width, screen.width);
+    ASSERT_EQ(exact.height, 200);
+    auto encoded = encodeScreenPng4By3(picture);
+    ASSERT_TRUE(encoded) << encoded.error();
+    RgbImage shared;
+    ASSERT_TRUE(decoded(*encoded, shared));
+    ASSERT_EQ(shared.width, 1600);
+    ASSERT_EQ(shared.height, 1200);
+    EXPECT_TRUE(shared.pixels == scaledTo4By3(exact).pixels);
+    if (exact.width == 320) {
+      int wrong = 0;
+      for (int y = 0; y < 1200; ++y)
+        for (int x = 0; x < 1600; ++x)
+          if (!(shared.at(x, y) == exact.at(x / 5, y / 6))) ++wrong;
+      EXPECT_EQ(wrong, 0) << "pixels outside their 5 by 6 block";
+    }
+    const Chunks chunks = chunksOf(*encoded);
+    const Chunks exactChunks = chunksOf(*encodeScreenPng(picture));
+    EXPECT_EQ(chunks.colourType, 3);
+    EXPECT_EQ(chunks.depth, exactChunks.depth);
+    EXPECT_EQ(chunks.palette, exactChunks.palette);
+    EXPECT_EQ(chunks.physical, physical(1, 1));
   }
 }

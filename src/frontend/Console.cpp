@@ -249,3 +249,5 @@ std::optional<std::chrono::microseconds> Console::nextBlinkEdge(std::chrono::mic
 }
 
 Result<std::string> Console::snapshotPng() const { return encodeScreenPng(shown_); }
+
+Result<std::string> Console::snapshotPng4By3() const { return encodeScreenPng4By3(shown_); }

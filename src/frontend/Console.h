@@ -170,6 +170,8 @@ class Console : private ProgramEvents {
   // The picture shown as a headless snapshot's PNG file keeps it (no cursor,
   // blinking characters visible), or why it cannot be encoded.
   [[nodiscard]] Result<std::string> snapshotPng() const;
+  // The same picture stretched to 4:3 (as --png-scale 4:3 writes it).
+  [[nodiscard]] Result<std::string> snapshotPng4By3() const;
 
  private:
   void throwsEnded() override;

@@ -246,3 +246,21 @@ Result<std::string> encodeScreenPng(const DisplayPicture& picture) {
   const RgbImage image = renderPicture(picture, true);
   return encodePalettePng(image, displayColours(picture), shapeAt4By3(image.width, image.height));
 }
+
+RgbImage scaledTo4By3(const RgbImage& image) {
+  if (image.width <= 0 || image.height <= 0) return RgbImage{};
+  RgbImage scaled;
+  scaled.width = sharedWidth;
+  scaled.height = sharedHeight;
+  scaled.pixels.reserve(static_cast<size_t>(sharedWidth) * static_cast<size_t>(sharedHeight));
+  for (int y = 0; y < sharedHeight; ++y) {
+    const int sourceY = y * image.height / sharedHeight;
+    for (int x = 0; x < sharedWidth; ++x)
+      scaled.pixels.push_back(image.at(x * image.width / sharedWidth, sourceY));
+  }
+  return scaled;
+}
+
+Result<std::string> encodeScreenPng4By3(const DisplayPicture& picture) {
+  return encodePalettePng(scaledTo4By3(renderPicture(picture, true)), displayColours(picture), {1, 1});
+}

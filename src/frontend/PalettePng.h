@@ -33,3 +33,17 @@ PixelShape shapeAt4By3(int width, int height);
 // The snapshot of a screen as every front end saves it: the display at its
 // own resolution, blinking characters shown and no cursor.
 Result<std::string> encodeScreenPng(const DisplayPicture& picture);
+
+// The size of the picture shared at 4:3, which viewers that ignore pHYs
+// show at its shape too: 320 by 200 in whole blocks of 5 by 6.
+inline constexpr int sharedWidth = 1600;
+inline constexpr int sharedHeight = 1200;
+
+// The picture stretched to sharedWidth by sharedHeight by nearest
+// neighbour: each pixel takes the colour of the source pixel under its
+// top-left corner, so no colour is made that the display lacks.
+RgbImage scaledTo4By3(const RgbImage& image);
+
+// The screen's snapshot stretched to 4:3 (scaledTo4By3), a palette PNG of
+// the same colours with square pixels.
+Result<std::string> encodeScreenPng4By3(const DisplayPicture& picture);

@@ -65,6 +65,17 @@ Result<void> readSnapshotAt(const std::string& value, HeadlessOptions& options) 
   }
   return {};
 }
+
+Result<void> readPngScale(const std::string& value, HeadlessOptions& options) {
+  if (value == "exact") {
+    options.png4By3 = false;
+  } else if (value == "4:3") {
+    options.png4By3 = true;
+  } else {
+    return Failure{"--png-scale takes exact or 4:3, not '" + shownValue(value) + "'"};
+  }
+  return {};
+}
 }  // namespace
 
 Result<HeadlessOptions> parseHeadlessOptions(int argc, const char* const* argv) {
@@ -93,6 +104,7 @@ Result<HeadlessOptions> parseHeadlessOptions(int argc, const char* const* argv) 
   rows.push_back({"--dos", with(readDos)});
   rows.push_back({"--memory", with(readMemory)});
   rows.push_back({"--snapshot-at", with(readSnapshotAt)});
+  rows.push_back({"--png-scale", with(readPngScale)});
   rows.push_back({"--snapshots", [&options](const std::string& value) -> Result<void> {
                     if (value.empty()) return Failure{"--snapshots needs a directory"};
                     options.snapshots = value;
@@ -137,6 +149,9 @@ clock if asked, and the screen saved as files.
                        first
   --snapshot-at WHEN   waits (default): at each key wait and the end; end: the
                        end only
+  --png-scale SCALE    exact (default): NAME.png alone; 4:3: NAME-4x3.png as
+                       well, the picture stretched to 1600 by 1200 by nearest
+                       neighbour, for viewers that ignore the pixels' shape
   --counts FILE        write each study's counts, expected counts and
                        chi-square to FILE as CSV (- for standard output) when
                        its throws end

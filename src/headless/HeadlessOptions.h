@@ -22,6 +22,8 @@ struct HeadlessOptions : MachineOptions {
   bool keysGiven = false;
   std::optional<std::string> snapshots;
   SnapshotAt snapshotAt = SnapshotAt::waits;
+  // --png-scale 4:3: each snapshot's NAME-4x3.png besides NAME.png.
+  bool png4By3 = false;
   // --counts: the CSV of each study's numbers ("-": standard output).
   std::optional<std::string> counts;
   // --convergence: the CSV of each study's way to its end.

@@ -31,7 +31,9 @@ void HeadlessRun::snapshot(const std::string& name, bool over) {
   std::optional<StudyReport> study;
   if (auto numbers = console_.numbers())
     study = over || numbers->complete ? finishedReportOf(*numbers) : reportOf(*numbers);
-  if (auto written = writeSnapshot(console_.livePicture(), study, *options_.snapshots, name); !written) {
+  if (auto written =
+          writeSnapshot(console_.livePicture(), study, *options_.snapshots, name, options_.png4By3);
+      !written) {
     // A disk that took no file would take none of the rest: end the run as
     // a closed window does, with no further snapshot, as a failed counts
     // write does.

@@ -46,12 +46,17 @@ std::string snapshotAttributes(const DisplayPicture& picture) {
 }
 
 Result<void> writeSnapshot(const DisplayPicture& picture, const std::optional<StudyReport>& study,
-                           const std::string& dir, const std::string& name) {
+                           const std::string& dir, const std::string& name, bool at4By3) {
   std::string base = dir + "/" + name;
   auto png = encodeScreenPng(picture);
   if (!png) return Failure{"cannot make the PNG picture for " + base + ".png: " + png.error()};
   std::vector<FileContents> files{{base + ".png", std::move(*png)},
                                   {base + ".json", snapshotJson(picture, study)}};
+  if (at4By3) {
+    auto shared = encodeScreenPng4By3(picture);
+    if (!shared) return Failure{"cannot make the PNG picture for " + base + "-4x3.png: " + shared.error()};
+    files.push_back({base + "-4x3.png", std::move(*shared)});
+  }
   if (picture.textMode()) {
     files.push_back({base + ".txt", snapshotText(picture)});
     files.push_back({base + ".attr", snapshotAttributes(picture)});

@@ -16,10 +16,15 @@ bool isSnapshotName(std::string_view name) {
   if (dot == std::string_view::npos) return false;
   std::string_view stem = name.substr(0, dot);
   std::string_view extension = name.substr(dot + 1);
+  // --png-scale 4:3's picture: NAME-4x3.png.
+  constexpr std::string_view shared = "-4x3";
+  const bool at4By3 = stem.ends_with(shared);
+  if (at4By3) stem.remove_suffix(shared.size());
   // The wait numbers as printed: 001 to 999, then 1000 and on.
   bool digits = !stem.empty() && stem.find_first_not_of("0123456789") == std::string_view::npos;
   bool numbered = digits && ((stem.size() == 3 && stem != "000") || (stem.size() > 3 && stem[0] != '0'));
   if (!numbered && stem != "end") return false;
+  if (at4By3) return extension == "png";
   return extension == "png" || extension == "json" || extension == "txt" || extension == "attr";
 }
 

@@ -6,7 +6,7 @@
 
 // Whether a file name is one a run writes as a snapshot: the wait number as
 // printed (001 to 999, then 1000 and on, never another leading zero) or
-// end, with .png, .json, .txt or .attr.
+// end, with .png, .json, .txt or .attr, or with -4x3.png.
 bool isSnapshotName(std::string_view name);
 // Whether a file name is one of the runner's temporary files:
 // .NAME.PID-N.tmp, NAME a snapshot file's name or "probe".

@@ -27,6 +27,9 @@ EM_JS(void, page_show_text, (int textMode, const char* text), {
 EM_JS(void, page_save_png, (const char* bytes, int size), {
   dicestudyPage.savePng(HEAPU8.slice(bytes, bytes + size));
 });
+EM_JS(void, page_save_png_4by3, (const char* bytes, int size), {
+  dicestudyPage.savePng(HEAPU8.slice(bytes, bytes + size), 'dicestudy-4x3.png');
+});
 EM_JS(void, page_show_numbers, (const char* json), { dicestudyPage.showNumbers(UTF8ToString(json)); });
 EM_JS(void, page_save_csv, (const char* text), { dicestudyPage.saveCsv(UTF8ToString(text)); });
 EM_JS(void, page_save_convergence_csv, (const char* text), {
@@ -106,6 +109,10 @@ void showCursor(const std::optional<Cursor>& cursor) {
 
 void showText(bool textMode, const std::string& text) { page_show_text(textMode ? 1 : 0, text.c_str()); }
 void savePng(const std::string& bytes) { page_save_png(bytes.data(), static_cast<int>(bytes.size())); }
+
+void savePng4By3(const std::string& bytes) {
+  page_save_png_4by3(bytes.data(), static_cast<int>(bytes.size()));
+}
 void showNumbers(const std::string& json) { page_show_numbers(json.c_str()); }
 void saveCsv(const std::string& text) { page_save_csv(text.c_str()); }
 void saveConvergenceCsv(const std::string& text) { page_save_convergence_csv(text.c_str()); }

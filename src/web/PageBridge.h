@@ -19,7 +19,8 @@ enum class EventKind {
   savePng = 5,
   restart = 6,
   saveCsv = 7,
-  saveConvergenceCsv = 8
+  saveConvergenceCsv = 8,
+  savePng4By3 = 9
 };
 
 struct Event {
@@ -48,6 +49,8 @@ void showCursor(const std::optional<Cursor>& cursor);
 void showText(bool textMode, const std::string& text);
 // Offers the bytes of a PNG file to save.
 void savePng(const std::string& bytes);
+// The same for the picture stretched to 4:3, as dicestudy-4x3.png.
+void savePng4By3(const std::string& bytes);
 // The numbers panel's study as JSON ("null": none yet), and the CSV of the
 // run's studies offered as a file to save.
 void showNumbers(const std::string& json);

@@ -233,6 +233,9 @@ void WebSession::takeEvents() {
       case page::EventKind::savePng:
         if (auto png = console_.snapshotPng()) page::savePng(*png);
         break;
+      case page::EventKind::savePng4By3:
+        if (auto png = console_.snapshotPng4By3()) page::savePng4By3(*png);
+        break;
       case page::EventKind::saveCsv:
         page::saveCsv(csv_.text());
         break;

@@ -9,7 +9,7 @@ window.dicestudyPage = (() => {
   const events = [];
   const stats = { longestRunMs: 0, beeps: 0, beepsPlayed: 0, frames: 0, lastPngUrl: null };
   const states = ['running', 'waiting', 'ended'];
-  const kinds = { key: 1, breakKey: 2, slower: 3, faster: 4, savePng: 5, restart: 6, saveCsv: 7, saveConvergenceCsv: 8 };
+  const kinds = { key: 1, breakKey: 2, slower: 3, faster: 4, savePng: 5, restart: 6, saveCsv: 7, saveConvergenceCsv: 8, savePng4By3: 9 };
   let image = null;
   // Set at each animation frame while the program runs and asks for them:
   // it draws once for each. A waiting program asks for none.
@@ -117,6 +117,7 @@ window.dicestudyPage = (() => {
   button('slower', kinds.slower);
   button('faster', kinds.faster);
   button('png', kinds.savePng);
+  button('png43', kinds.savePng4By3);
   document.getElementById('fullscreen').addEventListener('click', () => {
     if (document.fullscreenElement) document.exitFullscreen();
     else document.documentElement.requestFullscreen().catch(() => {});
@@ -234,12 +235,12 @@ window.dicestudyPage = (() => {
       if (document.body.dataset.blink !== blink) document.body.dataset.blink = blink;
     },
     // The file the program made: the same bytes as the headless snapshot.
-    savePng(bytes) {
+    savePng(bytes, name = 'dicestudy.png') {
       if (stats.lastPngUrl) URL.revokeObjectURL(stats.lastPngUrl);
       stats.lastPngUrl = URL.createObjectURL(new Blob([bytes], { type: 'image/png' }));
       const link = document.createElement('a');
       link.href = stats.lastPngUrl;
-      link.download = 'dicestudy.png';
+      link.download = name;
       link.click();
     },
     // The speaker's beeps, one after another as the PC played them.

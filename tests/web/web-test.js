@@ -777,6 +777,24 @@ async function main() {
       assert.equal(saved.colourType, 3, 'a palette PNG');
       assert.deepEqual(saved.physical, { x: 6, y: 5, unit: 0 }, 'pHYs: pixels 5 wide to 6 high');
       results.push(`PNG button: dicestudy.png ${saved.width}x${saved.height}, a palette PNG of ${saved.depth} bits a pixel with pHYs 6:5, byte for byte the headless snapshot 004.png`);
+      // Save PNG (4:3): the picture in whole 5 by 6 blocks, the file the
+      // headless runner writes with --png-scale 4:3.
+      await page.click('#png43');
+      const sharedFile = path.join(downloads, 'dicestudy-4x3.png');
+      assert.ok(await downloaded(sharedFile), 'the 4:3 PNG file was saved');
+      const shared = decodePng(sharedFile);
+      assert.equal(`${shared.width}x${shared.height}`, '1600x1200', 'the 4:3 picture\'s size');
+      const blocks = { width: 1600, height: 1200, rgb: Buffer.alloc(1600 * 1200 * 3) };
+      for (let y = 0; y < 1200; y++)
+        for (let x = 0; x < 1600; x++)
+          snapshot.rgb.copy(blocks.rgb, (y * 1600 + x) * 3, ((y / 6 | 0) * 320 + (x / 5 | 0)) * 3, ((y / 6 | 0) * 320 + (x / 5 | 0)) * 3 + 3);
+      assert.equal(difference(shared, blocks).count, 0, 'the 4:3 PNG is the snapshot in blocks of 5 by 6');
+      const reference = headlessRun('png43', ['--ticks', '0', '--png-scale', '4:3'], ['3', '6', 'Enter', 'n']);
+      assert.ok(fs.readFileSync(sharedFile).equals(fs.readFileSync(path.join(reference.dir, '004-4x3.png'))),
+        'the 4:3 PNG has the bytes of the headless 004-4x3.png');
+      assert.equal(shared.colourType, 3, 'the 4:3 PNG is a palette PNG');
+      assert.equal(shared.depth, saved.depth, 'the 4:3 PNG keeps the depth');
+      results.push(`PNG (4:3) button: dicestudy-4x3.png ${shared.width}x${shared.height}, each pixel of 004.png a 5x6 block, byte for byte the headless --png-scale 4:3 snapshot 004-4x3.png`);
       await page.close();
     });
 
