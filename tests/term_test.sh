@@ -72,6 +72,8 @@ stray|2|^$|^dicestudy-term: unexpected argument 'stray' \\(see --help\\)$
 --ticks 1573040|2|^$|^dicestudy-term: --ticks takes
 --adapter mda --mode 3|2|^$|^dicestudy-term: --mode
 --bogus|2|^$|^dicestudy-term: unknown option '--bogus'
+--|1|^$|^dicestudy-term: standard input and output must be a terminal
+-- --ticks|2|^$|^dicestudy-term: unexpected argument '--ticks' \\(see --help\\)$
 CASES
 # --help and --version to a standard output that cannot take them.
 for flag in --help --version; do

@@ -4,6 +4,7 @@
 
 #include "Version.h"
 #include "frontend/MachineOptions.h"
+#include "frontend/Printable.h"
 
 namespace {
 bool knownOption(const std::string& name) {
@@ -31,10 +32,17 @@ Result<TermOptions> parseTermOptions(int argc, const char* const* argv) {
   MachineOptions& machine = options.machine;
   std::optional<ArithmeticChoice> arithmetic;
   MachineOptionReader reader(machine, arithmetic, true);
+  bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     std::string argument = argv[i];
-    if (argument.size() < 2 || argument[0] != '-') {
-      return Failure{"unexpected argument '" + argument + "' (see --help)"};
+    // "--" ends the options, as the headless runner takes it; the terminal
+    // takes no other arguments, so anything after it is unexpected.
+    if (argument == "--" && !optionsEnded) {
+      optionsEnded = true;
+      continue;
+    }
+    if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
+      return Failure{"unexpected argument '" + shownValue(argument) + "' (see --help)"};
     }
     // --name=value or --name value, as the headless runner takes them.
     OptionWord word = splitOption(argument);
@@ -50,7 +58,7 @@ Result<TermOptions> parseTermOptions(int argc, const char* const* argv) {
       return options;
     }
     if (!knownOption(option)) {
-      return Failure{"unknown option '" + option + "' (see --help)"};
+      return Failure{"unknown option '" + shownValue(option) + "' (see --help)"};
     }
     auto taken = takeOptionValue(word, argc, argv, i);
     if (!taken) return Failure{taken.error()};
@@ -61,7 +69,7 @@ Result<TermOptions> parseTermOptions(int argc, const char* const* argv) {
     if (auto graphics = parseGraphics(value)) {
       options.graphics = *graphics;
     } else {
-      return Failure{"--graphics takes auto, sixel, kitty, symbols or text, not '" + value + "'"};
+      return Failure{"--graphics takes auto, sixel, kitty, symbols or text, not '" + shownValue(value) + "'"};
     }
   }
   if (auto settled = reader.finish("--mode"); !settled) return Failure{settled.error()};
