@@ -233,18 +233,22 @@ DisplayPicture textPicture(int mode) {
 }
 
 TEST(TermCells, TextScreensAsCells) {
-  // Forty columns: each character, then a blank column in its colours.
+  // Forty columns: one cell a character, as a terminal's copy of its text
+  // reads it.
   DisplayPicture forty = textPicture(1);
   forty.memory[0] = 0xb0;  // ░
   forty.memory[1] = 0x1e;
+  forty.memory[2] = 'x';
+  forty.memory[3] = 0x1e;
   forty.memory[2 * 39] = 0x82;      // é, the row's last cell
   forty.memory[2 * 39 + 1] = 0x9a;  // blinking
   CellGrid cells = textCells(forty, true);
-  ASSERT_EQ(cells.columns, 80);
+  ASSERT_EQ(cells.columns, 40);
+  ASSERT_EQ(cells.rows, 25);
   EXPECT_EQ(cells.at(0, 0), (Cell{U'░', 14, 1}));
-  EXPECT_EQ(cells.at(1, 0), (Cell{U' ', 14, 1}));
-  EXPECT_EQ(cells.at(78, 0), (Cell{U'é', 10, 1}));
-  EXPECT_EQ(textCells(forty, false).at(78, 0), (Cell{U' ', 10, 1})) << "hidden in the blink's off phase";
+  EXPECT_EQ(cells.at(1, 0), (Cell{U'x', 14, 1}));
+  EXPECT_EQ(cells.at(39, 0), (Cell{U'é', 10, 1}));
+  EXPECT_EQ(textCells(forty, false).at(39, 0), (Cell{U' ', 10, 1})) << "hidden in the blink's off phase";
   // Monochrome: reverse and bright as the monitor shows them; underline
   // (attribute 01h) is drawn as normal text.
   DisplayPicture mono = textPicture(7);
