@@ -628,8 +628,10 @@ fi
 # screen, the bands, the bytes and the pace of the pictures.
 "$headless" --ticks 0 --keys '36{Enter}s500{Enter}' --snapshots "$work/second" >/dev/null 2>&1
 last=$(find "$work/second" -name '[0-9]*.png' | sort | tail -1)
-for kind in sixel kitty; do
-  if result=$(timeout 120 python3 "$here/term/faketerm.py" "$kind" "$last" "$term" --ticks 0); then
+# Answers that come after the program's wait (a slow link) count as well.
+for case in sixel:0 kitty:0 kitty:1.5; do
+  kind=${case%:*}
+  if result=$(FAKETERM_DELAY=${case#*:} timeout 120 python3 "$here/term/faketerm.py" "$kind" "$last" "$term" --ticks 0); then
     pass "$result"
   else
     fail "${result:-$kind: the fake terminal failed}"

@@ -106,30 +106,55 @@ void TermApp::probe() {
   TerminalSize size = terminal_.size();
   capabilities_.cellWidth = size.cellWidth;
   capabilities_.cellHeight = size.cellHeight;
-  bool automatic = options_.graphics == GraphicsChoice::automatic;
-  bool wantQuery =
-      automatic || options_.graphics == GraphicsChoice::sixel || options_.graphics == GraphicsChoice::kitty;
-  if (wantQuery && ask(cellAndDeviceQueries) && automatic && mayAskKitty(kind_, capabilities_.deviceClass))
+  bool wantQuery = options_.graphics == GraphicsChoice::automatic ||
+                   options_.graphics == GraphicsChoice::sixel || options_.graphics == GraphicsChoice::kitty;
+  if (wantQuery && ask(cellAndDeviceQueries) && mayAskKittyNow()) {
+    kittyAsked_ = true;
     ask(kittyQuery);
-  switch (options_.graphics) {
-    case GraphicsChoice::automatic:
-      graphics_ = capabilities_.kitty   ? GraphicsChoice::kitty
-                  : capabilities_.sixel ? GraphicsChoice::sixel
-                                        : GraphicsChoice::text;
-      break;
-    case GraphicsChoice::kitty:
-      // Behind tmux or screen every kitty string would become a title.
-      graphics_ = kind_.multiplexer ? GraphicsChoice::text : GraphicsChoice::kitty;
-      break;
-    default:
-      graphics_ = options_.graphics;
-      break;
   }
-  if (graphics_ == GraphicsChoice::kitty) capabilities_.colours = ColourDepth::direct;
-  view_.emplace(ViewSettings{graphics_, capabilities_, kind_.doubleWidthLines});
+  settle();
   // A terminal too small for any screen holds the program from the start.
   tooSmall_ = size.columns < fewestColumns || size.rows < fewestRows;
   hold(tooSmall_);
+}
+
+bool TermApp::mayAskKittyNow() const {
+  return !kittyAsked_ && options_.graphics == GraphicsChoice::automatic &&
+         mayAskKitty(kind_, capabilities_.deviceClass);
+}
+
+// A reply that came after the wait (a slow link, a busy machine) still
+// counts: the kitty query goes out if it now may, and the chart is drawn
+// the better way once the terminal has said it can.
+void TermApp::takeReply(const std::string& reply) {
+  if (readReply(reply, capabilities_) && mayAskKittyNow()) {
+    kittyAsked_ = true;
+    terminal_.write(kittyQuery);
+  }
+  settle();
+}
+
+// How the chart is drawn, from the option and the answers so far; the view
+// is made again when that changes.
+void TermApp::settle() {
+  GraphicsChoice graphics = options_.graphics;
+  if (graphics == GraphicsChoice::automatic)
+    graphics = capabilities_.kitty   ? GraphicsChoice::kitty
+               : capabilities_.sixel ? GraphicsChoice::sixel
+                                     : GraphicsChoice::text;
+  // Behind tmux or screen every kitty string would become a title.
+  if (graphics == GraphicsChoice::kitty && kind_.multiplexer) graphics = GraphicsChoice::text;
+  if (graphics == GraphicsChoice::kitty) capabilities_.colours = ColourDepth::direct;
+  ViewSettings settings{graphics, capabilities_, kind_.doubleWidthLines};
+  if (view_ && graphics == graphics_ && settings.capabilities.cellWidth == settled_.capabilities.cellWidth &&
+      settings.capabilities.cellHeight == settled_.capabilities.cellHeight &&
+      settings.capabilities.colours == settled_.capabilities.colours)
+    return;
+  graphics_ = graphics;
+  settled_ = settings;
+  view_.emplace(settings);
+  resized_ = true;
+  dirty_ = true;
 }
 
 int TermApp::run() {
@@ -233,6 +258,7 @@ void TermApp::handleInput(const std::vector<TermInput>& inputs) {
         console_.requestClose();
         return;
       case TermInput::Kind::reply:
+        takeReply(input.name);
         break;
       default:
         press(input);

@@ -50,6 +50,9 @@ class TermApp : public Host {
   using Clock = std::chrono::steady_clock;
   bool ask(std::string_view queries);
   void probe();
+  [[nodiscard]] bool mayAskKittyNow() const;
+  void takeReply(const std::string& reply);
+  void settle();
   void handleInput(const std::vector<TermInput>& inputs);
   void press(const TermInput& input);
   void handleSignal(int number);
@@ -72,6 +75,8 @@ class TermApp : public Host {
   GraphicsChoice graphics_ = GraphicsChoice::symbols;
   KeyDecoder decoder_;
   std::optional<TermView> view_;  // made once the terminal has been asked
+  ViewSettings settled_;          // what view_ was made with
+  bool kittyAsked_ = false;
   std::vector<TermInput> early_;  // keys typed while the terminal was asked
 
   std::thread program_;
