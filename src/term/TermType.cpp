@@ -109,7 +109,9 @@ Result<void> checkCursorAddressing(const EnvironmentLookup& environment) {
   for (const auto& folder : terminfoFolders(environment)) {
     // Entries are filed under their first letter, or its code in hex.
     for (const std::string& letter : {std::string(1, name[0]), std::string(hex)}) {
-      auto entry = readSmallFile(folder + "/" + letter + "/" + name);
+      std::string path = folder;
+      path.append("/").append(letter).append("/").append(name);
+      auto entry = readSmallFile(path);
       if (!entry) continue;
       auto addressable = hasCursorAddress(*entry);
       if (!addressable) continue;
