@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
 # The terminal front end in tmux panes: its text screens against the
-# headless runner's cells (24-bit and 16 colours), a study of 36 throws to
-# its end, the chart's bars in block characters, the CPU use at each
-# prompt, and the terminal given back as it was after every way out (the
-# end, Break, Ctrl+\, an error report, SIGINT, SIGTERM, SIGHUP, a crash, a
-# terminal that can no longer be written). Also, not in a terminal: one line.
+# headless runner's cells (24-bit and 16 colours) and as words in tmux's
+# copy, a study of 36 throws to its end, the chart's bars in cells, the CPU
+# use at each prompt, and the terminal given back as it was, its title
+# too, after every way out (the end, Break, Ctrl+\, an error report, SIGINT,
+# SIGTERM, SIGHUP, a crash, a terminal that can no longer be written);
+# 80 by 24 and 80 by 20; a window too small, which holds the program; long
+# sequences and mouse reports; TERM=dumb; the queries plain terminals are
+# sent; GNU screen; sixel and kitty pictures in fake terminals; xterm with
+# sixel, and in DejaVu Sans Mono at 80 by 24. Also, not in a terminal: one
+# line.
 # Usage: term_test.sh path/to/dicestudy-term path/to/dicestudy-headless
 set -u
 term=$(readlink -f "$1")
