@@ -491,15 +491,36 @@ if wait_for "$pane" 'Quanti lanci\?' 10; then
   else
     fail "the slowed study's counter never showed"
   fi
+  # Held again, Ctrl+\ still leaves.
+  tmux_ resize-window -t "$pane" -x 30 -y 10
+  wait_for "$pane" 'too small' 5 || fail "30 by 10 once more: no notice"
   tmux_ send-keys -t "$pane" -H 1c
   wait_status small 10
   if [ "$status" = 0 ] && restored small "$pane"; then
-    pass "after the window too small: Ctrl+\\ status 0, the terminal as it was"
+    pass "while the program is held: Ctrl+\\ status 0, the terminal as it was"
   else
-    fail "after the window too small: status $status, or the terminal not as it was"
+    fail "while the program is held: status $status after Ctrl+\\, or the terminal not as it was"
   fi
 else
   fail "too small: the title screen never appeared"
+fi
+# A signal ends a held study as any other.
+start heldterm "$term" --ticks 0
+if wait_for "$pane" 'Quanti lanci\?' 10; then
+  tmux_ send-keys -t "$pane" C-F11
+  tmux_ send-keys -t "$pane" 1 e 9 Enter
+  wait_for "$pane" '^ +[0-9]+ *$' 10 || fail "held, then SIGTERM: the study's counter never showed"
+  tmux_ resize-window -t "$pane" -x 30 -y 10
+  wait_for "$pane" 'too small' 5 || fail "held, then SIGTERM: no notice"
+  kill -s TERM "$(program_pid "$pane")"
+  wait_status heldterm 10
+  if [ "$status" = 143 ] && restored heldterm "$pane"; then
+    pass "a study held by the notice, then SIGTERM: status 143, the terminal as it was"
+  else
+    fail "a study held by the notice, then SIGTERM: status $status, or the terminal not as it was"
+  fi
+else
+  fail "held, then SIGTERM: the title screen never appeared"
 fi
 
 # --- Sequences are no keys however long: a CSI of a thousand digits and an
