@@ -20,14 +20,14 @@ web_packages=(emscripten python3)
 bench_packages=(libbenchmark-dev hyperfine valgrind linux-perf)
 # The test command: lint, sanitizers and fuzzers, the unit tests (with
 # libpng, which the programs do not use: they write PNG files themselves), the
-# window under a virtual X server, the terminal in tmux and xterm, the
+# window under a virtual X server, the terminal in tmux, screen and xterm, the
 # package and its validators, the web page in chromium and firefox; git
 # lists the sources the format check reads (a tarball has no git of its own).
 test_packages=(
   clang clang-tidy clang-format libclang-rt-14-dev git
   libgtest-dev libpng-dev
   xvfb xdotool imagemagick x11-utils
-  tmux xterm chafa
+  tmux xterm chafa screen
   dpkg-dev file desktop-file-utils appstream man-db groff-base
   chromium firefox-esr
 )

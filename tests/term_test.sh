@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
 # The terminal front end in tmux panes: its text screens against the
-# headless runner's cells (24-bit and 16 colours), a study of 36 throws to
-# its end, the chart's bars in block characters, the CPU use at each
-# prompt, and the terminal given back as it was after every way out (the
-# end, Break, Ctrl+\, an error report, SIGINT, SIGTERM, SIGHUP, a crash, a
-# terminal that can no longer be written). Also, not in a terminal: one line.
+# headless runner's cells (24-bit and 16 colours) and as words in tmux's
+# copy, a study of 36 throws to its end, the chart's bars in cells, the CPU
+# use at each prompt, and the terminal given back as it was, its title
+# too, after every way out (the end, Break, Ctrl+\, an error report, SIGINT,
+# SIGTERM, SIGHUP, a crash, a terminal that can no longer be written);
+# 80 by 24 and 80 by 20; a window too small, which holds the program; long
+# sequences and mouse reports; TERM=dumb; the queries plain terminals are
+# sent; GNU screen; sixel and kitty pictures in fake terminals; xterm with
+# sixel, and in DejaVu Sans Mono at 80 by 24. Also, not in a terminal: one
+# line.
 # Usage: term_test.sh path/to/dicestudy-term path/to/dicestudy-headless
 set -u
 term=$(readlink -f "$1")
@@ -15,11 +20,11 @@ socket="dicestudy-term-test-$$"
 failures=0
 
 tmux_() { tmux -L "$socket" -f /dev/null "$@"; }
-xterm_pid=
+xterm_pids=()
 xvfb_pid=
 cleanup() {
   tmux_ kill-server 2>/dev/null
-  [ -n "$xterm_pid" ] && kill "$xterm_pid" 2>/dev/null
+  [ ${#xterm_pids[@]} -gt 0 ] && kill "${xterm_pids[@]}" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
 }
@@ -77,6 +82,8 @@ stray|2|^$|^dicestudy-term: unexpected argument 'stray' \\(see --help\\)$
 --ticks 0 -- --ticks 1|2|^$|^dicestudy-term: unexpected argument '--ticks' \\(see --help\\)$
 -- --help|2|^$|^dicestudy-term: unexpected argument '--help' \\(see --help\\)$
 --graphics sixel --version|0|^dicestudy-term \(dicestudy\) ${version//./\\.}$|^$
+--|1|^$|^dicestudy-term: standard input and output must be a terminal
+-- --ticks|2|^$|^dicestudy-term: unexpected argument '--ticks' \\(see --help\\)$
 CASES
 # Bytes of an argument that a terminal would act on are quoted escaped.
 while IFS='|' read -r label argument want_err; do
@@ -129,6 +136,7 @@ name=$1
 shift
 ulimit -c 0
 stty -g >"$WORK/$name.before"
+tty >"$WORK/$name.tty"
 "$@"
 status=$?
 stty -g >"$WORK/$name.after"
@@ -152,12 +160,12 @@ program_pid() {
   shell=$(tmux_ display -p -t "$1" '#{pane_pid}')
   pgrep -P "$shell" | head -1
 }
-# wait_for PANE REGEXP SECONDS: until the pane shows it (spaces left out,
-# as 40-column text has one after each character).
+# wait_for PANE REGEXP SECONDS: until the pane's text, as tmux copies it,
+# holds it.
 wait_for() {
   local i
   for i in $(seq $(($3 * 10))); do
-    tmux_ capture-pane -p -t "$1" | tr -d ' ' | grep -qE "$2" && return 0
+    tmux_ capture-pane -p -t "$1" | grep -qE "$2" && return 0
     sleep 0.1
   done
   return 1
@@ -176,11 +184,13 @@ wait_status() {
   return 1
 }
 # The pane's terminal as it was: the same stty settings, the normal screen,
-# the cursor shown.
+# the cursor shown, and the title every pane starts with (tmux takes a
+# string it does not know, as the kitty graphics query is, as a title).
+default_title=$(tmux_ display -p -t test '#{pane_title}')
 restored() {
   local name=$1 state
-  state=$(tmux_ display -p -t "$2" 'alternate #{alternate_on}, cursor #{cursor_flag}')
-  if cmp -s "$work/$name.before" "$work/$name.after" && [ "$state" = "alternate 0, cursor 1" ]; then
+  state=$(tmux_ display -p -t "$2" 'alternate #{alternate_on}, cursor #{cursor_flag}, title #{pane_title}')
+  if cmp -s "$work/$name.before" "$work/$name.after" && [ "$state" = "alternate 0, cursor 1, title $default_title" ]; then
     return 0
   fi
   echo "  stty before: $(cat "$work/$name.before" 2>/dev/null)"
@@ -221,7 +231,7 @@ idle_check() {
 # --- The study by keys, in 24-bit colour: the entry screens cell for
 # cell as the headless runner has them, the bars, the idle cost, 'n'.
 start study env COLORTERM=truecolor "$term" --ticks 0
-if wait_for "$pane" 'Quantilanci\?' 10; then
+if wait_for "$pane" 'Quanti lanci\?' 10; then
   pid=$(program_pid "$pane")
   sleep 0.3
   tmux_ capture-pane -p -e -N -t "$pane" >"$work/screen-001.txt"
@@ -234,27 +244,39 @@ if wait_for "$pane" 'Quantilanci\?' 10; then
   tmux_ capture-pane -p -e -N -t "$pane" >"$work/screen-003.txt"
   for shot in 001 002 003; do
     if result=$(python3 "$here/term/cells.py" screen "$work/screen-$shot.txt" "$work/reference/$shot.txt" \
-      "$work/reference/$shot.attr"); then
+      "$work/reference/$shot.attr" "$work/reference/$shot.json"); then
       pass "24-bit colour, screen $shot: $result"
     else
       fail "24-bit colour, screen $shot: $result"
     fi
   done
+  # 40 columns one terminal column a character: tmux's copy gives the words.
+  if tmux_ capture-pane -p -t "$pane" | grep -qx ' \{20\}Simulazione di N lanci di due dadi:' &&
+    tmux_ capture-pane -p -t "$pane" | grep -qx ' \{20\}studio delle uscite  (da 2 a 12)' &&
+    tmux_ capture-pane -p -t "$pane" | grep -qx ' \{20\}Quanti lanci? 36'; then
+    pass "the 40-column screen is words in tmux's copy of the pane"
+  else
+    fail "the 40-column screen is not words in tmux's copy of the pane:"
+    tmux_ capture-pane -p -t "$pane" | grep -v '^$'
+  fi
   tmux_ send-keys -t "$pane" Enter
   if wait_for "$pane" 'ancora' 10; then
     sleep 1
     tmux_ capture-pane -p -e -N -t "$pane" >"$work/chart.txt"
     if result=$(python3 "$here/term/cells.py" bars "$work/chart.txt" "$work/reference/004.png"); then
-      pass "symbols: $result"
+      pass "the chart in cells: $result"
     else
-      fail "symbols: $result"
+      fail "the chart in cells: $result"
       tmux_ capture-pane -p -t "$pane"
     fi
-    if tmux_ capture-pane -p -t "$pane" | grep -q 'D i s t r i b u z i o n e   d e l l e   f r e q u e n z e' &&
-      tmux_ capture-pane -p -t "$pane" | grep -qE '^ +3 6 *$'; then
-      pass "the chart's labels and counter are readable text"
+    if tmux_ capture-pane -p -t "$pane" | grep -q '^Distribuzione delle frequenze' &&
+      tmux_ capture-pane -p -t "$pane" | grep -q '^ancora (s/n)? *$' &&
+      tmux_ capture-pane -p -t "$pane" | grep -qE '^ +36 *$' &&
+      tmux_ capture-pane -p -t "$pane" | grep -qE '^ +2 +3 +4 +5 +6 +7 +8 +9 +10 +11 +12 *$'; then
+      pass "the chart's labels and counter are words in tmux's copy of the pane"
     else
-      fail "the chart's labels or counter are not text in the pane"
+      fail "the chart's labels or counter are not words in tmux's copy of the pane:"
+      tmux_ capture-pane -p -t "$pane" | grep -v '^$'
     fi
     idle_check "$pid" "at the again prompt"
   else
@@ -274,13 +296,13 @@ fi
 
 # --- In 16 colours the title screen is the same cells.
 start colours16 env -u COLORTERM TERM=xterm "$term" --ticks 0
-if wait_for "$pane" 'Quantilanci\?' 10; then
+if wait_for "$pane" 'Quanti lanci\?' 10; then
   sleep 0.3
   tmux_ capture-pane -p -e -N -t "$pane" >"$work/screen16.txt"
   if grep -q $'\e\[38;2' "$work/screen16.txt"; then
     fail "16 colours: the pane holds 24-bit colours"
   elif result=$(python3 "$here/term/cells.py" screen "$work/screen16.txt" "$work/reference/001.txt" \
-    "$work/reference/001.attr"); then
+    "$work/reference/001.attr" "$work/reference/001.json"); then
     pass "16 colours, screen 001: $result"
   else
     fail "16 colours, screen 001: $result"
@@ -299,7 +321,7 @@ fi
 # --- While it waits it sends nothing but the cursor's blink; a window too
 # small says so, and made large again shows the same screen.
 start resize "$term" --ticks 0
-if wait_for "$pane" 'Quantilanci\?' 10; then
+if wait_for "$pane" 'Quanti lanci\?' 10; then
   sleep 0.5
   tmux_ pipe-pane -t "$pane" -o "cat >'$work/idle.bytes'"
   sleep 3
@@ -320,18 +342,18 @@ sys.exit(1 if rest or not re.search(shown, data) else 0)' "$work/idle.bytes"); t
     fail "at the prompt: more than the underline cursor's blink was sent, or none: $others"
   fi
   tmux_ resize-window -t "$pane" -x 36 -y 20
-  if wait_for "$pane" 'toosmall' 5 && tmux_ capture-pane -p -t "$pane" | tr -d ' ' | grep -q 'needs40by25'; then
+  if wait_for "$pane" 'too small' 5 && tmux_ capture-pane -p -t "$pane" | tr '\n' ' ' | grep -q 'needs 40 columns, it *has 36'; then
     pass "36 by 20: the window says it is too small"
   else
     fail "36 by 20: no word of the window being too small; the pane:"
     tmux_ capture-pane -p -t "$pane"
   fi
   tmux_ resize-window -t "$pane" -x 80 -y 25
-  if wait_for "$pane" 'Quantilanci\?' 5; then
+  if wait_for "$pane" 'Quanti lanci\?' 5; then
     sleep 0.3
     tmux_ capture-pane -p -e -N -t "$pane" >"$work/resized.txt"
     if result=$(python3 "$here/term/cells.py" screen "$work/resized.txt" "$work/reference/001.txt" \
-      "$work/reference/001.attr"); then
+      "$work/reference/001.attr" "$work/reference/001.json"); then
       pass "80 by 25 again: $result"
     else
       fail "80 by 25 again: $result"
@@ -350,7 +372,7 @@ fi
 # name | keys before (tmux send-keys words) | signal | status | pane text after (regexp)
 while IFS='|' read -r name keys signal want_status after; do
   start "$name" "$term" --ticks 0
-  if ! wait_for "$pane" 'Quantilanci\?' 10; then
+  if ! wait_for "$pane" 'Quanti lanci\?' 10; then
     fail "$name: the title screen never appeared"
     continue
   fi
@@ -374,6 +396,238 @@ SIGTERM during a long study|1 0 0 0 0 0 0 0 Enter|TERM|143|
 SIGHUP||HUP|129|
 a crash (SIGSEGV)||SEGV|139|
 CASES
+
+# --- 80 by 24, the usual default: the 25-row screen in a window of its
+# rows. The title screen's last row is blank, so rows 1 to 24 show it whole
+# and no status line is needed; so does the chart's. In 80 by 20 the chart
+# cannot show every row that holds something: a status line says which.
+# short_pane NAME COMMAND...: as start, in a session of its own whose window
+# is $width by $height from the first byte.
+short_pane() {
+  pane=$(tmux_ new-session -d -P -F '#{pane_id}' -s "$1" -x "$width" -y "$height" -e "WORK=$work" \
+    bash "$work/run.sh" "$@")
+}
+width=80 height=24 short_pane rows24 env COLORTERM=truecolor "$term" --ticks 0
+if wait_for "$pane" 'Quanti lanci\?' 10 && [ "$(tmux_ display -p -t "$pane" '#{pane_height}')" = 24 ]; then
+  sleep 0.3
+  tmux_ capture-pane -p -e -N -t "$pane" >"$work/rows24.txt"
+  if result=$(python3 "$here/term/cells.py" screen "$work/rows24.txt" "$work/reference/001.txt" \
+    "$work/reference/001.attr" "$work/reference/001.json" 24); then
+    pass "80 by 24, the title screen: $result"
+  else
+    fail "80 by 24, the title screen: $result"
+  fi
+  tmux_ send-keys -t "$pane" 3 6 Enter
+  if wait_for "$pane" 'ancora' 10 && wait_for "$pane" '^ +2 +3 +4 .* 12 *$' 5; then
+    sleep 0.5
+    tmux_ capture-pane -p -e -N -t "$pane" >"$work/chart24.txt"
+    tmux_ capture-pane -p -t "$pane" >"$work/chart24.plain"
+    if result=$(python3 "$here/term/cells.py" bars "$work/chart24.txt" "$work/reference/004.png") &&
+      [ "$(sed -n 24p "$work/chart24.plain" | tr -s ' ')" = " 2 3 4 5 6 7 8 9 10 11 12" ] &&
+      head -1 "$work/chart24.plain" | grep -q '^Distribuzione delle frequenze'; then
+      pass "80 by 24, the chart: $result, its labels on rows 1 and 24, no row of it hidden"
+    else
+      fail "80 by 24, the chart: ${result:-}; the pane:"
+      cat "$work/chart24.plain"
+    fi
+  else
+    fail "80 by 24: the chart never came"
+  fi
+  tmux_ send-keys -t "$pane" n
+  wait_status rows24 10
+  if [ "$status" = 0 ] && restored rows24 "$pane"; then
+    pass "80 by 24: 'n' ended the program with status 0, the terminal as it was"
+  else
+    fail "80 by 24: status $status after 'n', or the terminal not as it was"
+  fi
+else
+  fail "80 by 24: the title screen never appeared (or the pane is not 24 rows); the pane:"
+  tmux_ capture-pane -p -t "$pane"
+fi
+width=80 height=20 short_pane rows20 "$term" --ticks 0
+if wait_for "$pane" 'Quanti lanci\?' 10; then
+  tmux_ send-keys -t "$pane" 3 6 Enter
+  if wait_for "$pane" '^Rows 1-3 hidden \(19 of 25 rows fit\) *$' 10 && wait_for "$pane" '^ +36 *$' 5; then
+    pass "80 by 20, the chart: the counter and the bars shown, 'Rows 1-3 hidden (19 of 25 rows fit)' on the last row"
+  else
+    fail "80 by 20, the chart: no status line naming the hidden rows; the pane:"
+    tmux_ capture-pane -p -t "$pane"
+  fi
+  tmux_ send-keys -t "$pane" n
+  wait_status rows20 10
+  [ "$status" = 0 ] || fail "80 by 20: status $status after 'n'"
+else
+  fail "80 by 20: the title screen never appeared"
+fi
+
+# --- A window too small holds the program: its keys are ignored (the
+# notice counts them) and a study under way stops using the processor;
+# made larger, the prompt is as it was and the study goes on.
+start small "$term" --ticks 0
+if wait_for "$pane" 'Quanti lanci\?' 10; then
+  pid=$(program_pid "$pane")
+  tmux_ resize-window -t "$pane" -x 30 -y 10
+  wait_for "$pane" 'too small' 5 || fail "30 by 10: no notice"
+  tmux_ send-keys -t "$pane" 3 6 Enter n
+  if wait_for "$pane" 'Ignored: 4 keys\.' 5; then
+    pass "30 by 10: '36', Enter and 'n' were ignored, and the notice says so"
+  else
+    fail "30 by 10: the notice does not say the keys were ignored; the pane:"
+    tmux_ capture-pane -p -t "$pane"
+  fi
+  tmux_ resize-window -t "$pane" -x 80 -y 25
+  if wait_for "$pane" 'Quanti lanci\? *$' 5 && [ ! -s "$work/small.status" ]; then
+    pass "80 by 25 again: the program still asks 'Quanti lanci?', nothing typed"
+  else
+    fail "80 by 25 again: the program did not hold (status '$(cat "$work/small.status" 2>/dev/null)'); the pane:"
+    tmux_ capture-pane -p -t "$pane" | grep -v '^$'
+  fi
+  # A study slowed one step (about 90000 throws a second, far from its end).
+  tmux_ send-keys -t "$pane" C-F11
+  tmux_ send-keys -t "$pane" 1 e 9 Enter
+  if wait_for "$pane" '^ +[0-9]+ *$' 10; then
+    tmux_ resize-window -t "$pane" -x 30 -y 10
+    wait_for "$pane" 'too small' 5 || fail "30 by 10 during the study: no notice"
+    idle_check "$pid" "while the notice shows during a study (the program held)"
+    tmux_ resize-window -t "$pane" -x 80 -y 25
+    if wait_for "$pane" '^ +[0-9]+ *$' 5; then
+      held=$(tmux_ capture-pane -p -t "$pane" | grep -E '^ +[0-9]+ *$' | tr -s ' \n' ' ')
+      moved=0
+      for _ in $(seq 50); do
+        now=$(tmux_ capture-pane -p -t "$pane" | grep -E '^ +[0-9]+ *$' | tr -s ' \n' ' ')
+        [ -n "$now" ] && [ "$now" != "$held" ] && moved=1 && break
+        sleep 0.1
+      done
+      if [ $moved = 1 ]; then
+        pass "80 by 25 again: the study goes on (the counter showed$held, then$now)"
+      else
+        fail "80 by 25 again: the study stood at throw $held"
+      fi
+    else
+      fail "80 by 25 again: the chart did not come back"
+    fi
+  else
+    fail "the slowed study's counter never showed"
+  fi
+  # Held again, Ctrl+\ still leaves.
+  tmux_ resize-window -t "$pane" -x 30 -y 10
+  wait_for "$pane" 'too small' 5 || fail "30 by 10 once more: no notice"
+  tmux_ send-keys -t "$pane" -H 1c
+  wait_status small 10
+  if [ "$status" = 0 ] && restored small "$pane"; then
+    pass "while the program is held: Ctrl+\\ status 0, the terminal as it was"
+  else
+    fail "while the program is held: status $status after Ctrl+\\, or the terminal not as it was"
+  fi
+else
+  fail "too small: the title screen never appeared"
+fi
+# A signal ends a held study as any other.
+start heldterm "$term" --ticks 0
+if wait_for "$pane" 'Quanti lanci\?' 10; then
+  tmux_ send-keys -t "$pane" C-F11
+  tmux_ send-keys -t "$pane" 1 e 9 Enter
+  wait_for "$pane" '^ +[0-9]+ *$' 10 || fail "held, then SIGTERM: the study's counter never showed"
+  tmux_ resize-window -t "$pane" -x 30 -y 10
+  wait_for "$pane" 'too small' 5 || fail "held, then SIGTERM: no notice"
+  kill -s TERM "$(program_pid "$pane")"
+  wait_status heldterm 10
+  if [ "$status" = 143 ] && restored heldterm "$pane"; then
+    pass "a study held by the notice, then SIGTERM: status 143, the terminal as it was"
+  else
+    fail "a study held by the notice, then SIGTERM: status $status, or the terminal not as it was"
+  fi
+else
+  fail "held, then SIGTERM: the title screen never appeared"
+fi
+
+# --- Sequences are no keys however long: a CSI of a thousand digits and an
+# X10 mouse report at the prompt, then 36 and Enter: a study of 36 throws.
+start sequences "$term" --ticks 0
+if wait_for "$pane" 'Quanti lanci\?' 10; then
+  # shellcheck disable=SC2046 # one word a byte
+  tmux_ send-keys -t "$pane" -H 1b 5b $(printf '31 %.0s' $(seq 1000)) 6d
+  tmux_ send-keys -t "$pane" -H 1b 5b 4d 20 21 21
+  tmux_ send-keys -t "$pane" 3 6 Enter
+  if wait_for "$pane" 'ancora' 10 && wait_for "$pane" '^ +36 *$' 5; then
+    pass "a CSI of 1000 digits and a mouse report typed nothing: the study of 36 throws ran"
+  else
+    fail "the long CSI or the mouse report reached the program as keys; the pane:"
+    tmux_ capture-pane -p -t "$pane" | grep -v '^$'
+  fi
+  tmux_ send-keys -t "$pane" n
+  wait_status sequences 10
+  [ "$status" = 0 ] || fail "sequences: status $status after 'n'"
+else
+  fail "sequences: the title screen never appeared"
+fi
+
+# --- A terminal that cannot move its cursor: one line that points to the
+# headless runner, status 1, and not a byte sent to the terminal.
+while IFS='|' read -r name environment want; do
+  # The program starts once every byte the pane is sent is kept.
+  # shellcheck disable=SC2016 # expanded by the pane's shell
+  start "$name" bash -c 'while [ ! -e "$WORK/$1.go" ]; do sleep 0.05; done
+    exec env '"$environment"' "$0" --ticks 0 2>"$WORK/$1.err"' "$term" "$name"
+  tmux_ pipe-pane -t "$pane" -o "cat >'$work/$name.bytes'"
+  touch "$work/$name.go"
+  wait_status "$name" 10
+  tmux_ pipe-pane -t "$pane"
+  shown=$(tmux_ capture-pane -p -t "$pane" | grep -cv '^$')
+  if [ "$status" = 1 ] && [ "$(wc -l <"$work/$name.err")" = 1 ] && grep -q "$want" "$work/$name.err" &&
+    grep -q 'dicestudy-headless runs the study without one' "$work/$name.err" && [ "$shown" = 0 ] &&
+    [ ! -s "$work/$name.bytes" ] && restored "$name" "$pane"; then
+    pass "$name: status 1, '$(cat "$work/$name.err")', nothing sent to the terminal"
+  else
+    fail "$name: status $status, $shown rows shown, $(wc -c <"$work/$name.bytes") bytes sent, standard error '$(cat "$work/$name.err" 2>/dev/null)'"
+  fi
+done <<CASES
+TERM=dumb|TERM=dumb|^dicestudy-term: the terminal (TERM=dumb) cannot move its cursor
+TERM unset|-u TERM|^dicestudy-term: TERM is not set
+CASES
+
+# --- What is asked of a terminal: the kitty graphics query is a string the
+# Linux console prints and tmux and screen take as a title, so it goes only
+# to a terminal whose device attributes say it reads such strings.
+if result=$(python3 "$here/term/queries.py" /dev/stdin "$term" --ticks 0 <<'CASES'
+the Linux console|linux|\x1b[?6c|no|no
+a VT100's answer (tmux's or screen's, their variables gone)|xterm|\x1b[?1;2c|no|no
+a terminal that answers nothing|xterm|||no
+xterm|xterm-256color|\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c|no|yes
+kitty|xterm-kitty|\x1b[?62;c|yes|yes
+CASES
+); then
+  echo "$result"
+else
+  echo "$result"
+  fail "the queries sent to plain terminals"
+fi
+
+# --- Inside GNU screen (in a tmux pane that shows screen's window status
+# line): the kitty query would become that status; after the run it is as
+# empty as before.
+if ! command -v screen >/dev/null; then
+  fail "GNU screen is needed (scripts/install-dependencies.sh)"
+else
+  printf 'startup_message off\nhardstatus alwayslastline "[%%h]"\n' >"$work/screenrc"
+  # Without tmux's variable: screen alone is the multiplexer to be told.
+  pane=$(tmux_ new-window -d -P -F '#{pane_id}' -t test -e "WORK=$work" env -u TMUX \
+    screen -c "$work/screenrc" -S "dicestudy-term-test-$$" env WORK="$work" bash "$work/run.sh" screen "$term" --ticks 0)
+  if wait_for "$pane" 'Quanti lanci\?' 10; then
+    tmux_ send-keys -t "$pane" -H 1c
+    wait_status screen 10
+    status_line=$(tmux_ capture-pane -p -t "$pane" | sed -n 25p)
+    if [ "$status" = 0 ] && [ "$status_line" = "[]" ] && cmp -s "$work/screen.before" "$work/screen.after"; then
+      pass "inside screen: status 0, its window's status line empty as before ('$status_line'), the modes as they were"
+    else
+      fail "inside screen: status $status, the window's status line '$status_line'"
+    fi
+  else
+    fail "inside screen: the title screen never appeared; the pane:"
+    tmux_ capture-pane -p -t "$pane"
+  fi
+  screen -S "dicestudy-term-test-$$" -X quit >/dev/null 2>&1
+fi
 
 # --- A terminal that can no longer be written: the output goes to a
 # pseudo-terminal whose other side closes a second in; the input stays the
@@ -418,8 +672,10 @@ fi
 # screen, the bands, the bytes and the pace of the pictures.
 "$headless" --ticks 0 --keys '36{Enter}s500{Enter}' --snapshots "$work/second" >/dev/null 2>&1
 last=$(find "$work/second" -name '[0-9]*.png' | sort | tail -1)
-for kind in sixel kitty; do
-  if result=$(timeout 120 python3 "$here/term/faketerm.py" "$kind" "$last" "$term" --ticks 0); then
+# Answers that come after the program's wait (a slow link) count as well.
+for case in sixel:0 kitty:0 kitty:1.5; do
+  kind=${case%:*}
+  if result=$(FAKETERM_DELAY=${case#*:} timeout 120 python3 "$here/term/faketerm.py" "$kind" "$last" "$term" --ticks 0); then
     pass "$result"
   else
     fail "${result:-$kind: the fake terminal failed}"
@@ -433,7 +689,8 @@ done
 display=
 for number in $(seq 141 190); do
   [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ] && continue
-  Xvfb ":$number" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  # -noreset: the server stays up between one xterm's end and the next one's start.
+  Xvfb ":$number" -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 50); do
     if [ -e "/tmp/.X11-unix/X$number" ]; then
@@ -455,7 +712,7 @@ else
   # unless told otherwise.
   DISPLAY=$display xterm -ti vt340 -geometry 120x40+0+0 -xrm 'XTerm*allowSendEvents: true' \
     -e env WORK="$work" bash "$work/run.sh" xterm "$term" --ticks 0 >"$work/xterm.log" 2>&1 &
-  xterm_pid=$!
+  xterm_pids+=($!)
   window=
   for _ in $(seq 100); do
     window=$(DISPLAY=$display xdotool search --class xterm 2>/dev/null | head -1)
@@ -505,6 +762,93 @@ else
     pass "xterm: 'n' ended the program with status 0, the terminal's modes as they were"
   else
     fail "xterm: status $status, or the terminal's modes not as they were"
+  fi
+  kill "${xterm_pids[@]}" 2>/dev/null
+
+  # An xterm of 80 by 24 in DejaVu Sans Mono, without sixel: the title
+  # screen in double-width rows, the chart in plain coloured cells, each one
+  # colour on the screenshot, and the text as words in xterm's own print of
+  # its screen (written to a file as each ESC [ i asks).
+  DISPLAY=$display xterm -fa 'DejaVu Sans Mono' -fs 12 -b 0 -geometry 80x24+0+0 -T 'dicestudy-term test' \
+    -xrm 'XTerm*allowSendEvents: true' -xrm "XTerm*printerCommand: cat >>'$work/xterm24.print'" \
+    -xrm 'XTerm*printAttributes: 1' -e env WORK="$work" bash "$work/run.sh" xterm24 "$term" --ticks 0 \
+    >"$work/xterm24.log" 2>&1 &
+  xterm_pids+=($!)
+  xterm24=$!
+  # xterm_print PATTERN: prints the screen until it holds PATTERN.
+  xterm_print() {
+    local lines _
+    for _ in $(seq 50); do
+      lines=$(cat "$work/xterm24.print" 2>/dev/null | wc -l)
+      printf '\033[i' >"$(cat "$work/xterm24.tty")"
+      for _ in $(seq 50); do
+        [ "$(cat "$work/xterm24.print" 2>/dev/null | wc -l)" -ge $((lines + 24)) ] && break
+        sleep 0.02
+      done
+      python3 "$here/term/cells.py" printed "$work/xterm24.print" 24 >"$work/xterm24.text"
+      grep -qE "$1" "$work/xterm24.text" && return 0
+      sleep 0.1
+    done
+    return 1
+  }
+  window=
+  for _ in $(seq 100); do
+    window=$(DISPLAY=$display xdotool search --pid "$xterm24" 2>/dev/null | head -1)
+    [ -n "$window" ] && [ -s "$work/xterm24.tty" ] && break
+    sleep 0.1
+  done
+  if [ -n "$window" ] && xterm_print 'Quanti lanci\?'; then
+    if [ "$(grep -c '^#6 ' "$work/xterm24.text")" = 24 ] &&
+      grep -qx '#6 Simulazione di N lanci di due dadi:' "$work/xterm24.text" &&
+      grep -qx '#6 Quanti lanci?' "$work/xterm24.text"; then
+      pass "xterm 80 by 24: the 40-column screen in 24 double-width rows, its text as words"
+    else
+      fail "xterm 80 by 24: the title screen as xterm prints it:"
+      cat "$work/xterm24.text"
+    fi
+    DISPLAY=$display xdotool type --window "$window" 36 2>/dev/null
+    DISPLAY=$display xdotool key --window "$window" Return 2>/dev/null
+    if xterm_print '^ +ancora \(s/n\)\?'; then
+      DISPLAY=$display import -window "$window" "$work/xterm24.png" 2>/dev/null
+      # The print that goes with the screenshot.
+      xterm_print 'ancora' >/dev/null
+      if result=$(python3 "$here/term/cells.py" clean "$work/xterm24.png" "$work/xterm24.print" 80 24) &&
+        grep -qx '   Distribuzione delle frequenze' "$work/xterm24.text" &&
+        grep -qE '^ +36$' "$work/xterm24.text" && ! grep -q '^#6' "$work/xterm24.text"; then
+        pass "xterm 80 by 24, DejaVu Sans Mono: $result; the labels as words"
+      else
+        fail "xterm 80 by 24, DejaVu Sans Mono: $result; the chart as xterm prints it:"
+        cat "$work/xterm24.text"
+      fi
+    else
+      fail "xterm 80 by 24: the chart never came"
+    fi
+    title=$(DISPLAY=$display xdotool getwindowname "$window" 2>/dev/null)
+    DISPLAY=$display xdotool type --window "$window" n 2>/dev/null
+    wait_status xterm24 10
+    after=$(DISPLAY=$display xdotool getwindowname "$window" 2>/dev/null)
+    if [ "$status" = 0 ] && cmp -s "$work/xterm24.before" "$work/xterm24.after" &&
+      [ "$title" = 'dicestudy-term test' ] && [ "$after" = "$title" ]; then
+      pass "xterm 80 by 24: 'n' ended the program with status 0, the modes and the title ('$after') as they were"
+    else
+      fail "xterm 80 by 24: status $status, the title '$title' then '$after', or the modes not as they were"
+    fi
+  else
+    fail "xterm 80 by 24: the title screen never showed (window '$window'); xterm's log and last print:"
+    cat "$work/xterm24.log" "$work/xterm24.text" 2>/dev/null
+  fi
+  kill "${xterm_pids[@]}" 2>/dev/null
+
+  # TERM=dumb in an xterm: the one line and status 1.
+  # shellcheck disable=SC2016 # expanded by xterm's shell
+  DISPLAY=$display xterm -geometry 80x24+0+0 -e env WORK="$work" bash "$work/run.sh" xdumb \
+    bash -c 'TERM=dumb "$0" 2>"$WORK/xdumb.err"' "$term" >/dev/null 2>&1 &
+  xterm_pids+=($!)
+  wait_status xdumb 10
+  if [ "$status" = 1 ] && grep -qx "dicestudy-term: the terminal (TERM=dumb) cannot move its cursor; dicestudy-headless runs the study without one" "$work/xdumb.err"; then
+    pass "xterm with TERM=dumb: status 1, '$(cat "$work/xdumb.err")'"
+  else
+    fail "xterm with TERM=dumb: status $status, '$(cat "$work/xdumb.err" 2>/dev/null)'"
   fi
 fi
 

@@ -41,6 +41,7 @@ bool readReply(const std::string& reply, Capabilities& capabilities) {
   if (text.rfind("\x1b[?", 0) == 0 && text.back() == 'c') {
     // Attribute 4 is sixel graphics.
     auto values = numbers(text.substr(3, text.size() - 4));
+    capabilities.deviceClass = values[0];
     for (size_t i = 1; i < values.size(); ++i)
       if (values[i] == 4) capabilities.sixel = true;
     return true;

@@ -30,13 +30,10 @@ void appendNumber(int value, std::string& out) { out += std::to_string(value); }
 
 char32_t cp437Character(uint8_t byte) { return cp437Table()[byte]; }
 
-int cellScale(const DisplayPicture& picture) { return picture.columns() == 40 ? 2 : 1; }
-
 CellGrid textCells(const DisplayPicture& picture, bool blinkVisible) {
   int columns = picture.columns();
-  int scale = cellScale(picture);
   bool mono = picture.mode == 7;
-  CellGrid grid(columns * scale, 25, Cell{});
+  CellGrid grid(columns, 25, Cell{});
   for (int row = 0; row < 25; ++row) {
     for (int column = 0; column < columns; ++column) {
       size_t offset = static_cast<size_t>((row * columns + column) * 2);
@@ -44,10 +41,9 @@ CellGrid textCells(const DisplayPicture& picture, bool blinkVisible) {
       uint8_t attribute = picture.memory[offset + 1];
       CellColours colours = cellColours(attribute, mono);
       bool hidden = (attribute & 0x80) != 0 && !blinkVisible;
-      Cell cell{hidden ? U' ' : cp437Character(character), static_cast<uint8_t>(colours.foreground),
-                static_cast<uint8_t>(colours.background)};
-      grid.at(column * scale, row) = cell;
-      if (scale == 2) grid.at(column * scale + 1, row) = Cell{U' ', cell.foreground, cell.background};
+      grid.at(column, row) =
+          Cell{hidden ? U' ' : cp437Character(character), static_cast<uint8_t>(colours.foreground),
+               static_cast<uint8_t>(colours.background)};
     }
   }
   return grid;
@@ -95,19 +91,31 @@ void CellPainter::paint(const CellGrid& grid, std::string& out) {
     foreground_ = -1;
     background_ = -1;
   }
+  for (uint8_t wide : grid.doubleWidth) lineWidths_ = lineWidths_ || wide != 0;
+  auto move = [&](int row, int column) {
+    out += "\x1b[";
+    appendNumber(row + 1, out);
+    out += ';';
+    appendNumber(column + 1, out);
+    out += 'H';
+  };
   int cursorRow = -1;
   int cursorColumn = -1;
   for (int row = 0; row < grid.rows; ++row) {
-    for (int column = 0; column < grid.columns; ++column) {
+    bool wide = grid.doubleWidth[static_cast<size_t>(row)] != 0;
+    bool newWidth = whole ? lineWidths_ : wide != (shown_.doubleWidth[static_cast<size_t>(row)] != 0);
+    if (newWidth) {
+      // A row that changes width is drawn again whole.
+      move(row, 0);
+      out += wide ? "\x1b#6" : "\x1b#5";
+      cursorRow = row;
+      cursorColumn = 0;
+    }
+    int columns = wide ? grid.columns / 2 : grid.columns;
+    for (int column = 0; column < columns; ++column) {
       const Cell& cell = grid.at(column, row);
-      if (!whole && shown_.at(column, row) == cell) continue;
-      if (row != cursorRow || column != cursorColumn) {
-        out += "\x1b[";
-        appendNumber(row + 1, out);
-        out += ';';
-        appendNumber(column + 1, out);
-        out += 'H';
-      }
+      if (!whole && !newWidth && shown_.at(column, row) == cell) continue;
+      if (row != cursorRow || column != cursorColumn) move(row, column);
       colours(cell, out);
       appendUtf8(cell.character, out);
       cursorRow = row;

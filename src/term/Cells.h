@@ -18,9 +18,15 @@ struct CellGrid {
   int columns = 0;
   int rows = 0;
   std::vector<Cell> cells;
+  // Rows drawn in double-width characters (DECDWL): only their first half
+  // of the columns is shown, each cell two columns wide.
+  std::vector<uint8_t> doubleWidth;
   CellGrid() = default;
   CellGrid(int columnCount, int rowCount, Cell fill)
-      : columns(columnCount), rows(rowCount), cells(static_cast<size_t>(columnCount * rowCount), fill) {}
+      : columns(columnCount),
+        rows(rowCount),
+        cells(static_cast<size_t>(columnCount * rowCount), fill),
+        doubleWidth(static_cast<size_t>(rowCount), 0) {}
   Cell& at(int column, int row) { return cells[static_cast<size_t>(row * columns + column)]; }
   [[nodiscard]] const Cell& at(int column, int row) const {
     return cells[static_cast<size_t>(row * columns + column)];
@@ -34,12 +40,9 @@ enum class ColourDepth { direct, ansi16 };
 // The Unicode character of a code page 437 byte (0 shows as a blank).
 char32_t cp437Character(uint8_t byte);
 
-// A text screen as cells: 25 rows of 80, or of 40 each followed by a blank
-// column so that the screen keeps its shape. Blinking characters are blank
-// in the hidden phase.
+// A text screen as cells, one a character: 25 rows of 40 or 80. Blinking
+// characters are blank in the hidden phase.
 CellGrid textCells(const DisplayPicture& picture, bool blinkVisible);
-// The width in terminal columns of a PC character cell on this screen.
-int cellScale(const DisplayPicture& picture);
 
 // Sends a grid to the terminal, only the cells that differ from the grid
 // sent before, with the fewest moves and colour changes it can.
@@ -56,6 +59,9 @@ class CellPainter {
   void colours(const Cell& cell, std::string& out);
   ColourDepth depth_;
   CellGrid shown_;
+  // Whether any row has been drawn double width: only then are the rows'
+  // widths sent, so that other terminals never see them.
+  bool lineWidths_ = false;
   int foreground_ = -1;
   int background_ = -1;
 };

@@ -99,6 +99,37 @@ uint8_t nearestPresent(const RgbImage& image, int column, int row, const CellGri
   return static_cast<uint8_t>(best < 0 ? 0 : best);
 }
 
+// A character cell of the picture read as text: its character (-1: none)
+// and colours.
+struct Letter {
+  int code = -1;
+  Rgb ink{};
+  Rgb paper{};
+};
+
+// Where the word from `from` ends.
+int wordEnd(const std::vector<Letter>& letters, int from) {
+  while (from < static_cast<int>(letters.size()) && letters[static_cast<size_t>(from)].code >= 0) ++from;
+  return from;
+}
+
+// Whether the letters from `from` up to `to` are all digits.
+bool number(const std::vector<Letter>& letters, int from, int to) {
+  for (int at = from; at < to; ++at) {
+    int code = letters[static_cast<size_t>(at)].code;
+    if (code < '0' || code > '9') return false;
+  }
+  return true;
+}
+
+// Whether an 8 by 8 block is all one colour.
+bool blankBlock(const RgbImage& image, int left, int top, Rgb colour) {
+  for (int y = top; y < top + 8; ++y)
+    for (int x = left; x < left + 8; ++x)
+      if (!(image.at(x, y) == colour)) return false;
+  return true;
+}
+
 Rgb unpack(gint packed) {
   auto value = static_cast<uint32_t>(packed);
   return {static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
@@ -125,16 +156,14 @@ ChartCells::~ChartCells() {
 void ChartCells::symbolCells(const RgbImage& image, CellGrid& grid) {
   if (style_ == SymbolStyle::blocks) {
     int cellWidth = image.width / grid.columns;
-    int halfHeight = image.height / grid.rows / 2;
+    int cellHeight = image.height / grid.rows;
     for (int row = 0; row < grid.rows; ++row) {
       for (int column = 0; column < grid.columns; ++column) {
-        // The upper and lower halves: a half block where they differ.
-        Rgb upper = commonColour(image, column * cellWidth, row * 2 * halfHeight, cellWidth, halfHeight);
-        Rgb lower =
-            commonColour(image, column * cellWidth, (row * 2 + 1) * halfHeight, cellWidth, halfHeight);
-        uint8_t top = nearestPcColour(upper);
-        uint8_t bottom = nearestPcColour(lower);
-        grid.at(column, row) = top == bottom ? Cell{U' ', top, top} : Cell{U'▀', top, bottom};
+        // A blank in the colour most of the cell's pixels have: no glyph,
+        // so no font can draw it with gaps or overlaps.
+        uint8_t colour =
+            nearestPcColour(commonColour(image, column * cellWidth, row * cellHeight, cellWidth, cellHeight));
+        grid.at(column, row) = Cell{U' ', colour, colour};
       }
     }
     return;
@@ -191,19 +220,55 @@ CellGrid ChartCells::render(const RgbImage& image, int width) {
   CellGrid grid(width, 25, Cell{});
   symbolCells(image, grid);
   int textColumns = image.width / 8;
+  int span = std::max(1, grid.columns / textColumns);
   Rgb background = commonColour(image, 0, 0, image.width, image.height);
+  std::vector<Letter> letters(static_cast<size_t>(textColumns));
   for (int row = 0; row < 25; ++row) {
     for (int column = 0; column < textColumns; ++column) {
-      Rgb ink{};
-      Rgb paper{};
-      int code = recognise(image, column * 8, row * 8, background, ink, paper);
-      if (code < 0) continue;
-      int terminalColumn = column * grid.columns / textColumns;
-      int span = std::max(1, grid.columns / textColumns);
-      Cell cell{cp437Character(static_cast<uint8_t>(code)), nearestPcColour(ink), nearestPcColour(paper)};
-      grid.at(terminalColumn, row) = cell;
-      for (int extra = 1; extra < span; ++extra)
-        grid.at(terminalColumn + extra, row) = Cell{U' ', cell.foreground, cell.background};
+      Letter& letter = letters[static_cast<size_t>(column)];
+      letter.code = recognise(image, column * 8, row * 8, background, letter.ink, letter.paper);
+    }
+    // Each phrase is written as text, one terminal column a character from
+    // where it starts, the rest of its place blank: so a terminal's copy of
+    // the screen reads as words rather than one letter every other column.
+    int column = 0;
+    while (column < textColumns) {
+      if (letters[static_cast<size_t>(column)].code < 0) {
+        ++column;
+        continue;
+      }
+      const Letter& first = letters[static_cast<size_t>(column)];
+      int start = column;
+      std::u32string text;
+      int end = column;  // after the phrase's last letter
+      while (true) {
+        int word = end;
+        while (end < textColumns && letters[static_cast<size_t>(end)].code >= 0) ++end;
+        for (int at = word; at < end; ++at)
+          text += cp437Character(static_cast<uint8_t>(letters[static_cast<size_t>(at)].code));
+        // A phrase goes on over one blank to the next word, except between
+        // two numbers (the sums under the bars keep their places).
+        int next = end + 1;
+        if (next >= textColumns || letters[static_cast<size_t>(next)].code < 0 ||
+            !blankBlock(image, end * 8, row * 8, first.paper))
+          break;
+        if (number(letters, word, end) && number(letters, next, wordEnd(letters, next))) break;
+        text += U' ';
+        end = next;
+      }
+      int left = start * span;
+      int right = end * span;
+      uint8_t paper = nearestPcColour(first.paper);
+      for (int at = left; at < right; ++at) {
+        size_t index = static_cast<size_t>(at - left);
+        Cell cell{U' ', paper, paper};
+        // Each letter in its own colours; the blanks between words plain.
+        const Letter* letter = index < text.size() ? &letters[static_cast<size_t>(start) + index] : nullptr;
+        if (letter != nullptr && letter->code >= 0)
+          cell = Cell{text[index], nearestPcColour(letter->ink), paper};
+        grid.at(at, row) = cell;
+      }
+      column = end;
     }
   }
   return grid;

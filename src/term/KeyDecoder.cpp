@@ -163,6 +163,12 @@ constexpr size_t longestSequence = 256;
 void KeyDecoder::feed(std::string_view bytes, std::vector<TermInput>& out) {
   buffer_.append(bytes);
   while (!buffer_.empty()) {
+    if (skipping_ != Skipping::none) {
+      size_t used = skip();
+      buffer_.erase(0, used);
+      if (used == 0 && skipping_ != Skipping::none) break;
+      continue;
+    }
     size_t used = decode(out, false);
     if (used == 0) break;
     buffer_.erase(0, used);
@@ -170,10 +176,43 @@ void KeyDecoder::feed(std::string_view bytes, std::vector<TermInput>& out) {
 }
 
 void KeyDecoder::flush(std::vector<TermInput>& out) {
+  // A string cut off by a pause ends there: what comes after it is keys.
+  if (skipping_ == Skipping::string) {
+    skipping_ = Skipping::none;
+    buffer_.clear();
+  }
   while (!buffer_.empty()) {
     size_t used = decode(out, true);
     buffer_.erase(0, used == 0 ? buffer_.size() : used);
   }
+}
+
+size_t KeyDecoder::skip() {
+  std::string_view text = buffer_;
+  if (skipping_ == Skipping::csi) {
+    // Parameter and intermediate bytes go on; a final byte ends it with
+    // itself, anything else ends it and is read as what it is.
+    for (size_t i = 0; i < text.size(); ++i) {
+      auto byte = static_cast<unsigned char>(text[i]);
+      if (byte >= 0x20 && byte <= 0x3f) continue;
+      skipping_ = Skipping::none;
+      return byte >= 0x40 && byte <= 0x7e ? i + 1 : i;
+    }
+    return text.size();
+  }
+  // A string: up to BEL or ST; an Esc before anything but a backslash
+  // cuts the string short and starts a sequence of its own.
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\a') {
+      skipping_ = Skipping::none;
+      return i + 1;
+    }
+    if (text[i] != escape) continue;
+    if (i + 1 == text.size()) return i;  // the rest of ST may follow
+    skipping_ = Skipping::none;
+    return text[i + 1] == '\\' ? i + 2 : i;
+  }
+  return text.size();
 }
 
 size_t KeyDecoder::decode(std::vector<TermInput>& out, bool final) {
@@ -217,10 +256,26 @@ size_t KeyDecoder::decode(std::vector<TermInput>& out, bool final) {
     while (end < text.size() && static_cast<unsigned char>(text[end]) >= 0x20 &&
            static_cast<unsigned char>(text[end]) <= 0x2f)
       ++end;
-    if (end == text.size()) return final || text.size() > longestSequence ? text.size() : 0;
+    if (end == text.size()) {
+      if (!final && text.size() <= longestSequence) return 0;
+      // Cut off by a pause, or longer than any key: the rest of it, however
+      // long, is dropped as it comes rather than typed.
+      skipping_ = Skipping::csi;
+      return text.size();
+    }
     char last = text[end];
+    // A control byte inside the sequence: what came before it is dropped, the
+    // byte is read as what it is.
+    if (static_cast<unsigned char>(last) < 0x40 || static_cast<unsigned char>(last) > 0x7e) return end;
     std::string_view params = text.substr(2, end - 2);
     size_t used = end + 1;
+    // No key is so long: dropped whole, as when it comes in pieces.
+    if (used > longestSequence) return used;
+    if (last == 'M' && end == 2) {
+      // An X10 mouse report: three bytes of button and place follow.
+      if (text.size() < used + 3) return final ? text.size() : 0;
+      return used + 3;
+    }
     if (!params.empty() && (params[0] == '?' || params[0] == '>' || last == 't')) {
       TermInput reply;
       reply.kind = TermInput::Kind::reply;
@@ -263,7 +318,10 @@ size_t KeyDecoder::decode(std::vector<TermInput>& out, bool final) {
     // APC, DCS, OSC: replies, ended by ST (ESC \) or BEL.
     for (size_t i = 2; i < text.size(); ++i) {
       bool bell = text[i] == '\a';
-      bool st = text[i] == escape && i + 1 < text.size() && text[i + 1] == '\\';
+      if (text[i] == escape && i + 1 == text.size()) break;  // wait for the byte after it
+      bool st = text[i] == escape && text[i + 1] == '\\';
+      // An Esc that does not begin ST cuts the string short: it is dropped.
+      if (text[i] == escape && !st) return i;
       if (bell || st) {
         size_t used = i + (st ? 2 : 1);
         TermInput reply;
@@ -273,7 +331,11 @@ size_t KeyDecoder::decode(std::vector<TermInput>& out, bool final) {
         return used;
       }
     }
-    return final || text.size() > longestSequence ? text.size() : 0;
+    if (final) return text.size();
+    if (text.size() <= longestSequence) return 0;
+    // Longer than any reply: dropped as it comes up to its end (or a pause).
+    skipping_ = Skipping::string;
+    return text.back() == escape ? text.size() - 1 : text.size();
   }
   if (second == escape) {
     out.push_back(named("Esc"));

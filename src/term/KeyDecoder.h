@@ -23,8 +23,9 @@ class KeyDecoder {
  public:
   static constexpr int escapeTimeoutMs = 40;
   void feed(std::string_view bytes, std::vector<TermInput>& out);
-  // Bytes wait for the rest of a sequence.
-  [[nodiscard]] bool pending() const { return !buffer_.empty(); }
+  // Bytes wait for the rest of a sequence, or a string is being dropped
+  // until its end or a pause.
+  [[nodiscard]] bool pending() const { return !buffer_.empty() || skipping_ == Skipping::string; }
   // Nothing followed in time: what waits is taken as it stands.
   void flush(std::vector<TermInput>& out);
 
@@ -32,6 +33,10 @@ class KeyDecoder {
   // Decodes one input from the front of the buffer; returns the bytes used,
   // 0 when more are needed to decide.
   size_t decode(std::vector<TermInput>& out, bool final);
+  // Drops the rest of a sequence too long to keep; returns the bytes used.
+  size_t skip();
+  enum class Skipping { none, csi, string };
+  Skipping skipping_ = Skipping::none;
   std::string buffer_;
 };
 

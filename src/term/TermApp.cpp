@@ -12,45 +12,22 @@
 
 #include "frontend/Cp437.h"
 #include "frontend/PcKeyMap.h"
+#include "frontend/Printable.h"
 #include "frontend/ScreenText.h"
 #include "term/Pictures.h"
 
 namespace {
 constexpr auto framePeriod = std::chrono::microseconds(1'000'000 / 30);
 constexpr auto probeTimeout = std::chrono::milliseconds(500);
-constexpr int kittyImageId = 1985;
-
-void appendMove(int row, int column, std::string& out) {
-  out += "\x1b[" + std::to_string(row + 1) + ';' + std::to_string(column + 1) + 'H';
-}
-
-bool samePixels(const RgbImage& a, const RgbImage& b) {
-  return a.width == b.width && a.height == b.height && a.pixels == b.pixels;
-}
-
-// The first row that differs and the row after the last that does, of two
-// pictures of one size.
-std::pair<int, int> changedRows(const RgbImage& a, const RgbImage& b) {
-  auto rowDiffers = [&](int y) {
-    auto at = static_cast<size_t>(y * a.width);
-    return !std::equal(a.pixels.begin() + static_cast<std::ptrdiff_t>(at),
-                       a.pixels.begin() + static_cast<std::ptrdiff_t>(at + static_cast<size_t>(a.width)),
-                       b.pixels.begin() + static_cast<std::ptrdiff_t>(at));
-  };
-  int first = 0;
-  while (first < a.height && !rowDiffers(first)) ++first;
-  int end = a.height;
-  while (end > first && !rowDiffers(end - 1)) --end;
-  return {first, end};
-}
+// How often the program thread looks whether it is held, in display writes.
+constexpr uint32_t holdCheckWrites = 1024;
 }  // namespace
 
 TermApp::TermApp(const TermOptions& options, Terminal& terminal, TermSignals& signals)
     : options_(options),
       terminal_(terminal),
       signals_(signals),
-      console_(options.machine, {.frames = this, .events = this, .errors = this}),
-      chart_(options.graphics == GraphicsChoice::text ? SymbolStyle::blocks : SymbolStyle::symbols) {
+      console_(options.machine, {.frames = this, .events = this, .errors = this}) {
   if (::pipe2(wakePipe_, O_CLOEXEC | O_NONBLOCK) != 0) wakePipe_[0] = wakePipe_[1] = -1;
   console_.setSpeedStep(options.speed);
 }
@@ -91,52 +68,94 @@ void TermApp::programEnding(EndReason /*reason*/) {
   reports_.push_back(*message);
 }
 
-// Asks what the terminal can draw; the device attributes' reply ends the
-// wait, which a terminal that answers nothing bounds.
+// Sends queries and reads the replies until the device attributes' one
+// (which every terminal gives) or the wait runs out; keys typed meanwhile
+// are kept for the program.
+bool TermApp::ask(std::string_view queries) {
+  if (!terminal_.write(queries)) return false;
+  auto deadline = Clock::now() + probeTimeout;
+  while (true) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return false;
+    struct pollfd waiting {
+      terminal_.input(), POLLIN, 0
+    };
+    int ready = ::poll(&waiting, 1, static_cast<int>(left));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return false;
+    char bytes[512];
+    ssize_t count = ::read(terminal_.input(), bytes, sizeof bytes);
+    if (count <= 0) return false;
+    std::vector<TermInput> inputs;
+    decoder_.feed({bytes, static_cast<size_t>(count)}, inputs);
+    bool answered = false;
+    for (const auto& input : inputs) {
+      if (input.kind != TermInput::Kind::reply)
+        early_.push_back(input);
+      else if (readReply(input.name, capabilities_))
+        answered = true;
+    }
+    if (answered) return true;
+  }
+}
+
+// Asks what the terminal can draw: the cell size and the device attributes
+// first, and the kitty query only where that answer says it is safe.
 void TermApp::probe() {
   capabilities_.colours = colourDepthFrom(std::getenv("COLORTERM"), std::getenv("TERM"));
+  kind_ = terminalKindFrom([](const char* name) { return std::getenv(name); });
   TerminalSize size = terminal_.size();
   capabilities_.cellWidth = size.cellWidth;
   capabilities_.cellHeight = size.cellHeight;
   bool wantQuery = options_.graphics == GraphicsChoice::automatic ||
                    options_.graphics == GraphicsChoice::sixel || options_.graphics == GraphicsChoice::kitty;
-  if (wantQuery && terminal_.write(capabilityQueries)) {
-    auto deadline = Clock::now() + probeTimeout;
-    bool answered = false;
-    while (!answered) {
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-      if (left <= 0) break;
-      struct pollfd waiting {
-        terminal_.input(), POLLIN, 0
-      };
-      int ready = ::poll(&waiting, 1, static_cast<int>(left));
-      if (ready < 0 && errno == EINTR) continue;
-      if (ready <= 0) break;
-      char bytes[512];
-      ssize_t count = ::read(terminal_.input(), bytes, sizeof bytes);
-      if (count <= 0) break;
-      std::vector<TermInput> inputs;
-      decoder_.feed({bytes, static_cast<size_t>(count)}, inputs);
-      for (const auto& input : inputs) {
-        if (input.kind != TermInput::Kind::reply)
-          early_.push_back(input);
-        else if (readReply(input.name, capabilities_))
-          answered = true;
-      }
-    }
+  if (wantQuery && ask(cellAndDeviceQueries) && mayAskKittyNow()) {
+    kittyAsked_ = true;
+    ask(kittyQuery);
   }
-  switch (options_.graphics) {
-    case GraphicsChoice::automatic:
-      graphics_ = capabilities_.kitty   ? GraphicsChoice::kitty
-                  : capabilities_.sixel ? GraphicsChoice::sixel
-                                        : GraphicsChoice::symbols;
-      break;
-    default:
-      graphics_ = options_.graphics;
-      break;
+  settle();
+  // A terminal too small for any screen holds the program from the start.
+  tooSmall_ = size.columns < fewestColumns || size.rows < fewestRows;
+  hold(tooSmall_);
+}
+
+bool TermApp::mayAskKittyNow() const {
+  return !kittyAsked_ && options_.graphics == GraphicsChoice::automatic &&
+         mayAskKitty(kind_, capabilities_.deviceClass);
+}
+
+// A reply that came after the wait (a slow link, a busy machine) still
+// counts: the kitty query goes out if it now may, and the chart is drawn
+// the better way once the terminal has said it can.
+void TermApp::takeReply(const std::string& reply) {
+  if (readReply(reply, capabilities_) && mayAskKittyNow()) {
+    kittyAsked_ = true;
+    terminal_.write(kittyQuery);
   }
-  if (capabilities_.kitty) capabilities_.colours = ColourDepth::direct;
-  painter_ = CellPainter(capabilities_.colours);
+  settle();
+}
+
+// How the chart is drawn, from the option and the answers so far; the view
+// is made again when that changes.
+void TermApp::settle() {
+  GraphicsChoice graphics = options_.graphics;
+  if (graphics == GraphicsChoice::automatic)
+    graphics = capabilities_.kitty   ? GraphicsChoice::kitty
+               : capabilities_.sixel ? GraphicsChoice::sixel
+                                     : GraphicsChoice::text;
+  // Behind tmux or screen every kitty string would become a title.
+  if (graphics == GraphicsChoice::kitty && kind_.multiplexer) graphics = GraphicsChoice::text;
+  if (graphics == GraphicsChoice::kitty) capabilities_.colours = ColourDepth::direct;
+  ViewSettings settings{graphics, capabilities_, kind_.doubleWidthLines};
+  if (view_ && graphics == graphics_ && settings.capabilities.cellWidth == settled_.capabilities.cellWidth &&
+      settings.capabilities.cellHeight == settled_.capabilities.cellHeight &&
+      settings.capabilities.colours == settled_.capabilities.colours)
+    return;
+  graphics_ = graphics;
+  settled_ = settings;
+  view_.emplace(settings);
+  resized_ = true;
+  dirty_ = true;
 }
 
 int TermApp::run() {
@@ -217,15 +236,26 @@ void TermApp::handleSignal(int number) {
 
 void TermApp::handleInput(const std::vector<TermInput>& inputs) {
   for (const auto& input : inputs) {
+    if (tooSmall_ && (input.kind == TermInput::Kind::character || input.kind == TermInput::Kind::named)) {
+      // Unseen, a key would run the program blind: the notice counts it.
+      ++ignoredKeys_;
+      dirty_ = true;
+      continue;
+    }
     switch (input.kind) {
       case TermInput::Kind::breakKey:
         console_.pressBreak();
+        if (tooSmall_) {
+          breakWhileSmall_ = true;
+          hold(false);
+        }
         break;
       case TermInput::Kind::quit:
         quit_ = true;
         console_.requestClose();
         return;
       case TermInput::Kind::reply:
+        takeReply(input.name);
         break;
       default:
         press(input);
@@ -287,152 +317,45 @@ void TermApp::draw(Clock::time_point now, std::string& out) {
   TerminalSize size = terminal_.size();
   if (resized_) {
     resized_ = false;
-    painter_.invalidate();
-    if (graphics_ == GraphicsChoice::kitty && imageShown_) out += kittyDelete(kittyImageId);
-    imageShown_.reset();
-    out += "\x1b[0m\x1b[2J";
+    view_->clear(out);
   }
   // The console's frame for this blink phase: the picture as the monitor
   // shows it, and the mark that it has been drawn.
   Console::Frame frame = console_.frame(sinceStart(now));
-  if (console_.shown().textMode())
-    drawText(size, out);
-  else
-    drawGraphics(size, frame.image, out);
+  view_->draw(console_.shown(), frame.image, blinkVisible_, size, ignoredKeys_, out);
+  // While the notice of a window too small shows, the program waits and
+  // keys are ignored; a Break lets it go on to its end.
+  tooSmall_ = view_->tooSmall();
+  if (!tooSmall_) {
+    ignoredKeys_ = 0;
+    breakWhileSmall_ = false;
+  }
+  hold(tooSmall_ && !breakWhileSmall_);
 }
 
-void TermApp::leaveImage(std::string& out) {
-  if (!imageShown_) return;
-  // Cells drawn over an image do not always clear it: start afresh.
-  if (graphics_ == GraphicsChoice::kitty) out += kittyDelete(kittyImageId);
-  imageShown_.reset();
-  painter_.invalidate();
-  out += "\x1b[0m\x1b[2J";
+void TermApp::hold(bool held) {
+  {
+    std::lock_guard lock(holdMutex_);
+    if (held_.load() == held) return;
+    held_.store(held);
+  }
+  holdChanged_.notify_all();
 }
 
-void TermApp::drawTooSmall(const TerminalSize& size, int needColumns, std::string& out) {
-  leaveImage(out);
-  CellGrid grid(size.columns, size.rows, Cell{U' ', 7, 0});
-  std::string text = "The window is too small: dicestudy-term needs " + std::to_string(needColumns) +
-                     " by 25 " + "characters, it has " + std::to_string(size.columns) + " by " +
-                     std::to_string(size.rows) + ". Make it larger to go on.";
-  // Word by word, as many rows as it takes.
-  int row = 0;
-  int column = 0;
-  size_t at = 0;
-  while (at < text.size() && row < size.rows) {
-    size_t end = text.find(' ', at);
-    if (end == std::string::npos) end = text.size();
-    int length = static_cast<int>(end - at);
-    if (column > 0 && column + length > size.columns) {
-      ++row;
-      column = 0;
-      if (row >= size.rows) break;
-    }
-    for (int i = 0; i < length && column < size.columns; ++i)
-      grid.at(column++, row) = Cell{static_cast<char32_t>(text[at + static_cast<size_t>(i)]), 7, 0};
-    if (column < size.columns) ++column;
-    at = end + 1;
-  }
-  painter_.paint(grid, out);
-  out += "\x1b[?25l";
-  cursorOn_ = false;
+void TermApp::waitWhileHeld() {
+  if (!held_.load(std::memory_order_acquire)) return;
+  std::unique_lock lock(holdMutex_);
+  // A close asked for elsewhere (a signal, the terminal gone) lets it go.
+  while (held_.load() && !console_.closeRequested())
+    holdChanged_.wait_for(lock, std::chrono::milliseconds(100));
 }
 
-void TermApp::drawText(const TerminalSize& size, std::string& out) {
-  const DisplayPicture& shown = console_.shown();
-  int columns = shown.columns();
-  // Forty columns are drawn two terminal columns wide where there is room.
-  int scale = columns == 40 && size.columns >= 80 ? 2 : 1;
-  if (size.columns < columns * scale || size.rows < 25) {
-    drawTooSmall(size, columns == 40 ? 40 : 80, out);
-    return;
-  }
-  leaveImage(out);
-  CellGrid screen = textCells(shown, blinkVisible_);
-  if (scale == 1 && columns == 40) {
-    CellGrid narrow(40, 25, Cell{});
-    for (int row = 0; row < 25; ++row)
-      for (int column = 0; column < 40; ++column) narrow.at(column, row) = screen.at(column * 2, row);
-    screen = narrow;
-  }
-  // The screen in the middle, the rest in the border colour (the overscan).
-  uint8_t border = shown.mode == 7 ? 0 : static_cast<uint8_t>(shown.border & 15);
-  CellGrid grid(size.columns, size.rows, Cell{U' ', border, border});
-  int top = (size.rows - 25) / 2;
-  int left = (size.columns - screen.columns) / 2;
-  for (int row = 0; row < 25; ++row)
-    for (int column = 0; column < screen.columns; ++column)
-      grid.at(left + column, top + row) = screen.at(column, row);
-  painter_.paint(grid, out);
-  bool cursor = shown.hardwareCursorVisible() && blinkVisible_ && shown.hardwareCursorRow < 25 &&
-                shown.hardwareCursorColumn < columns;
-  if (cursor) {
-    // The terminal's own cursor, shaped as the PC's: a block when it fills
-    // the cell, else an underline.
-    appendMove(top + shown.hardwareCursorRow, left + shown.hardwareCursorColumn * (screen.columns / columns),
-               out);
-    out += (shown.cursorStart & 0x1f) <= 1 ? "\x1b[2 q" : "\x1b[4 q";
-    out += "\x1b[?25h";
-  } else if (cursorOn_) {
-    out += "\x1b[?25l";
-  }
-  cursorOn_ = cursor;
+uint32_t TermApp::programRuns() {
+  waitWhileHeld();
+  return holdCheckWrites;
 }
 
-void TermApp::drawGraphics(const TerminalSize& size, const RgbImage& image, std::string& out) {
-  if (cursorOn_) out += "\x1b[?25l";
-  cursorOn_ = false;
-  Rgb paper = graphicsColour(console_.shown(), 0);
-  uint8_t background = nearestPcColour(paper);
-  bool picture = graphics_ == GraphicsChoice::sixel || graphics_ == GraphicsChoice::kitty;
-  int cellWidth = capabilities_.cellWidth;
-  int cellHeight = capabilities_.cellHeight;
-  if (picture && cellWidth > 0 && cellHeight > 0) {
-    // The largest whole factor that fits above the last row (an image that
-    // reached it would scroll the screen).
-    int factor =
-        std::min(size.columns * cellWidth / image.width, (size.rows - 1) * cellHeight / image.height);
-    if (factor >= 1) {
-      int columns = (image.width * factor + cellWidth - 1) / cellWidth;
-      int rows = (image.height * factor + cellHeight - 1) / cellHeight;
-      int top = (size.rows - 1 - rows) / 2;
-      int left = (size.columns - columns) / 2;
-      CellGrid grid(size.columns, size.rows, Cell{U' ', background, background});
-      painter_.paint(grid, out);
-      std::array<int, 3> place{top, left, factor};
-      bool same = imageShown_ && place == imagePlace_ && imageShown_->width == image.width &&
-                  imageShown_->height == image.height;
-      if (same && samePixels(*imageShown_, image)) return;
-      if (graphics_ == GraphicsChoice::kitty) {
-        appendMove(top, left, out);
-        out += kittyImage(image, factor, kittyImageId);
-      } else if (same) {
-        // Only the band of cell rows that holds every changed pixel row.
-        auto [first, end] = changedRows(*imageShown_, image);
-        int firstCell = first * factor / cellHeight;
-        appendMove(top + firstCell, left, out);
-        out += sixelImage(image, factor, firstCell * cellHeight, end * factor);
-      } else {
-        appendMove(top, left, out);
-        out += sixelImage(image, factor);
-      }
-      imageShown_ = image;
-      imagePlace_ = place;
-      return;
-    }
-  }
-  int width = size.columns >= 80 ? 80 : 40;
-  if (size.columns < 40 || size.rows < 25) {
-    drawTooSmall(size, 40, out);
-    return;
-  }
-  leaveImage(out);
-  CellGrid chart = chart_.render(image, width);
-  CellGrid grid(size.columns, size.rows, Cell{U' ', background, background});
-  int top = (size.rows - 25) / 2;
-  int left = (size.columns - width) / 2;
-  for (int row = 0; row < 25; ++row)
-    for (int column = 0; column < width; ++column) grid.at(left + column, top + row) = chart.at(column, row);
-  painter_.paint(grid, out);
+bool TermApp::holdForFrame() {
+  waitWhileHeld();
+  return false;
 }

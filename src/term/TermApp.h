@@ -2,20 +2,22 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "frontend/Console.h"
 #include "pc/Render.h"
 #include "term/Capabilities.h"
-#include "term/Cells.h"
-#include "term/ChartCells.h"
 #include "term/KeyDecoder.h"
 #include "term/TermOptions.h"
 #include "term/TermSignals.h"
+#include "term/TermType.h"
+#include "term/TermView.h"
 #include "term/Terminal.h"
 
 // The terminal's platform around the console: the program runs on its own
@@ -40,19 +42,26 @@ class TermApp : public ProgramEvents, public FrameWake, public ErrorLines {
   void standardError(const std::string& line) override;
   // Each published frame wakes the terminal's thread.
   void framePublished() override { wake(); }
+  // Where the program waits while the terminal is too small to show it.
+  uint32_t programRuns() override;
+  bool holdForFrame() override;
 
  private:
   using Clock = std::chrono::steady_clock;
+  bool ask(std::string_view queries);
   void probe();
+  [[nodiscard]] bool mayAskKittyNow() const;
+  void takeReply(const std::string& reply);
+  void settle();
   void handleInput(const std::vector<TermInput>& inputs);
   void press(const TermInput& input);
   void handleSignal(int number);
   void takeFrame(Clock::time_point now);
   void draw(Clock::time_point now, std::string& out);
-  void drawText(const TerminalSize& size, std::string& out);
-  void drawGraphics(const TerminalSize& size, const RgbImage& image, std::string& out);
-  void drawTooSmall(const TerminalSize& size, int needColumns, std::string& out);
-  void leaveImage(std::string& out);
+  // Holds the program (on its thread, at its next display write or frame)
+  // or lets it go.
+  void hold(bool held);
+  void waitWhileHeld();
   [[nodiscard]] std::chrono::microseconds sinceStart(Clock::time_point now) const;
   [[nodiscard]] int timeoutMs(Clock::time_point now) const;
   void wake();
@@ -62,10 +71,12 @@ class TermApp : public ProgramEvents, public FrameWake, public ErrorLines {
   TermSignals& signals_;
   Console console_;
   Capabilities capabilities_;
+  TerminalKind kind_;
   GraphicsChoice graphics_ = GraphicsChoice::symbols;
   KeyDecoder decoder_;
-  CellPainter painter_{ColourDepth::ansi16};
-  ChartCells chart_;
+  std::optional<TermView> view_;  // made once the terminal has been asked
+  ViewSettings settled_;          // what view_ was made with
+  bool kittyAsked_ = false;
   std::vector<TermInput> early_;  // keys typed while the terminal was asked
 
   std::thread program_;
@@ -82,8 +93,12 @@ class TermApp : public ProgramEvents, public FrameWake, public ErrorLines {
   bool resized_ = true;
   int signal_ = 0;
   bool quit_ = false;
-  // The picture drawn as an image, and where, to send only what changed.
-  std::optional<RgbImage> imageShown_;
-  std::array<int, 3> imagePlace_{};  // top, left, factor
-  bool cursorOn_ = false;
+  // The terminal is too small: the keys ignored meanwhile, and whether a
+  // Break let the program go on regardless.
+  bool tooSmall_ = false;
+  int ignoredKeys_ = 0;
+  bool breakWhileSmall_ = false;
+  std::mutex holdMutex_;
+  std::condition_variable holdChanged_;
+  std::atomic<bool> held_{false};
 };

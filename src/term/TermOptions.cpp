@@ -56,7 +56,8 @@ std::string termUsage() {
   return R"(Usage: dicestudy-term [OPTION]...
 Runs the dice study in this terminal: the text screens as character cells,
 the chart as an exact picture where the terminal shows sixel or kitty
-graphics, else in block characters.
+graphics, else in coloured cells. A terminal of fewer than 25 rows shows a
+window of the screen that follows the cursor.
 
   --ticks N            the clock stands still at N ticks after midnight
                        (0 to 1573039; by default it follows the real clock)
@@ -65,7 +66,9 @@ graphics, else in block characters.
   --arithmetic KIND    x87 (the host's unit), software, or detect (the x87
                        unit where the host has one); wins over the variable
                        87 of the environment, which decides by default
-  --graphics HOW       auto (default), sixel, kitty, symbols or text
+  --graphics HOW       auto (default: kitty, sixel or text, as the terminal
+                       answers), sixel, kitty, symbols (sextants and half
+                       blocks) or text (coloured blank cells, for any font)
   --speed N            start at speed step N: 0 full speed (the default) to 7
                        the slowest, as Ctrl+F11 goes down them
   -h, --help           show this text and exit
@@ -76,9 +79,9 @@ Keys: Ctrl+C is Ctrl+Break (ends the program at its next print or key read),
 Ctrl+\ leaves at once, Ctrl+F11 and Ctrl+F12 slow the PC down and speed it
 up again. SIGINT, SIGTERM and SIGHUP end the program in order.
 
-Exit status: 0 the program's own end (or Ctrl+\); 1 not a terminal, or the
-terminal could not be written; 2 a bad option; 129, 130, 143 ended by
-SIGHUP, SIGINT, SIGTERM.
+Exit status: 0 the program's own end (or Ctrl+\); 1 not a terminal, one
+that cannot move its cursor (TERM=dumb), or one that could not be written;
+2 a bad option; 129, 130, 143 ended by SIGHUP, SIGINT, SIGTERM.
 )";
 }
 

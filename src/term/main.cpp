@@ -3,12 +3,15 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "frontend/CommandLine.h"
 #include "term/TermApp.h"
 #include "term/TermOptions.h"
 #include "term/TermSignals.h"
+#include "term/TermType.h"
 #include "term/Terminal.h"
 
 int main(int argc, char** argv) {
@@ -24,6 +27,12 @@ int main(int argc, char** argv) {
         "dicestudy-term: standard input and output must be a terminal; dicestudy-headless runs the study "
         "without one\n",
         stderr);
+    return 1;
+  }
+  // Nothing is sent to a terminal that cannot place what it is sent.
+  if (auto addressable = checkCursorAddressing([](const char* name) { return std::getenv(name); });
+      !addressable) {
+    std::fprintf(stderr, "dicestudy-term: %s\n", addressable.error().c_str());
     return 1;
   }
   TermSignals signals;

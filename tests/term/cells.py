@@ -1,13 +1,23 @@
 #!/usr/bin/env python3
-"""Reads what `tmux capture-pane -p -e -N` shows of dicestudy-term's pane.
+"""Reads what tmux (`capture-pane -p -e -N`) and xterm (screenshots, its print
+of the screen) show of dicestudy-term.
 
-  cells.py screen CAPTURE TXT ATTR   the cells against a headless text snapshot
+  cells.py screen CAPTURE TXT ATTR [JSON [ROWS]]
+                                     the cells against a headless text snapshot
+                                     (and the border beside it, from its .json;
+                                     the first ROWS rows in a shorter pane)
   cells.py bars CAPTURE PNG          each bar's height in cells against the
                                      headless chart's, within one cell
   cells.py picture SHOT PNG          a screenshot holds the headless picture
                                      scaled by a whole factor, pixel for pixel
+  cells.py printed PRINT ROWS        xterm's last print of its screen, as text
+                                     ("#6 " before a double-width row)
+  cells.py clean SHOT PRINT COLUMNS ROWS
+                                     every blank or block cell of an xterm
+                                     screenshot is one colour
 Prints one line saying what it found; exits 1 on a difference.
 """
+import json
 import re
 import subprocess
 import sys
@@ -70,31 +80,43 @@ def parse(path, columns=80, rows=25):
     return grid
 
 
-def screen(capture, txt, attr):
-    grid = parse(capture)
+def screen(capture, txt, attr, snapshot=None, rows=25, columns=80):
+    """The screen's cells one terminal column a character, centred in the
+    pane; with the snapshot's .json, the columns either side are blanks in
+    its border colour. A pane of fewer rows holds the screen's first ones."""
+    rows = int(rows)
+    grid = parse(capture, columns)
     with open(txt, encoding='utf-8') as f:
         text = f.read().split('\n')[:25]
     with open(attr) as f:
         attrs = f.read().split('\n')[:25]
     width = len(attrs[0]) // 2
-    scale = 80 // width
+    left = (columns - width) // 2
+    border = None
+    if snapshot:
+        with open(snapshot) as f:
+            border = json.load(f)['border'] & 15
     faults = []
-    for y in range(25):
+    for y in range(min(rows, 25)):
         for x in range(width):
             want_char = text[y][x]
             want = int(attrs[y][2 * x:2 * x + 2], 16)
-            char, fg, bg = grid[y][x * scale]
+            char, fg, bg = grid[y][left + x]
             got = (bg << 4) | fg
             if char != want_char or got != want:
                 faults.append(f'row {y + 1} column {x + 1}: {char!r} {got:02X}, headless {want_char!r} {want:02X}')
-            if scale == 2:
-                blank, fg2, bg2 = grid[y][x * scale + 1]
-                if blank != ' ' or bg2 != bg:
-                    faults.append(f'row {y + 1} column {x + 1}: the second column is {blank!r} on {bg2}, not blank on {bg}')
+        if border is None:
+            continue
+        for x in list(range(left)) + list(range(left + width, columns)):
+            char, fg, bg = grid[y][x]
+            if char != ' ' or bg != border:
+                faults.append(f'row {y + 1} pane column {x + 1}: {char!r} on {bg}, not a blank in the border colour {border}')
     if faults:
         print(f'{len(faults)} cell(s) differ; first: {faults[0]}')
         return 1
-    print(f'all 25x{width} cells equal the headless .txt and .attr')
+    margins = f', the {columns - width} columns beside it in the border colour' if border is not None else ''
+    print(f'all {min(rows, 25)}x{width} cells equal the headless .txt and .attr\'s first rows, from pane column {left + 1}'
+          f'{margins}')
     return 0
 
 
@@ -185,9 +207,71 @@ def picture(shot, png):
     return 1
 
 
+PRINT_SGR = re.compile(r'\x1b\[[0-9;:-]*m')
+# Characters that are shapes, not text: blocks, shades, sextants.
+SHAPES = set(range(0x2580, 0x25A0)) | set(range(0x1FB00, 0x1FB3C))
+
+
+def printed_rows(path, rows):
+    """The last `rows` lines xterm's print of its screen (printAttributes 1)
+    wrote: each as (double width, text)."""
+    with open(path, encoding='utf-8', errors='replace') as f:
+        lines = f.read().replace('\r', '').split('\n')
+    if lines and lines[-1] == '':
+        lines.pop()
+    result = []
+    for line in lines[-rows:]:
+        double = line.startswith('\x1b#6')
+        line = re.sub(r'\x1b#[0-9]', '', line)
+        result.append((double, PRINT_SGR.sub('', line)))
+    return result
+
+
+def printed(path, rows):
+    for double, text in printed_rows(path, int(rows)):
+        print(('#6 ' if double else '   ') + text.rstrip())
+    return 0
+
+
+def clean(shot, path, columns, rows):
+    """Every cell of the screenshot that xterm's print shows as a blank or a
+    block shape is one colour: no stray line, no ragged edge, whatever the
+    font draws."""
+    columns, rows = int(columns), int(rows)
+    width, height, pixels = png_pixels(shot)
+    cell_w, cell_h = width // columns, height // rows
+    text = printed_rows(path, rows)
+    checked = 0
+    faults = []
+    for row in range(rows):
+        double, line = text[row] if row < len(text) else (False, '')
+        span = 2 if double else 1
+        for column in range(columns // span):
+            char = line[column] if column < len(line) else ' '
+            if char != ' ' and ord(char) not in SHAPES:
+                continue
+            checked += 1
+            left, top = column * cell_w * span, row * cell_h
+            first = pixels[top * width + left]
+            odd = sum(1 for y in range(top, top + cell_h) for x in range(left, left + cell_w * span)
+                      if pixels[y * width + x] != first)
+            if odd:
+                faults.append(f'row {row + 1} column {column + 1} ({char!r}): {odd} of {cell_w * span * cell_h} pixels '
+                              f'not {first}')
+    if faults:
+        print(f'{len(faults)} of {checked} blank or block cells are not one colour; first: {faults[0]}')
+        return 1
+    print(f'all {checked} blank and block cells of the {cell_w}x{cell_h}-pixel grid are one colour each')
+    return 0
+
+
 if __name__ == '__main__':
     if sys.argv[1] == 'screen':
-        sys.exit(screen(*sys.argv[2:5]))
+        sys.exit(screen(*sys.argv[2:7]))
     if sys.argv[1] == 'picture':
         sys.exit(picture(*sys.argv[2:4]))
+    if sys.argv[1] == 'printed':
+        sys.exit(printed(*sys.argv[2:4]))
+    if sys.argv[1] == 'clean':
+        sys.exit(clean(*sys.argv[2:6]))
     sys.exit(bars(*sys.argv[2:4]))

@@ -6,6 +6,8 @@ program sends into a screen of pixels.
 
   faketerm.py sixel|kitty REFERENCE.png PROGRAM ARGS...
 
+FAKETERM_DELAY=SECONDS makes the terminal answer that late.
+
 The script: the study of 36 throws, five Ctrl+F11 (slower), another study
 of 500 throws, then Ctrl+\\. At the end the screen must hold the
 reference picture (the headless snapshot of the second study's chart)
@@ -159,6 +161,10 @@ class Screen:
 
 def main():
     kind, reference, command = sys.argv[1], sys.argv[2], sys.argv[3:]
+    # FAKETERM_DELAY: the answers come that many seconds late, after the
+    # program has stopped waiting for them.
+    delay = float(os.environ.get('FAKETERM_DELAY', '0'))
+    answers = []
     master, slave = pty.openpty()
     fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack('HHHH', ROWS, COLUMNS, COLUMNS * CELL_W, ROWS * CELL_H))
     env = dict(os.environ, TERM='xterm-256color')
@@ -181,6 +187,8 @@ def main():
         now = time.time() - start
         while script and script[0][0] <= now:
             os.write(master, script.pop(0)[1].encode())
+        while answers and answers[0][0] <= now:
+            os.write(master, answers.pop(0)[1])
         ready, _, _ = select.select([master], [], [], 0.05)
         if ready:
             try:
@@ -188,11 +196,14 @@ def main():
             except OSError:
                 break
             text = data.decode('utf-8', 'replace')
-            if '\x1b[c' in text:
-                if kind == 'sixel':
-                    os.write(master, b'\x1b[?63;1;4;22c')
+            # The kitty query is answered only when it is asked, before the
+            # device attributes sent after it, as a terminal answers in order.
+            for query in re.findall(r'\x1b_Gi=31,[^\x1b]*\x1b\\|\x1b\[c', text):
+                if query == '\x1b[c':
+                    answer = b'\x1b[?63;1;4;22c' if kind == 'sixel' else b'\x1b[?62;22c'
                 else:
-                    os.write(master, b'\x1b_Gi=31;OK\x1b\\\x1b[?62;22c')
+                    answer = b'\x1b_Gi=31;OK\x1b\\' if kind == 'kitty' else b''
+                answers.append((now + delay, answer))
             screen.now = now
             pending = screen.feed(pending + text)
         # The second study's chart has come when the screen holds the
@@ -242,7 +253,8 @@ def main():
         return 1
     average = sum(p[1] for p in pictures) / len(pictures)
     precision = 'to the precision of sixel colours' if kind == 'sixel' else 'exact'
-    print(f'{kind}: the reference picture on the screen, {precision}; {len(pictures)} pictures '
+    late = f', the answers {delay:g} s late' if delay else ''
+    print(f'{kind}{late}: the reference picture on the screen, {precision}; {len(pictures)} pictures '
           f'({len(bands)} of them bands), {whole} bytes whole at most, {largest} the largest, {average:.0f} on average, '
           f'{rate} in a second at most; Ctrl+\\ status 0')
     return 0

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/Printable.h"
 #include "pc/Display.h"
 #include "pc/Render.h"
 #include "term/Capabilities.h"
@@ -121,15 +122,63 @@ TEST(TermKeys, RepliesToQueriesAreNotKeysAndAreBounded) {
   EXPECT_EQ(decodeAll({"\x1b[?62;4;22c5"}, false), (std::vector<std::string>{"reply", "5"}));
   EXPECT_EQ(decodeAll({"\x1b_Gi=31;OK\x1b\\"}, false), std::vector<std::string>{"reply"});
   EXPECT_EQ(decodeAll({"\x1b[6;16;8t"}, false), std::vector<std::string>{"reply"});
-  // A reply whose end never comes does not swallow the keys for ever.
+  // A reply whose end never comes does not swallow the keys for ever: the
+  // pause after it ends it, and the keys typed then are keys.
   std::string endless = "\x1bP" + std::string(300, 'x');
   KeyDecoder decoder;
   std::vector<TermInput> inputs;
   decoder.feed(endless, inputs);
+  EXPECT_TRUE(inputs.empty());
+  EXPECT_TRUE(decoder.pending()) << "the pause must be waited for";
+  decoder.flush(inputs);
   EXPECT_FALSE(decoder.pending());
   decoder.feed("y", inputs);
-  ASSERT_FALSE(inputs.empty());
+  ASSERT_EQ(inputs.size(), 1U);
   EXPECT_EQ(describe(inputs.back()), "y");
+}
+
+// However long a sequence is, and however the reads cut it, none of its
+// bytes come out as keys; what follows it does.
+TEST(TermKeys, LongSequencesAndMouseReportsAreConsumedWhole) {
+  const std::string digits(1000, '1');
+  const std::string longString = "\x1b_G" + std::string(5000, 'A') + "\x1b\\";
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string> keys;
+  };
+  const Case cases[] = {
+      {"a CSI of 1000 digits", "\x1b[" + digits + "m5", {"5"}},
+      {"a CSI of 1000 digits ending in a key's letter", "\x1b[" + digits + ";5A\r", {"Enter"}},
+      {"an X10 mouse report", "\x1b[M !!7", {"7"}},
+      {"X10 reports with bytes past 127", "\x1b[M\xff\xc3\xa0\x1b[M#!!n", {"n"}},
+      {"an SGR mouse report", "\x1b[<0;12;5M\x1b[<0;12;5m3", {"3"}},
+      {"an urxvt mouse report", "\x1b[32;12;5M6", {"6"}},
+      {"an APC of 5000 bytes", longString + "4", {"4"}},
+      {"an OSC of 5000 bytes ended by BEL", "\x1b]" + std::string(5000, '0') + "\a2", {"2"}},
+      {"a string cut short by a sequence", "\x1bP" + std::string(400, 'q') + "\x1b[A", {"Up"}},
+      {"a control byte inside a CSI", "\x1b[12\r", {"Enter"}},
+  };
+  for (const auto& c : cases) {
+    // Whole, in reads of 512 bytes as the terminal's loop reads, and byte by byte.
+    for (size_t piece : {c.bytes.size(), size_t{512}, size_t{1}}) {
+      std::vector<std::string> reads;
+      for (size_t at = 0; at < c.bytes.size(); at += piece) reads.push_back(c.bytes.substr(at, piece));
+      std::vector<std::string> keys = decodeAll(reads, false);
+      // A string read whole is a reply, which is no key either.
+      std::erase(keys, "reply");
+      EXPECT_EQ(keys, c.keys) << c.what << ", in reads of " << piece << " bytes";
+    }
+  }
+  // A sequence cut by a pause (a slow link): the rest, when it comes, is
+  // still no key.
+  KeyDecoder decoder;
+  std::vector<TermInput> inputs;
+  decoder.feed("\x1b[?62;", inputs);
+  decoder.flush(inputs);
+  decoder.feed("22c9", inputs);
+  ASSERT_EQ(inputs.size(), 1U);
+  EXPECT_EQ(describe(inputs[0]), "9");
 }
 
 TEST(TermCapabilities, RepliesSaySixelKittyAndTheCellSize) {
@@ -206,18 +255,22 @@ DisplayPicture textPicture(int mode) {
 }
 
 TEST(TermCells, TextScreensAsCells) {
-  // Forty columns: each character, then a blank column in its colours.
+  // Forty columns: one cell a character, as a terminal's copy of its text
+  // reads it.
   DisplayPicture forty = textPicture(1);
   forty.memory[0] = 0xb0;  // ░
   forty.memory[1] = 0x1e;
+  forty.memory[2] = 'x';
+  forty.memory[3] = 0x1e;
   forty.memory[2 * 39] = 0x82;      // é, the row's last cell
   forty.memory[2 * 39 + 1] = 0x9a;  // blinking
   CellGrid cells = textCells(forty, true);
-  ASSERT_EQ(cells.columns, 80);
+  ASSERT_EQ(cells.columns, 40);
+  ASSERT_EQ(cells.rows, 25);
   EXPECT_EQ(cells.at(0, 0), (Cell{U'░', 14, 1}));
-  EXPECT_EQ(cells.at(1, 0), (Cell{U' ', 14, 1}));
-  EXPECT_EQ(cells.at(78, 0), (Cell{U'é', 10, 1}));
-  EXPECT_EQ(textCells(forty, false).at(78, 0), (Cell{U' ', 10, 1})) << "hidden in the blink's off phase";
+  EXPECT_EQ(cells.at(1, 0), (Cell{U'x', 14, 1}));
+  EXPECT_EQ(cells.at(39, 0), (Cell{U'é', 10, 1}));
+  EXPECT_EQ(textCells(forty, false).at(39, 0), (Cell{U' ', 10, 1})) << "hidden in the blink's off phase";
   // Monochrome: reverse and bright as the monitor shows them; underline
   // (attribute 01h) is drawn as normal text.
   DisplayPicture mono = textPicture(7);
@@ -438,6 +491,37 @@ TEST(TermOptions, TheMachineAndTheArithmeticInTheProgramsEnvironment) {
   EXPECT_EQ(defaults->machine.mode, 3);
   EXPECT_NE(std::find(defaults->machine.environment.begin(), defaults->machine.environment.end(), "87=F"),
             defaults->machine.environment.end());
+}
+// Faults in the words the headless runner uses for them, every byte of an
+// argument shown printable; "--" ends the options.
+TEST(TermOptions, FaultsSayWhatIsWrongInPrintableWords) {
+  struct Case {
+    std::vector<const char*> arguments;
+    const char* error;  // nullptr: accepted
+  };
+  const Case cases[] = {
+      {{"--"}, nullptr},
+      {{"--ticks", "0", "--"}, nullptr},
+      {{"--", "--ticks"}, "unexpected argument '--ticks' (see --help)"},
+      {{"--", "--"}, "unexpected argument '--' (see --help)"},
+      {{"stray\x1b[31m"}, "unexpected argument 'stray\\x1b[31m' (see --help)"},
+      {{"--bogus\x07\xff"}, "unknown option '--bogus\\x07\\xff' (see --help)"},
+      {{"--graphics=\x1b]0;owned\x07"},
+       "--graphics takes auto, sixel, kitty, symbols or text, not '\\x1b]0;owned\\x07'"},
+      {{"--adapter", "\x1b[2J"}, "--adapter takes cga, ega, vga or mda, not '\\x1b[2J'"},
+  };
+  for (const auto& c : cases) {
+    std::vector<const char*> argv{"dicestudy-term"};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    auto options = parseTermOptions(static_cast<int>(argv.size()), argv.data());
+    std::string shown = printable(c.arguments[0]);
+    if (c.error == nullptr) {
+      EXPECT_TRUE(options) << shown << ": " << (options ? "" : options.error());
+    } else {
+      ASSERT_FALSE(options) << shown;
+      EXPECT_EQ(options.error(), c.error);
+    }
+  }
 }
 }  // namespace
 
