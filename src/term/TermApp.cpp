@@ -27,7 +27,7 @@ TermApp::TermApp(const TermOptions& options, Terminal& terminal, TermSignals& si
     : options_(options),
       terminal_(terminal),
       signals_(signals),
-      console_(options.machine, {.frames = this, .events = this, .errors = this}) {
+      console_(options.machine, {.pacing = this, .frames = this, .events = this, .errors = this}) {
   if (::pipe2(wakePipe_, O_CLOEXEC | O_NONBLOCK) != 0) wakePipe_[0] = wakePipe_[1] = -1;
   console_.setSpeedStep(options.speed);
 }

@@ -25,7 +25,7 @@
 // pipe the program writes when it has published a frame, and draws at most
 // one frame per 30th of a second. With nothing new it sleeps until the
 // next blink edge.
-class TermApp : public ProgramEvents, public FrameWake, public ErrorLines {
+class TermApp : public ProgramEvents, public ProgramPacing, public FrameWake, public ErrorLines {
  public:
   TermApp(const TermOptions& options, Terminal& terminal, TermSignals& signals);
   ~TermApp() override;
