@@ -33,10 +33,7 @@ double nearestRoot(const Whole& numerator, const Whole& denominator) {
   shift += shift & 1;  // even, so that the root's scale is whole
   Whole quotient;
   Whole remainder;
-  if (shift >= 0)
-    divide_qr(Whole(numerator << shift), denominator, quotient, remainder);
-  else
-    divide_qr(numerator, Whole(denominator << -shift), quotient, remainder);
+  scaledDivide(numerator, denominator, shift, quotient, remainder);
   Whole root = sqrt(quotient);
   if (remainder != 0 || root * root != quotient) root |= 1;
   // 57 or 58 bits.
