@@ -208,7 +208,7 @@ async function run(h) {
     // Touch keys where shown, and the scrolling panels Firefox lets the
     // keyboard scroll, come between.
     const controls = order.filter((name) => !/^[0-9.sn]$|^Backspace$|^Enter$|^about$|^side$/.test(name));
-    assert.deepEqual(controls, ['screen', 'break', 'slower', 'faster', 'fullscreen', 'png', 'numbers-button', 'about-button', 'about-close'],
+    assert.deepEqual(controls, ['screen', 'break', 'slower', 'faster', 'fullscreen', 'png', 'png43', 'numbers-button', 'about-button', 'about-close'],
       `the order of the focus (${order.join(', ')})`);
     // Enter on a focused button works the button, not the program.
     await page.focus('#about-button');
