@@ -32,22 +32,8 @@ def check(name, condition):
         failures += 1
 
 
-def ways(s):
-    return s - 1 if s <= 7 else 13 - s
-
-
-def upper_tail(x):
-    y = x / 2
-    return math.exp(-y) * sum(y**i / math.factorial(i) for i in range(5))
-
-
-def lower_tail(x):
-    y = x / 2
-    return math.exp(-y) * sum(y**i / math.factorial(i) for i in range(5, 150)) if y < 40 else 1 - upper_tail(x)
-
-
-def near(expected, actual):
-    return abs(actual - expected) <= 1e-12 * abs(expected)
+from chi_square_reference import lower_tail, upper_tail, ways
+from chi_square_reference import relatively_near as near
 
 
 HEADER = ("study,seed_ticks,throws,chi_square,p_value,p_value_complement,largest_deviation,largest_deviation_sum,"

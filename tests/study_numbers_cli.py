@@ -57,23 +57,7 @@ def seed_for(ticks):
     return struct.unpack("<I", struct.pack("<f", single))[0]
 
 
-def ways(s):
-    return s - 1 if s <= 7 else 13 - s
-
-
-def upper_tail(x):
-    y = x / 2
-    return math.exp(-y) * sum(y**i / math.factorial(i) for i in range(5))
-
-
-def lower_tail(x):
-    # The series of the terms upper_tail leaves out: no cancellation near 0.
-    y = x / 2
-    return math.exp(-y) * sum(y**i / math.factorial(i) for i in range(5, 150)) if y < 40 else 1 - upper_tail(x)
-
-
-def relatively_near(expected, actual):
-    return abs(actual - expected) <= 1e-12 * abs(expected)
+from chi_square_reference import lower_tail, relatively_near, upper_tail, ways
 
 
 HEADER = ("study,seed_ticks,throws,complete,sum,count,frequency,probability,expected_count,deviation,"
