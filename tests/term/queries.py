@@ -16,6 +16,7 @@ exits 1 on a fault.
 import fcntl
 import os
 import pty
+import re
 import select
 import struct
 import subprocess
@@ -25,6 +26,10 @@ import time
 
 KITTY_QUERY = b'\x1b_Gi=31,'
 DEVICE_QUERY = b'\x1b[c'
+# The terminal draws only the cells that changed: where a frame of the blank
+# screen went first, the question comes word by word, the cursor moved over
+# the space between.
+TITLE_QUESTION = re.compile(rb'Quanti(?:\x1b\[[0-9;?]*[A-Za-z]| )+lanci\?')
 
 
 def run(term, answer, kitty, command):
@@ -59,7 +64,7 @@ def run(term, answer, kitty, command):
                 os.write(master, b'\x1b_Gi=31;OK\x1b\\')
             os.write(master, answer.encode())
             answered = device_at + len(DEVICE_QUERY)
-        if not left and b'Quanti lanci?' in sent:
+        if not left and TITLE_QUESTION.search(sent):
             os.write(master, b'\x1c')
             left = True
     try:
