@@ -497,6 +497,34 @@ async function run(h) {
     }
   });
 
+  // Of a parameter given twice the program takes the last: the link
+  // carries the values it took, and opens the same study.
+  await test('Copy link of an address that repeats a parameter carries the values the program took', async () => {
+    const addresses = [
+      ['?ticks=0&adapter=mda&adapter=vga&keys=36%7BEnter%7D', '?ticks=0&adapter=vga&keys=36%7BEnter%7D'],
+      ['?ticks=0&adapter=cga&mode=3&mode=1&keys=36%7BEnter%7D', '?ticks=0&adapter=cga&mode=1&keys=36%7BEnter%7D'],
+      ['?ticks=9&keys=5%7BEnter%7D&ticks=0&keys=36%7BEnter%7D', '?ticks=0&keys=36%7BEnter%7D'],
+    ];
+    let previous = null;
+    for (const [query, linked] of addresses) {
+      const finished = async (page, what) => page.waitForFunction(() => (document.getElementById('screen').getAttribute('aria-label') || '').startsWith('Chart of a study of 36 throws, finished: '), { timeout: 30000 })
+        .catch(async () => assert.fail(`${what}: ${await page.$eval('#screen', (e) => e.getAttribute('aria-label'))}`));
+      const { page, log } = await openPage(query, { replacing: previous });
+      await finished(page, `${query} ran no study of 36 throws`);
+      await page.click('#numbers-button');
+      const expected = `${page.url().split('?')[0]}${linked}`;
+      await page.waitForFunction((l) => document.getElementById('numbers-link').value === l, { timeout: 5000 }, expected)
+        .catch(async () => assert.fail(`${query}: Copy link gave ${await page.$eval('#numbers-link', (e) => e.value)}, not ${expected}`));
+      assert.deepEqual(log.errors, []);
+      const opened = await openPage(linked, { replacing: page });
+      await finished(opened.page, `the link ${linked} ran no study of 36 throws`);
+      assert.deepEqual(opened.log.errors, []);
+      results.push(`Copy link of ${query}: ${linked}, which runs the same study`);
+      previous = opened.page;
+    }
+    await previous.close();
+  });
+
   // Going on at full speed without drawing: a study's result does not
   // depend on being watched, and drawing what no one sees costs for nothing.
   await test('a study in a hidden tab goes on at full speed and draws nothing until shown', async () => {
