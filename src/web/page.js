@@ -227,8 +227,9 @@ window.dicestudyPage = (() => {
       placeCursor();
     },
     // What the screen says, for the page's text alternatives (a11y.js).
-    showText(textMode, text) {
-      document.dispatchEvent(new CustomEvent('dicestudy:text', { detail: { textMode, lines: text.split('\n') } }));
+    // On the chart, countLine is the count's line as the program took it.
+    showText(textMode, text, countLine) {
+      document.dispatchEvent(new CustomEvent('dicestudy:text', { detail: { textMode, lines: text.split('\n'), countLine } }));
     },
     showFault(text) {
       again.textContent = text;

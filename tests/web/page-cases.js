@@ -497,6 +497,61 @@ async function run(h) {
     }
   });
 
+  // Keys typed faster than the page's turns reach the program before the
+  // page has drawn them: the screen may never show the count, so what is
+  // said of the study is the line the program took.
+  await test('keys typed with no pause: the live region and the label name the count the program took, and the label follows a Break to the end', async () => {
+    const title = /^Title screen: Simulazione di N lanci/;
+    const ended = 'The program has ended. Press a key or click the screen to start again.';
+    const grouped = (throws) => String(throws).replace(/\B(?=(\d{3})+$)/g, ',');
+    const cases = [
+      { typed: '5000' },
+      { typed: '123456789' },
+      // Slowed and broken off once its throws are under way.
+      { typed: '1E30', broken: true },
+    ];
+    for (const { typed, broken } of cases) {
+      const { page, log } = await openPage('?ticks=0');
+      await page.evaluate(() => {
+        window.latestNumbers = null;
+        document.addEventListener('dicestudy:numbers', (event) => { window.latestNumbers = event.detail.numbers; });
+      });
+      await waitState(page, 'waiting');
+      if (broken) {
+        await page.click('#slower');
+        await page.waitForFunction(() => document.getElementById('speed').textContent === 'slowed 1/7', { timeout: 5000 });
+      }
+      // Every key in one task of the page's: the program takes them all at
+      // its next turn, before it draws again.
+      await page.evaluate((keys) => {
+        for (const key of keys) window.dispatchEvent(new KeyboardEvent('keydown', { key, cancelable: true }));
+      }, [...typed, 'Enter']);
+      let expected;
+      if (broken) {
+        await page.waitForFunction(() => document.body.dataset.state === 'running' && Number(window.latestNumbers?.study?.throws) > 0, { timeout: 30000 });
+        await page.click('#break');
+        await waitState(page, 'ended', 5000);
+        const stopped = await page.evaluate(() => ({ label: document.getElementById('screen').getAttribute('aria-label'), throws: window.latestNumbers.study.throws }));
+        assert.ok(stopped.label.startsWith(`Chart of a study of ${typed} throws, stopped after ${grouped(stopped.throws)} throws.`),
+          `"${typed}" typed, the label after Break: ${stopped.label}`);
+        expected = [title, `Study of ${typed} throws started: the chart of the sums 2 to 12 grows.`, ended];
+      } else {
+        await page.waitForFunction(() => (document.getElementById('screen').getAttribute('aria-label') || '').includes(', finished: '), { timeout: 30000 })
+          .catch(async () => assert.fail(`"${typed}" typed, no finished study: ${await page.$eval('#screen', (e) => e.getAttribute('aria-label'))}`));
+        const label = await page.$eval('#screen', (e) => e.getAttribute('aria-label'));
+        assert.ok(label.startsWith(`Chart of a study of ${typed} throws, finished: `), `"${typed}" typed, the label: ${label}`);
+        expected = [title, `Study of ${typed} throws started: the chart of the sums 2 to 12 grows.`,
+          `Study of ${typed} throws finished. ancora (s/n)? (Again, yes or no? s for another study, n to leave.)`];
+      }
+      const said = (await announced(page)).log;
+      assert.equal(said.length, expected.length, `"${typed}" typed, the announcements: ${JSON.stringify(said)}`);
+      said.forEach((text, i) => (expected[i] instanceof RegExp ? assert.match(text, expected[i]) : assert.equal(text, expected[i])));
+      assert.deepEqual(log.errors, []);
+      results.push(`"${typed}{Enter}" typed in one task: "${said[1]}", then "${said[2]}"`);
+      await page.close();
+    }
+  });
+
   // Of a parameter given twice the program takes the last: the link
   // carries the values it took, and opens the same study.
   await test('Copy link of an address that repeats a parameter carries the values the program took', async () => {
