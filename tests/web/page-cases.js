@@ -501,26 +501,32 @@ async function run(h) {
   // page has drawn them: the screen may never show the count, so what is
   // said of the study is the line the program took.
   await test('keys typed with no pause: the live region and the label name the count the program took, and the label follows a Break to the end', async () => {
-    const title = /^Title screen: Simulazione di N lanci/;
     const ended = 'The program has ended. Press a key or click the screen to start again.';
     const grouped = (throws) => String(throws).replace(/\B(?=(\d{3})+$)/g, ',');
     const cases = [
       { typed: '5000' },
       { typed: '123456789' },
+      // The second study of a run: not the first one's count.
+      { typed: '5000', query: '?ticks=0&keys=36%7BEnter%7Ds' },
       // Slowed and broken off once its throws are under way.
       { typed: '1E30', broken: true },
     ];
-    for (const { typed, broken } of cases) {
-      const { page, log } = await openPage('?ticks=0');
+    for (const { typed, broken, query = '?ticks=0' } of cases) {
+      const what = `${query}, then "${typed}" typed`;
+      const { page, log } = await openPage(query);
       await page.evaluate(() => {
         window.latestNumbers = null;
         document.addEventListener('dicestudy:numbers', (event) => { window.latestNumbers = event.detail.numbers; });
       });
-      await waitState(page, 'waiting');
+      // At the prompt, with the address's keys used up.
+      await page.waitForFunction(() => document.body.dataset.state === 'waiting' && dicestudyPage.pendingEvents() === 0
+        && /Quanti lanci\? \(How many throws\?\)$/.test(window.dicestudyA11y.log.at(-1) || ''), { timeout: 30000 })
+        .catch(async () => assert.fail(`${what}: no prompt: ${JSON.stringify((await announced(page)).log)}`));
       if (broken) {
         await page.click('#slower');
         await page.waitForFunction(() => document.getElementById('speed').textContent === 'slowed 1/7', { timeout: 5000 });
       }
+      const before = (await announced(page)).log.length;
       // Every key in one task of the page's: the program takes them all at
       // its next turn, before it draws again.
       await page.evaluate((keys) => {
@@ -533,21 +539,20 @@ async function run(h) {
         await waitState(page, 'ended', 5000);
         const stopped = await page.evaluate(() => ({ label: document.getElementById('screen').getAttribute('aria-label'), throws: window.latestNumbers.study.throws }));
         assert.ok(stopped.label.startsWith(`Chart of a study of ${typed} throws, stopped after ${grouped(stopped.throws)} throws.`),
-          `"${typed}" typed, the label after Break: ${stopped.label}`);
-        expected = [title, `Study of ${typed} throws started: the chart of the sums 2 to 12 grows.`, ended];
+          `${what}, the label after Break: ${stopped.label}`);
+        expected = [`Study of ${typed} throws started: the chart of the sums 2 to 12 grows.`, ended];
       } else {
         await page.waitForFunction(() => (document.getElementById('screen').getAttribute('aria-label') || '').includes(', finished: '), { timeout: 30000 })
-          .catch(async () => assert.fail(`"${typed}" typed, no finished study: ${await page.$eval('#screen', (e) => e.getAttribute('aria-label'))}`));
+          .catch(async () => assert.fail(`${what}, no finished study: ${await page.$eval('#screen', (e) => e.getAttribute('aria-label'))}`));
         const label = await page.$eval('#screen', (e) => e.getAttribute('aria-label'));
-        assert.ok(label.startsWith(`Chart of a study of ${typed} throws, finished: `), `"${typed}" typed, the label: ${label}`);
-        expected = [title, `Study of ${typed} throws started: the chart of the sums 2 to 12 grows.`,
+        assert.ok(label.startsWith(`Chart of a study of ${typed} throws, finished: `), `${what}, the label: ${label}`);
+        expected = [`Study of ${typed} throws started: the chart of the sums 2 to 12 grows.`,
           `Study of ${typed} throws finished. ancora (s/n)? (Again, yes or no? s for another study, n to leave.)`];
       }
-      const said = (await announced(page)).log;
-      assert.equal(said.length, expected.length, `"${typed}" typed, the announcements: ${JSON.stringify(said)}`);
-      said.forEach((text, i) => (expected[i] instanceof RegExp ? assert.match(text, expected[i]) : assert.equal(text, expected[i])));
+      const said = (await announced(page)).log.slice(before);
+      assert.deepEqual(said, expected, `${what}, the announcements`);
       assert.deepEqual(log.errors, []);
-      results.push(`"${typed}{Enter}" typed in one task: "${said[1]}", then "${said[2]}"`);
+      results.push(`${what} in one task: "${said.join('", then "')}"`);
       await page.close();
     }
   });
