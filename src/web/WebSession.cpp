@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "frontend/Cp437.h"
 #include "frontend/JsonWriter.h"
 #include "frontend/ScreenText.h"
 #include "frontend/StudyReport.h"
@@ -30,8 +31,13 @@ std::string joined(const std::vector<std::string>& lines) {
   return text;
 }
 
-// The line typed for the count, as the program took it.
-std::string typedLine() { return {lineBuffer.characters.data(), lineBuffer.length}; }
+// The line typed for the count, as the program took it, in UTF-8.
+std::string typedLine() {
+  std::string line;
+  for (size_t at = 0; at < lineBuffer.length; ++at)
+    line += cp437ToUtf8(static_cast<uint8_t>(lineBuffer.characters[at]));
+  return line;
+}
 
 // A study is read from its throws' start to the next study, while no other
 // line is typed: the line typed is still its count's.
@@ -263,8 +269,11 @@ void WebSession::show() {
   // What the screen says, for a reader that cannot see the canvas.
   const DisplayPicture& picture = console_.shown();
   std::string text = joined(screenLines(picture));
+  // The chart's count is the line the program took, not what the screen
+  // showed of it: keys typed faster than the page draws start a study
+  // whose count the screen never showed whole.
   if (toldSerial_ == 0 || text != toldText_ || picture.textMode() != toldTextMode_)
-    page::showText(picture.textMode(), text);
+    page::showText(picture.textMode(), text, picture.textMode() ? std::string() : typedLine());
   toldSerial_ = console_.shownSerial();
   toldTextMode_ = picture.textMode();
   toldText_ = std::move(text);

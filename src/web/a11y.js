@@ -23,8 +23,9 @@ window.dicestudyA11y = (() => {
   let state = '';
   // The study's numbers as the program last sent them (null: no study).
   let numbers = null;
-  // Per study: the answer to the prompt, what has been said of it.
-  let count = '';
+  // The count's line the program took, as the chart's text brings it.
+  let countLine = '';
+  // Per study: what has been said of it.
   let titleSaid = false;
   let promptSaidAbove = null;
   let startSaid = false;
@@ -59,10 +60,10 @@ window.dicestudyA11y = (() => {
     return null;
   }
 
-  // The count asked for as it was typed: the program's line once the throws
-  // begin (a study opened from a link never shows its prompt), the answer
-  // the screen showed before.
-  const countAsked = () => (numbers ? numbers.typed.trim() : '') || count;
+  // The count asked for as it was typed, from the program's line: keys
+  // typed faster than the page draws may start a study whose count the
+  // screen never showed whole (and a link's study shows no prompt).
+  const countAsked = () => countLine.trim();
   // 108811790422 as 108,811,790,422: the throws as digits, of any length.
   const grouped = (throws) => String(throws).replace(/\B(?=(\d{3})+$)/g, ',');
 
@@ -118,10 +119,6 @@ window.dicestudyA11y = (() => {
     const wasText = textMode;
     ({ textMode, lines } = detail);
     if (textMode) {
-      // The answer as far as the screen showed it: keys typed faster than
-      // the page draws may start a study it never showed, of a count unsaid.
-      const asked = lastPrompt();
-      if (asked) count = asked.answer;
       if (!wasText) {
         // Back on the title screen: a new study.
         titleSaid = false;
@@ -130,6 +127,7 @@ window.dicestudyA11y = (() => {
         endSaid = false;
       }
     } else {
+      countLine = detail.countLine;
       if (!startSaid) {
         startSaid = true;
         announce(`Study of ${countAsked() || 'the'} throws started: the chart of the sums 2 to 12 grows.`);

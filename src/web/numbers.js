@@ -76,9 +76,10 @@
   }
 
   function link(numbers) {
-    const query = new URLSearchParams(location.search);
-    const kept = ['adapter', 'mode'].filter((name) => query.has(name))
-      .map((name) => `&${name}=${encodeURIComponent(query.get(name))}`).join('');
+    // The adapter and mode the program took: of a repeated one, the last,
+    // as the program read it.
+    const kept = ['adapter', 'mode'].filter((name) => dicestudyAddress.last(name) !== undefined)
+      .map((name) => `&${name}=${dicestudyAddress.last(name)}`).join('');
     // The line as it was typed (1E12, not the digits of the single it gave),
     // in the key script's words: a brace is typed as two.
     const keys = encodeURIComponent(`${numbers.typed.replaceAll('{', '{{')}{Enter}`);

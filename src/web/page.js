@@ -1,6 +1,30 @@
 'use strict';
 // The page around the program: the program (dicestudy.js) draws, beeps and
 // takes the user's keys through window.dicestudyPage.
+
+// The address's parameters in order, each value still percent-encoded ('+'
+// as %20), so that the program decodes the very bytes given: a byte that
+// is not UTF-8 is named as the headless runner names it, where
+// URLSearchParams would have made it U+FFFD. Names are read as
+// URLSearchParams reads them.
+const dicestudyAddress = (() => {
+  const parameters = [];
+  for (const part of location.search.slice(1).split('&')) {
+    if (part === '') continue;
+    const at = part.includes('=') ? part.indexOf('=') : part.length;
+    const [[name]] = new URLSearchParams(`${part.slice(0, at)}=`);
+    parameters.push([name, part.slice(at + 1).replaceAll('+', '%20')]);
+  }
+  return {
+    parameters,
+    // The value the program takes of a repeated one: the last.
+    last(name) {
+      const given = parameters.filter(([n]) => n === name);
+      return given.length ? given[given.length - 1][1] : undefined;
+    },
+  };
+})();
+
 window.dicestudyPage = (() => {
   const canvas = document.getElementById('screen');
   const context = canvas.getContext('2d');
@@ -203,8 +227,9 @@ window.dicestudyPage = (() => {
       placeCursor();
     },
     // What the screen says, for the page's text alternatives (a11y.js).
-    showText(textMode, text) {
-      document.dispatchEvent(new CustomEvent('dicestudy:text', { detail: { textMode, lines: text.split('\n') } }));
+    // On the chart, countLine is the count's line as the program took it.
+    showText(textMode, text, countLine) {
+      document.dispatchEvent(new CustomEvent('dicestudy:text', { detail: { textMode, lines: text.split('\n'), countLine } }));
     },
     showFault(text) {
       again.textContent = text;
@@ -306,17 +331,12 @@ window.dicestudyPage = (() => {
 
 // The address's ?ticks=, ?adapter=, ?mode=, ?arithmetic=, ?keys= and ?speed= are the
 // headless program's options, every one in the order given (the last wins,
-// each is checked). Their values go percent-encoded, so a NUL reaches the
-// checks whole instead of ending the value.
+// each is checked); any other parameter is left alone. Their values go
+// percent-encoded, so a NUL reaches the checks whole instead of ending the
+// value.
 var Module = {
-  arguments: (() => {
-    const query = new URLSearchParams(location.search);
-    const encode = (value) =>
-      Array.from(new TextEncoder().encode(value), (byte) => `%${byte.toString(16).padStart(2, '0')}`).join('');
-    const list = [];
-    for (const [name, value] of query)
-      if (['ticks', 'adapter', 'mode', 'arithmetic', 'keys', 'speed'].includes(name)) list.push(`--${name}`, encode(value));
-    return list;
-  })(),
+  arguments: dicestudyAddress.parameters
+    .filter(([name]) => ['ticks', 'adapter', 'mode', 'arithmetic', 'keys', 'speed'].includes(name))
+    .flatMap(([name, value]) => [`--${name}`, value]),
   printErr: (text) => console.error(text),
 };

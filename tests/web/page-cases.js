@@ -497,6 +497,94 @@ async function run(h) {
     }
   });
 
+  // Keys typed faster than the page's turns reach the program before the
+  // page has drawn them: the screen may never show the count, so what is
+  // said of the study is the line the program took.
+  await test('keys typed with no pause: the live region and the label name the count the program took, and the label follows a Break to the end', async () => {
+    const ended = 'The program has ended. Press a key or click the screen to start again.';
+    const grouped = (throws) => String(throws).replace(/\B(?=(\d{3})+$)/g, ',');
+    const cases = [
+      { typed: '5000' },
+      { typed: '123456789' },
+      // The second study of a run: not the first one's count.
+      { typed: '5000', query: '?ticks=0&keys=36%7BEnter%7Ds' },
+      // Slowed and broken off once its throws are under way.
+      { typed: '1E30', broken: true },
+    ];
+    for (const { typed, broken, query = '?ticks=0' } of cases) {
+      const what = `${query}, then "${typed}" typed`;
+      const { page, log } = await openPage(query);
+      await page.evaluate(() => {
+        window.latestNumbers = null;
+        document.addEventListener('dicestudy:numbers', (event) => { window.latestNumbers = event.detail.numbers; });
+      });
+      // At the prompt, with the address's keys used up.
+      await page.waitForFunction(() => document.body.dataset.state === 'waiting' && dicestudyPage.pendingEvents() === 0
+        && /Quanti lanci\? \(How many throws\?\)$/.test(window.dicestudyA11y.log.at(-1) || ''), { timeout: 30000 })
+        .catch(async () => assert.fail(`${what}: no prompt: ${JSON.stringify((await announced(page)).log)}`));
+      if (broken) {
+        await page.click('#slower');
+        await page.waitForFunction(() => document.getElementById('speed').textContent === 'slowed 1/7', { timeout: 5000 });
+      }
+      const before = (await announced(page)).log.length;
+      // Every key in one task of the page's: the program takes them all at
+      // its next turn, before it draws again.
+      await page.evaluate((keys) => {
+        for (const key of keys) window.dispatchEvent(new KeyboardEvent('keydown', { key, cancelable: true }));
+      }, [...typed, 'Enter']);
+      let expected;
+      if (broken) {
+        await page.waitForFunction(() => document.body.dataset.state === 'running' && Number(window.latestNumbers?.study?.throws) > 0, { timeout: 30000 });
+        await page.click('#break');
+        await waitState(page, 'ended', 5000);
+        const stopped = await page.evaluate(() => ({ label: document.getElementById('screen').getAttribute('aria-label'), throws: window.latestNumbers.study.throws }));
+        assert.ok(stopped.label.startsWith(`Chart of a study of ${typed} throws, stopped after ${grouped(stopped.throws)} throws.`),
+          `${what}, the label after Break: ${stopped.label}`);
+        expected = [`Study of ${typed} throws started: the chart of the sums 2 to 12 grows.`, ended];
+      } else {
+        await page.waitForFunction(() => (document.getElementById('screen').getAttribute('aria-label') || '').includes(', finished: '), { timeout: 30000 })
+          .catch(async () => assert.fail(`${what}, no finished study: ${await page.$eval('#screen', (e) => e.getAttribute('aria-label'))}`));
+        const label = await page.$eval('#screen', (e) => e.getAttribute('aria-label'));
+        assert.ok(label.startsWith(`Chart of a study of ${typed} throws, finished: `), `${what}, the label: ${label}`);
+        expected = [`Study of ${typed} throws started: the chart of the sums 2 to 12 grows.`,
+          `Study of ${typed} throws finished. ancora (s/n)? (Again, yes or no? s for another study, n to leave.)`];
+      }
+      const said = (await announced(page)).log.slice(before);
+      assert.deepEqual(said, expected, `${what}, the announcements`);
+      assert.deepEqual(log.errors, []);
+      results.push(`${what} in one task: "${said.join('", then "')}"`);
+      await page.close();
+    }
+  });
+
+  // Of a parameter given twice the program takes the last: the link
+  // carries the values it took, and opens the same study.
+  await test('Copy link of an address that repeats a parameter carries the values the program took', async () => {
+    const addresses = [
+      ['?ticks=0&adapter=mda&adapter=vga&keys=36%7BEnter%7D', '?ticks=0&adapter=vga&keys=36%7BEnter%7D'],
+      ['?ticks=0&adapter=cga&mode=3&mode=1&keys=36%7BEnter%7D', '?ticks=0&adapter=cga&mode=1&keys=36%7BEnter%7D'],
+      ['?ticks=9&keys=5%7BEnter%7D&ticks=0&keys=36%7BEnter%7D', '?ticks=0&keys=36%7BEnter%7D'],
+    ];
+    let previous = null;
+    for (const [query, linked] of addresses) {
+      const finished = async (page, what) => page.waitForFunction(() => (document.getElementById('screen').getAttribute('aria-label') || '').startsWith('Chart of a study of 36 throws, finished: '), { timeout: 30000 })
+        .catch(async () => assert.fail(`${what}: ${await page.$eval('#screen', (e) => e.getAttribute('aria-label'))}`));
+      const { page, log } = await openPage(query, { replacing: previous });
+      await finished(page, `${query} ran no study of 36 throws`);
+      await page.click('#numbers-button');
+      const expected = `${page.url().split('?')[0]}${linked}`;
+      await page.waitForFunction((l) => document.getElementById('numbers-link').value === l, { timeout: 5000 }, expected)
+        .catch(async () => assert.fail(`${query}: Copy link gave ${await page.$eval('#numbers-link', (e) => e.value)}, not ${expected}`));
+      assert.deepEqual(log.errors, []);
+      const opened = await openPage(linked, { replacing: page });
+      await finished(opened.page, `the link ${linked} ran no study of 36 throws`);
+      assert.deepEqual(opened.log.errors, []);
+      results.push(`Copy link of ${query}: ${linked}, which runs the same study`);
+      previous = opened.page;
+    }
+    await previous.close();
+  });
+
   // Going on at full speed without drawing: a study's result does not
   // depend on being watched, and drawing what no one sees costs for nothing.
   await test('a study in a hidden tab goes on at full speed and draws nothing until shown', async () => {

@@ -729,6 +729,15 @@ async function main() {
         ['?ticks=0&speed=8', "dicestudy: speed takes a step from 0 (full speed) to 7 (the slowest), not '8'"],
         // A key script with the fault dicestudy-headless --keys names.
         ['?ticks=0&keys=1%7BNope%7D', 'dicestudy: keys: unknown key {Nope} at position 2'],
+        // Bytes that are not UTF-8 reach the checks as given, and are named
+        // as dicestudy-headless names them; valid UTF-8 stays as it is, and
+        // a '+' is a space.
+        ['?ticks=%ff', `${ticksFault} '\\xff'`],
+        ['?adapter=vg%E1', "dicestudy: adapter takes cga, ega, vga or mda, not 'vg\\xe1'"],
+        ['?mode=3%C3%A9', "dicestudy: mode takes a video mode from 0 to 7, not '3\u00e9'"],
+        ['?adapter=v+ga', "dicestudy: adapter takes cga, ega, vga or mda, not 'v ga'"],
+        ['?ticks=0&keys=%ff', 'dicestudy: keys: not valid UTF-8 at byte 1'],
+        ['?ticks=0&keys=36%C3%7BEnter%7D', 'dicestudy: keys: not valid UTF-8 at byte 3'],
       ];
       let previous = page;
       for (const [query, message] of faults) {
