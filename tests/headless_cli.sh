@@ -51,6 +51,9 @@ check "mode 3 on mda is refused" test $? -eq 2
 # closed, endless (yes n) or a file.
 printf '{En\0ter}n' >"$work/nul-key"
 ln -s "$work/nowhere" "$work/dangling"
+ln -s "$work/loop" "$work/loop"
+ln -s "$work/loop-b" "$work/loop-a"
+ln -s "$work/loop-a" "$work/loop-b"
 mkdir "$work/a-folder"
 touch "$work/a-file"
 while IFS='|' read -r args message input; do
@@ -69,6 +72,8 @@ while IFS='|' read -r args message input; do
 done <<'CASES'
 --bogus|unknown option '--bogus' (see --help)
 --bogus=1|unknown option '--bogus' (see --help)
+--=x|unknown option '--=x' (see --help)
+--=|unknown option '--=' (see --help)
 -x|unknown option '-x' (see --help)
 stray|unexpected argument 'stray' (see --help)
 --arithmetic|--arithmetic needs a value
@@ -92,6 +97,8 @@ stray|unexpected argument 'stray' (see --help)
 --png-scale=4x3|--png-scale takes exact or 4:3, not '4x3'
 --keys-file "$work/missing"|--keys-file: cannot read $work/missing: No such file or directory
 --keys-file "$work"|--keys-file: cannot read $work: Is a directory
+--keys-file ''|--keys-file needs a file (- for standard input)
+--keys-file=|--keys-file needs a file (- for standard input)
 --keys-file /dev/zero|--keys-file: character code 0 at line 1, position 1 cannot be typed; use a named key
 --keys-file -|--keys-file: a key script may hold at most 64 MiB; this one is longer|endless
 --keys-file -|--keys-file: cannot read standard input: Bad file descriptor|closed
@@ -108,6 +115,8 @@ stray|unexpected argument 'stray' (see --help)
 $'--\e]0;title\a'|unknown option '--\x1b]0;title\x07' (see --help)
 --snapshots "$work/a-file/new"$'\n'"line"|--snapshots: cannot make the directory $work/a-file/new\nline: Not a directory
 --snapshots "$work/dangling"|--snapshots: $work/dangling is a symbolic link to a missing folder, $work/nowhere
+--snapshots "$work/loop"|--snapshots: $work/loop is a loop of symbolic links
+--snapshots "$work/loop-a"|--snapshots: $work/loop-a is a loop of symbolic links
 -- stray|unexpected argument 'stray' (see --help)
 --ticks 0 -- --ticks 1|unexpected argument '--ticks' (see --help)
 --counts=|--counts needs a file (- for standard output)
