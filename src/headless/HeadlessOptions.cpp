@@ -93,6 +93,7 @@ Result<HeadlessOptions> parseHeadlessOptions(int argc, const char* const* argv) 
                        auto keys = name == "--keys-file" ? readKeysFile(value) : checkKeyScript(value);
                        if (!keys) return Failure{keys.error()};
                        options.script = std::move(*keys);
+                       if (name == "--keys-file") options.keysFile = value;
                        options.keysGiven = true;
                        return {};
                      }};
