@@ -72,6 +72,8 @@ TEST(CommandLine, EachFormAndFaultReadsAsTheHeadlessRunnerReadsIt) {
       {{"--value", "a", "stray"}, "unexpected argument 'stray' (see --help)", "[a]"},
       {{"--bogus"}, "unknown option '--bogus' (see --help)", ""},
       {{"--bogus=1"}, "unknown option '--bogus' (see --help)", ""},
+      {{"--=x"}, "unknown option '--=x' (see --help)", ""},  // not the "--" that ends the options
+      {{"--="}, "unknown option '--=' (see --help)", ""},
       {{"-x"}, "unknown option '-x' (see --help)", ""},
       {{"-h=1"}, "unknown option '-h=1' (see --help)", ""},
       {{"--Value", "a"}, "unknown option '--Value' (see --help)", ""},
@@ -106,6 +108,7 @@ TEST(CommandLine, TheHeadlessRunnersOwnRowsKeepTheirFaults) {
       {{"--counts"}, "--counts needs a value"},
       {{"--snapshots="}, "--snapshots needs a directory"},
       {{"--keys", "1", "--keys-file", "/dev/null"}, "give --keys or --keys-file, not both"},
+      {{"--keys-file", ""}, "--keys-file needs a file (- for standard input)"},
       {{"--dos", "5"}, "--dos takes a version MAJOR.MINOR such as 5.0, not '5'"},
       {{"--memory", "1048577"}, "--memory takes the free memory in KiB from 0 to 1048576, not '1048577'"},
       {{"--snapshot-at", "never"}, "--snapshot-at takes waits or end, not 'never'"},

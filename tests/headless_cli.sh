@@ -51,6 +51,9 @@ check "mode 3 on mda is refused" test $? -eq 2
 # closed, endless (yes n) or a file.
 printf '{En\0ter}n' >"$work/nul-key"
 ln -s "$work/nowhere" "$work/dangling"
+ln -s "$work/loop" "$work/loop"
+ln -s "$work/loop-b" "$work/loop-a"
+ln -s "$work/loop-a" "$work/loop-b"
 mkdir "$work/a-folder"
 touch "$work/a-file"
 while IFS='|' read -r args message input; do
@@ -69,6 +72,8 @@ while IFS='|' read -r args message input; do
 done <<'CASES'
 --bogus|unknown option '--bogus' (see --help)
 --bogus=1|unknown option '--bogus' (see --help)
+--=x|unknown option '--=x' (see --help)
+--=|unknown option '--=' (see --help)
 -x|unknown option '-x' (see --help)
 stray|unexpected argument 'stray' (see --help)
 --arithmetic|--arithmetic needs a value
@@ -92,6 +97,8 @@ stray|unexpected argument 'stray' (see --help)
 --png-scale=4x3|--png-scale takes exact or 4:3, not '4x3'
 --keys-file "$work/missing"|--keys-file: cannot read $work/missing: No such file or directory
 --keys-file "$work"|--keys-file: cannot read $work: Is a directory
+--keys-file ''|--keys-file needs a file (- for standard input)
+--keys-file=|--keys-file needs a file (- for standard input)
 --keys-file /dev/zero|--keys-file: character code 0 at line 1, position 1 cannot be typed; use a named key
 --keys-file -|--keys-file: a key script may hold at most 64 MiB; this one is longer|endless
 --keys-file -|--keys-file: cannot read standard input: Bad file descriptor|closed
@@ -108,6 +115,8 @@ stray|unexpected argument 'stray' (see --help)
 $'--\e]0;title\a'|unknown option '--\x1b]0;title\x07' (see --help)
 --snapshots "$work/a-file/new"$'\n'"line"|--snapshots: cannot make the directory $work/a-file/new\nline: Not a directory
 --snapshots "$work/dangling"|--snapshots: $work/dangling is a symbolic link to a missing folder, $work/nowhere
+--snapshots "$work/loop"|--snapshots: $work/loop is a loop of symbolic links
+--snapshots "$work/loop-a"|--snapshots: $work/loop-a is a loop of symbolic links
 -- stray|unexpected argument 'stray' (see --help)
 --ticks 0 -- --ticks 1|unexpected argument '--ticks' (see --help)
 --counts=|--counts needs a file (- for standard output)
@@ -135,6 +144,68 @@ done <<CASES
 --snapshots "$work/a-file/new" --counts "$work/refused.csv"|$work/refused.csv|
 CASES
 check "refused runs leave the folder they were given" test -d "$work/earlier"
+
+# Files that would undo one another are refused before any is touched: an
+# output among the snapshot folder's names, an output or a cleared name
+# that is the key script (by device and inode: links and ./ paths too), a
+# folder where a snapshot file goes. Run in the fixture, which must stay
+# as it was, file for file. A third field gives standard input.
+clash="$work/clash"
+mkdir -p "$clash/sk" "$clash/shots/002.png" "$clash/shots/end-4x3.png"
+printf '36{Enter}n' >"$clash/my.keys"
+printf '36{Enter}n' >"$clash/sk/end.txt"
+echo kept >"$clash/sk/001.png"
+echo kept >"$clash/shots/002.png/mine.txt"
+ln "$clash/my.keys" "$clash/my.link"
+ln -s my.keys "$clash/to.keys"
+ln -s sk "$clash/sk-link"
+ln -s sk/end.json "$clash/into-sk.csv"
+fixture() { (cd "$clash" && find . -printf '%p %y %i %s %l\n' | LC_ALL=C sort && find . -type f -exec md5sum {} + | LC_ALL=C sort); }
+fixture >"$work/clash-before"
+while IFS='|' read -r args message input; do
+  eval "set -- $args"
+  eval "message=\"$message\""
+  if [ -n "$input" ]; then
+    (cd "$clash" && "$headless" --ticks 0 "$@" >"$work/out" 2>"$work/err" <"$input")
+  else
+    (cd "$clash" && "$headless" --ticks 0 "$@" >"$work/out" 2>"$work/err" </dev/null)
+  fi
+  code=$?
+  check "clash [$args] exits 2" test $code -eq 2
+  check "clash [$args] says: $message" test "$(cat "$work/err")" = "dicestudy-headless: $message"
+  fixture >"$work/clash-after"
+  check "clash [$args] changes nothing on disk" cmp -s "$work/clash-before" "$work/clash-after"
+  cmp -s "$work/clash-before" "$work/clash-after" || diff "$work/clash-before" "$work/clash-after" | head -5
+done <<'CASES'
+--keys 1 --snapshots sh --counts sh/end.json|--counts: sh/end.json is among the files of --snapshots sh; the two outputs collide
+--keys 1 --snapshots sh --counts sh/001.txt|--counts: sh/001.txt is among the files of --snapshots sh; the two outputs collide
+--keys 1 --snapshots sh/ --counts ./sh/../sh/1000.attr|--counts: ./sh/../sh/1000.attr is among the files of --snapshots sh/; the two outputs collide
+--keys 1 --snapshots sk --counts sk/001-4x3.png|--counts: sk/001-4x3.png is among the files of --snapshots sk; the two outputs collide
+--keys 1 --snapshots sk --convergence sk/.001.png.1-2.tmp|--convergence: sk/.001.png.1-2.tmp is among the files of --snapshots sk; the two outputs collide
+--keys 1 --snapshots sk-link/ --counts sk/end.png|--counts: sk/end.png is among the files of --snapshots sk-link/; the two outputs collide
+--keys 1 --snapshots sk --counts into-sk.csv|--counts: into-sk.csv is among the files of --snapshots sk; the two outputs collide
+--keys-file my.keys --counts my.keys|--counts: my.keys is the file of --keys-file my.keys; give each its own
+--keys-file my.keys --counts ./my.link|--counts: ./my.link is the file of --keys-file my.keys; give each its own
+--keys-file to.keys --convergence "$clash/my.keys"|--convergence: $clash/my.keys is the file of --keys-file to.keys; give each its own
+--keys-file - --counts my.keys|--counts: my.keys is the file of --keys-file - (standard input); give each its own|my.keys
+--keys-file sk/end.txt --snapshots sk|--keys-file: sk/end.txt is among the files that --snapshots sk clears first
+--keys-file sk-link/end.txt --snapshots ./sk|--keys-file: sk-link/end.txt is ./sk/end.txt, among the files that --snapshots ./sk clears first
+--keys-file - --snapshots ./sk-link/|--keys-file: standard input is ./sk-link/end.txt, among the files that --snapshots ./sk-link/ clears first|sk/end.txt
+--keys 1 --snapshots shots|--snapshots: shots/002.png is a directory, where a snapshot file goes
+--keys 1 --snapshots shots/ --snapshot-at end --png-scale 4:3|--snapshots: shots/end-4x3.png is a directory, where a snapshot file goes
+CASES
+# What is not a clash runs: a folder named like a snapshot the run does
+# not write, a counts file of another name in the snapshot folder, one
+# device as input and output.
+(cd "$clash" && "$headless" --ticks 0 --keys-file to.keys --snapshots shots --snapshot-at end \
+  --counts shots/counts.csv 2>"$work/err")
+check "no clash: exits 0" test $? -eq 0
+check "no clash: quiet" test ! -s "$work/err"
+check "no clash: the end snapshot" test -s "$clash/shots/end.json"
+check "no clash: the counts beside it" grep -q '^1,0,36,true,12,' "$clash/shots/counts.csv"
+check "no clash: the folder named like a snapshot stays" test "$(cat "$clash/shots/002.png/mine.txt")" = kept
+"$headless" --ticks 0 --keys-file /dev/null --counts /dev/null 2>"$work/err"
+check "no clash: /dev/null in and out exits 0" test $? -eq 0
 
 # -- ends the options: a run, and a value that is "--" stays a value.
 "$headless" --ticks 0 --keys -- -- >"$work/out" 2>"$work/err"
@@ -264,7 +335,9 @@ check "--png-scale 4:3 --snapshot-at end: end-4x3.png as in a full run" cmp -s "
 check "--png-scale exact (the last one given) writes the files without it" diff -r "$work/arg" "$work/exact"
 
 # A rerun into the same folder clears the earlier run's snapshots, and only them.
-mkdir -p "$work/again/005.png"
+# A folder named like a snapshot that this run does not write (NAME-4x3.png
+# at the exact scale) is no clash, and stays.
+mkdir -p "$work/again/005-4x3.png"
 for f in 999.txt 1234.attr end.json 001.png keep.txt 001.png.bak end abc.png 01.txt end.gif .001.png \
   0000.attr 0042.png 000.txt 12.txt 2023.csv notes.json .434.attr.12941-1736.tmp .probe.77-0.tmp \
   .end.png.1-2.tmp .keep.txt.1-2.tmp .001.png.tmp .0042.png.1-2.tmp 001-4x3.png end-4x3.png \
@@ -276,7 +349,7 @@ cp -r "$work/arg/." "$work/again/"
 check "rerun exits 0" test $? -eq 0
 "$headless" --ticks 0 --keys '' --snapshots "$work/fresh"
 check "rerun leaves the new run's snapshots and the other files only" test \
-  "$(cd "$work/again" && LC_ALL=C ls -A | tr '\n' ' ')" = ".001.png .001.png.tmp .0042.png.1-2.tmp .keep.txt.1-2.tmp 000.txt 0000.attr 001-4x3.txt 001.attr 001.json 001.png 001.png.bak 001.txt 0042-4x3.png 0042.png 005.png 01.txt 12.txt 2023.csv abc.png end end-4x3.gif end.attr end.gif end.json end.png end.txt keep.txt notes.json "
+  "$(cd "$work/again" && LC_ALL=C ls -A | tr '\n' ' ')" = ".001.png .001.png.tmp .0042.png.1-2.tmp .keep.txt.1-2.tmp 000.txt 0000.attr 001-4x3.txt 001.attr 001.json 001.png 001.png.bak 001.txt 0042-4x3.png 0042.png 005-4x3.png 01.txt 12.txt 2023.csv abc.png end end-4x3.gif end.attr end.gif end.json end.png end.txt keep.txt notes.json "
 for f in 001.attr 001.json 001.png 001.txt end.attr end.json end.png end.txt; do
   check "rerun: $f is the new run's" cmp -s "$work/fresh/$f" "$work/again/$f"
 done

@@ -30,7 +30,9 @@ Result<CommandAsk> readCommandLine(int argc, const char* const* argv, std::span<
     const OptionRow* row = nullptr;
     for (const OptionRow& candidate : rows)
       if (candidate.name == option) row = &candidate;
-    if (row == nullptr) return Failure{"unknown option '" + shownValue(option) + "' (see --help)"};
+    // "--=x" names no option: quoting its "--" would read as the end of the options.
+    if (row == nullptr)
+      return Failure{"unknown option '" + shownValue(option == "--" ? argument : option) + "' (see --help)"};
     auto value = takeOptionValue(word, argc, argv, i);
     if (!value) return Failure{value.error()};
     if (auto taken = row->take(*value); !taken) return Failure{taken.error()};

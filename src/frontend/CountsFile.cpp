@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 CountsFile::~CountsFile() {
   if (file_ != nullptr && file_ != stdout) std::fclose(file_);
@@ -20,6 +21,13 @@ std::filesystem::path fileOf(std::filesystem::path path, std::error_code& code) 
   return std::filesystem::weakly_canonical(path, code);
 }
 }  // namespace
+
+std::filesystem::path writtenFileOf(const std::filesystem::path& path, std::error_code& code) {
+  // Absolute first: where no part of a path stands, weakly_canonical gives
+  // it back as it was.
+  std::filesystem::path full = std::filesystem::absolute(path, code);
+  return code ? full : fileOf(std::move(full), code);
+}
 
 bool sameCsvFile(const std::string& first, const std::string& second) {
   if (first == "-" || second == "-") return first == second;

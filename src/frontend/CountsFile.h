@@ -1,10 +1,14 @@
 #pragma once
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "frontend/CountsLog.h"
 #include "frontend/Result.h"
 
+// The file that writing `path` writes, as an absolute path without links;
+// `code` says why when it cannot be told.
+std::filesystem::path writtenFileOf(const std::filesystem::path& path, std::error_code& code);
 // The two paths name one file (or both standard output), as far as can be
 // told before either is written.
 bool sameCsvFile(const std::string& first, const std::string& second);

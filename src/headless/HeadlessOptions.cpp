@@ -17,6 +17,7 @@ namespace {
 // cannot be read (a closed standard input, a folder, a device's fault) says
 // why instead of reading as empty.
 Result<CheckedKeyScript> readKeysFile(const std::string& path) {
+  if (path.empty()) return Failure{"--keys-file needs a file (- for standard input)"};
   bool standardInput = path == "-";
   int fd = standardInput ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return Failure{"--keys-file: cannot read " + path + ": " + std::strerror(errno)};
@@ -92,6 +93,7 @@ Result<HeadlessOptions> parseHeadlessOptions(int argc, const char* const* argv) 
                        auto keys = name == "--keys-file" ? readKeysFile(value) : checkKeyScript(value);
                        if (!keys) return Failure{keys.error()};
                        options.script = std::move(*keys);
+                       if (name == "--keys-file") options.keysFile = value;
                        options.keysGiven = true;
                        return {};
                      }};

@@ -18,6 +18,8 @@ struct HeadlessOptions : MachineOptions {
   // The keys typed: these, then the script's (--keys or --keys-file).
   std::vector<PcKeyPress> keys;
   CheckedKeyScript script;
+  // The file --keys-file read ("-": standard input).
+  std::optional<std::string> keysFile;
   // --keys or --keys-file was given (an empty script too).
   bool keysGiven = false;
   std::optional<std::string> snapshots;

@@ -66,6 +66,9 @@ Result<void> checkSnapshotFolder(const std::string& dir, std::string& made) {
   made.clear();
   std::error_code code;
   if (fs::is_symlink(fs::symlink_status(dir, code)) && !fs::exists(dir, code)) {
+    // A loop's links all stand: none of them is missing.
+    if (code == std::errc::too_many_symbolic_link_levels)
+      return Failure{"--snapshots: " + dir + " is a loop of symbolic links"};
     fs::path target = fs::read_symlink(dir, code);
     return Failure{"--snapshots: " + dir + " is a symbolic link to a missing folder, " + target.string()};
   }

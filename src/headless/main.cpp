@@ -5,6 +5,7 @@
 #include <string>
 
 #include "frontend/CommandLine.h"
+#include "headless/FileClashes.h"
 #include "headless/HeadlessRun.h"
 #include "headless/SignalStop.h"
 #include "headless/SnapshotFiles.h"
@@ -28,6 +29,11 @@ int main(int argc, char** argv) {
   if (options->showHelp || options->showVersion)
     return writeAnswer("dicestudy-headless", options->showHelp ? headlessUsage() : headlessVersion());
   for (char** entry = environ; *entry != nullptr; ++entry) options->environment.emplace_back(*entry);
+  // Files that would undo one another are refused before any is touched.
+  if (auto clash = checkFileClashes(*options); !clash) {
+    report(clash.error());
+    return 2;
+  }
   bool keysGiven = options->keysGiven;
   auto snapshots = options->snapshots;
   HeadlessRun run(std::move(*options));
