@@ -168,14 +168,15 @@ CellGrid TermWay::cover(const WayTable& table, const TerminalSize& size) {
   const int last = std::min(count, firstRow_ + pageRows_);
   for (int row = firstRow_; row < last; ++row)
     put(grid, head + row - firstRow_, table.rows[static_cast<size_t>(row)], firstColumn_, blank);
-  std::string hint = "v, Esc or q: back to the chart  Rows " + std::to_string(firstRow_ + 1) + "-" +
-                     std::to_string(last) + " of " + std::to_string(count);
+  // Where the page is first: a narrow terminal cuts the rest.
+  std::string hint =
+      "Rows " + std::to_string(firstRow_ + 1) + "-" + std::to_string(last) + " of " + std::to_string(count);
   if (table.width > size.columns)
     hint += ", columns " + std::to_string(firstColumn_ + 1) + "-" +
             std::to_string(std::min(table.width, firstColumn_ + size.columns)) + " of " +
-            std::to_string(table.width) + " (arrows, PageUp, PageDown)";
-  else if (count > pageRows_)
-    hint += " (Up, Down, PageUp, PageDown)";
+            std::to_string(table.width);
+  hint += "  v, Esc or q: back to the chart";
+  if (table.width > size.columns || count > pageRows_) hint += "  (arrows, PageUp, PageDown)";
   put(grid, size.rows - 1, hint, 0, hintCell);
   return grid;
 }
