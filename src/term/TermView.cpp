@@ -67,6 +67,9 @@ void TermView::clear(std::string& out) {
 
 void TermView::draw(const DisplayPicture& shown, const RgbImage& image, bool blinkVisible,
                     const TerminalSize& terminal, int ignoredKeys, std::string& out, const CellGrid& below) {
+  // A picture moved by the table's coming or going would leave pixels
+  // behind where cells are drawn over it: start afresh.
+  if (below.rows != below_.rows) leaveImage(out);
   below_ = below;
   TerminalSize size = terminal;
   size.rows -= below.rows;

@@ -64,6 +64,9 @@ bool TermWay::atPrompt() {
 
 bool TermWay::key(const TermInput& input) {
   if (layout_ == WayLayout::cover && shown_) {
+    // The speed steps are the terminal's own, not the program's.
+    if (input.kind == TermInput::Kind::named && input.ctrl && (input.name == "F11" || input.name == "F12"))
+      return false;
     if (leavesTable(input))
       shown_ = false;
     else
@@ -129,6 +132,12 @@ WayCells TermWay::cells(uint64_t serial, const DisplayPicture& shown, const Term
       firstRow_ = 0;
       firstColumn_ = 0;
     }
+  }
+  // A terminal too small for anything says so; the table comes back when
+  // it is made larger.
+  if (size.columns < fewestColumns || size.rows < fewestRows) {
+    layout_ = WayLayout::none;
+    return {};
   }
   const WayTable table = wayTable(numbers_, points_, size.columns);
   const int rows = headRows + static_cast<int>(table.rows.size()) + 1;

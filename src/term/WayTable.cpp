@@ -31,6 +31,7 @@ std::string joined(const Line& line, const std::array<size_t, columnCount>& widt
 
 WayTable wayTable(const StudyNumbers& numbers, const std::vector<ConvergencePoint>& points, int columns) {
   std::vector<Line> lines;
+  lines.reserve(points.size());
   for (const ConvergencePoint& point : points)
     lines.push_back({decimalText(point.throws), shortestDouble(point.test.statistic), point.test.pValueText,
                      std::to_string(point.largestDeviationSum), shortestDouble(point.largestDeviation)});
@@ -52,6 +53,7 @@ WayTable wayTable(const StudyNumbers& numbers, const std::vector<ConvergencePoin
   const size_t groupAt = widths[0] + widths[1] + widths[2] + 3 * gap;
   table.header.push_back(std::string(groupAt, ' ') + "largest deviation");
   table.header.push_back(joined(names, widths, gap));
+  table.rows.reserve(lines.size());
   for (const Line& line : lines) table.rows.push_back(joined(line, widths, gap));
   for (const std::string* line : {&table.title, &table.header[0], &table.header[1]})
     table.width = std::max(table.width, static_cast<int>(line->size()));

@@ -46,10 +46,11 @@ TermInput character(char32_t c, bool ctrl = false) {
   return input;
 }
 
-TermInput named(const char* name) {
+TermInput named(const char* name, bool ctrl = false) {
   TermInput input;
   input.kind = TermInput::Kind::named;
   input.name = name;
+  input.ctrl = ctrl;
   return input;
 }
 
@@ -170,6 +171,14 @@ TEST(TermWay, KeysAtTheAgainPrompt) {
        named("Enter"),
        true,
        WayLayout::cover},
+      {"Ctrl+F12 in place of the screen: the speed step's",
+       true,
+       true,
+       usual,
+       {character(U'v')},
+       named("F12", true),
+       false,
+       WayLayout::cover},
       {"PageDown scrolls it",
        true,
        true,
@@ -223,6 +232,18 @@ TEST(TermWay, KeysAtTheAgainPrompt) {
     EXPECT_EQ(way.key(c.key), c.taken) << c.name;
     EXPECT_EQ(way.cells(1, shown, c.size).layout, c.after) << c.name;
   }
+}
+
+// A terminal too small for anything gets its notice, not the table, which
+// comes back when the terminal is made larger.
+TEST(TermWay, TooSmallATerminal) {
+  TermWay way;
+  way.throwsEnded(study(36, 12345));
+  (void)way.cells(1, againPrompt, usual);
+  ASSERT_TRUE(way.key(character(U'v')));
+  EXPECT_EQ(way.cells(1, againPrompt, TerminalSize{30, 10}).layout, WayLayout::none);
+  EXPECT_EQ(way.cells(1, againPrompt, TerminalSize{80, 1}).layout, WayLayout::none);
+  EXPECT_EQ(way.cells(1, againPrompt, usual).layout, WayLayout::cover);
 }
 
 // Answered, the next study's prompt is the table's again, with that study's
