@@ -95,7 +95,7 @@ if wait_for "$pane" 'Quanti lanci\?' 10; then
   tmux_ send-keys -t "$pane" 1 E 1 2 Enter
   if wait_for "$pane" "$prompt" 20 && wait_for "$pane" "$counter" 5; then
     tmux_ send-keys -t "$pane" v
-    if wait_for "$pane" "$title" 10 && wait_for "$pane" '^v or Esc: hide the table *$' 5; then
+    if wait_for "$pane" "$title" 10 && wait_for "$pane" '^v, Esc or q: hide the table *$' 5; then
       tmux_ capture-pane -p -t "$pane" >"$work/below.txt"
       if result=$(python3 "$here/term/way.py" "$work/way.csv" 1 "$work/below.txt") &&
         head -25 "$work/below.txt" | grep -qE "$prompt" && head -25 "$work/below.txt" | grep -qE "$counter" &&

@@ -156,7 +156,7 @@ CellGrid TermWay::below(const WayTable& table, int columns) {
   put(grid, 2, table.header[1], 0, heading());
   for (size_t row = 0; row < table.rows.size(); ++row)
     put(grid, headRows + static_cast<int>(row), table.rows[row], 0, blank);
-  put(grid, grid.rows - 1, "v or Esc: hide the table", 0, hintCell);
+  put(grid, grid.rows - 1, "v, Esc or q: hide the table", 0, hintCell);
   return grid;
 }
 
