@@ -244,6 +244,8 @@ void TermApp::handleInput(const std::vector<TermInput>& inputs) {
     }
     switch (input.kind) {
       case TermInput::Kind::breakKey:
+        way_.close();
+        dirty_ = true;
         console_.pressBreak();
         if (tooSmall_) {
           breakWhileSmall_ = true;
@@ -258,7 +260,10 @@ void TermApp::handleInput(const std::vector<TermInput>& inputs) {
         takeReply(input.name);
         break;
       default:
-        press(input);
+        if (way_.key(input))
+          dirty_ = true;
+        else
+          press(input);
         break;
     }
   }
@@ -322,7 +327,11 @@ void TermApp::draw(Clock::time_point now, std::string& out) {
   // The console's frame for this blink phase: the picture as the monitor
   // shows it, and the mark that it has been drawn.
   Console::Frame frame = console_.frame(sinceStart(now));
-  view_->draw(console_.shown(), frame.image, blinkVisible_, size, ignoredKeys_, out);
+  WayCells way = way_.cells(console_.shownSerial(), console_.shown(), size);
+  if (way.layout == WayLayout::cover)
+    view_->drawCells(way.grid, out);
+  else
+    view_->draw(console_.shown(), frame.image, blinkVisible_, size, ignoredKeys_, out, way.grid);
   // While the notice of a window too small shows, the program waits and
   // keys are ignored; a Break lets it go on to its end.
   tooSmall_ = view_->tooSmall();
@@ -330,7 +339,8 @@ void TermApp::draw(Clock::time_point now, std::string& out) {
     ignoredKeys_ = 0;
     breakWhileSmall_ = false;
   }
-  hold(tooSmall_ && !breakWhileSmall_);
+  // The program waits, too, behind the table of its way.
+  hold((tooSmall_ && !breakWhileSmall_) || way.layout == WayLayout::cover);
 }
 
 void TermApp::hold(bool held) {

@@ -18,6 +18,7 @@
 #include "term/TermSignals.h"
 #include "term/TermType.h"
 #include "term/TermView.h"
+#include "term/TermWay.h"
 #include "term/Terminal.h"
 
 // The terminal's platform around the console: the program runs on its own
@@ -39,6 +40,7 @@ class TermApp : public ProgramEvents, public ProgramPacing, public FrameWake, pu
   [[nodiscard]] std::vector<std::string> reports();
 
   void programEnding(EndReason reason) override;
+  void throwsEnded() override { way_.throwsEnded(console_.numbers()); }
   void standardError(const std::string& line) override;
   // Each published frame wakes the terminal's thread.
   void framePublished() override { wake(); }
@@ -78,6 +80,7 @@ class TermApp : public ProgramEvents, public ProgramPacing, public FrameWake, pu
   ViewSettings settled_;          // what view_ was made with
   bool kittyAsked_ = false;
   std::vector<TermInput> early_;  // keys typed while the terminal was asked
+  TermWay way_;                   // the study's way, on v at the again prompt
 
   std::thread program_;
   std::atomic<bool> finished_{false};

@@ -66,7 +66,13 @@ void TermView::clear(std::string& out) {
 }
 
 void TermView::draw(const DisplayPicture& shown, const RgbImage& image, bool blinkVisible,
-                    const TerminalSize& size, int ignoredKeys, std::string& out) {
+                    const TerminalSize& terminal, int ignoredKeys, std::string& out, const CellGrid& below) {
+  // A picture moved by the table's coming or going would leave pixels
+  // behind where cells are drawn over it: start afresh.
+  if (below.rows != below_.rows) leaveImage(out);
+  below_ = below;
+  TerminalSize size = terminal;
+  size.rows -= below.rows;
   // Below one row of the screen and its status line, or narrower than a
   // 40-column screen, nothing readable fits.
   if (size.columns < fewestColumns || size.rows < fewestRows) {
@@ -95,6 +101,27 @@ void TermView::leaveImage(std::string& out) {
   out += "\x1b[0m\x1b[2J";
 }
 
+void TermView::paint(const CellGrid& screen, std::string& out) {
+  if (below_.rows == 0) {
+    painter_.paint(screen, out);
+    return;
+  }
+  CellGrid grid(screen.columns, screen.rows + below_.rows, Cell{});
+  std::copy(screen.cells.begin(), screen.cells.end(), grid.cells.begin());
+  std::copy(screen.doubleWidth.begin(), screen.doubleWidth.end(), grid.doubleWidth.begin());
+  std::copy(below_.cells.begin(), below_.cells.end(),
+            grid.cells.begin() + static_cast<std::ptrdiff_t>(screen.cells.size()));
+  painter_.paint(grid, out);
+}
+
+void TermView::drawCells(const CellGrid& grid, std::string& out) {
+  tooSmall_ = false;
+  leaveImage(out);
+  painter_.paint(grid, out);
+  if (cursorOn_) out += "\x1b[?25l";
+  cursorOn_ = false;
+}
+
 void TermView::drawTooSmall(const TerminalSize& size, int ignoredKeys, std::string& out) {
   tooSmall_ = true;
   leaveImage(out);
@@ -118,7 +145,7 @@ void TermView::drawTooSmall(const TerminalSize& size, int ignoredKeys, std::stri
     if (column < size.columns) ++column;
     at = end + 1;
   }
-  painter_.paint(grid, out);
+  paint(grid, out);
   out += "\x1b[?25l";
   cursorOn_ = false;
 }
@@ -145,7 +172,7 @@ void TermView::drawText(const DisplayPicture& shown, bool blinkVisible, const Te
   int top = window.rows == screenRows ? (size.rows - (window.status ? 1 : 0) - screenRows) / 2 : 0;
   int width = wide ? size.columns / 2 : size.columns;
   int left = (width - window.columns) / 2;
-  painter_.paint(composeView(screen, window, size.columns, size.rows, top, left, fill, wide), out);
+  paint(composeView(screen, window, size.columns, size.rows, top, left, fill, wide), out);
   int cursorRow = shown.hardwareCursorRow - window.firstRow;
   int cursorColumn = shown.hardwareCursorColumn - window.firstColumn;
   bool cursor = cursorShape && blinkVisible && cursorRow >= 0 && cursorRow < window.rows &&
@@ -177,7 +204,7 @@ bool TermView::drawPicture(const DisplayPicture& shown, const RgbImage& image, c
   int top = (size.rows - 1 - rows) / 2;
   int left = (size.columns - columns) / 2;
   CellGrid grid(size.columns, size.rows, Cell{U' ', background, background});
-  painter_.paint(grid, out);
+  paint(grid, out);
   std::array<int, 3> place{top, left, factor};
   bool same = imageShown_ && place == imagePlace_ && imageShown_->width == image.width &&
               imageShown_->height == image.height;
@@ -214,5 +241,5 @@ void TermView::drawGraphics(const DisplayPicture& shown, const RgbImage& image, 
   ViewWindow window = view_.choose(chart, fill, size.columns, size.rows);
   int top = window.rows == screenRows ? (size.rows - screenRows) / 2 : 0;
   int left = (size.columns - width) / 2;
-  painter_.paint(composeView(chart, window, size.columns, size.rows, top, left, fill, false), out);
+  paint(composeView(chart, window, size.columns, size.rows, top, left, fill, false), out);
 }

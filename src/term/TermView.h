@@ -32,9 +32,12 @@ class TermView {
 
   // Appends to `out` what shows `shown` (its text, or `image` for a graphics
   // mode) in a terminal of `size`. `ignoredKeys` is said on the notice of a
-  // terminal too small.
+  // terminal too small. The rows of `below`, as wide as the terminal, take
+  // its last rows; the screen is laid out in the rest.
   void draw(const DisplayPicture& shown, const RgbImage& image, bool blinkVisible, const TerminalSize& size,
-            int ignoredKeys, std::string& out);
+            int ignoredKeys, std::string& out, const CellGrid& below = CellGrid());
+  // Appends what shows `grid`, the whole terminal, in place of the screen.
+  void drawCells(const CellGrid& grid, std::string& out);
   // The terminal was resized or drawn over: the next draw starts afresh.
   void clear(std::string& out);
   // Whether the last draw was the notice that the terminal is too small.
@@ -48,12 +51,15 @@ class TermView {
                    std::string& out);
   void drawTooSmall(const TerminalSize& size, int ignoredKeys, std::string& out);
   void leaveImage(std::string& out);
+  // Paints the screen's rows and those of below_ under them.
+  void paint(const CellGrid& screen, std::string& out);
 
   ViewSettings settings_;
   CellPainter painter_;
   ChartCells chart_;
   ViewFollower view_;
   bool tooSmall_ = false;
+  CellGrid below_;
   bool cursorOn_ = false;
   // The picture drawn as an image, and where, to send only what changed.
   std::optional<RgbImage> imageShown_;
