@@ -8,23 +8,27 @@
 #include <cstring>
 
 #include "Version.h"
+#include "files/WaitingIo.h"
 #include "frontend/Printable.h"
+#include "headless/SignalStop.h"
 #include "pc/VirtualPc.h"
 
 namespace {
 // The keys of --keys-file, read with the system's calls so a file that
 // cannot be read (a closed standard input, a folder, a device's fault) says
-// why instead of reading as empty.
+// why instead of reading as empty. A FIFO or pipe whose writer stays open
+// waits for its end only until a stop signal comes.
 Result<CheckedKeyScript> readKeysFile(const std::string& path) {
   bool standardInput = path == "-";
-  int fd = standardInput ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int stop = signalStopDescriptor();
+  int fd = standardInput ? STDIN_FILENO : openWaiting(path, O_RDONLY | O_CLOEXEC, stop);
   if (fd < 0) return Failure{"--keys-file: cannot read " + path + ": " + std::strerror(errno)};
   size_t sizeHint = 0;
   struct stat status {};
   if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0)
     sizeHint = static_cast<size_t>(status.st_size);
   auto keys =
-      readKeyScript([fd](char* buffer, size_t size) { return static_cast<long>(::read(fd, buffer, size)); },
+      readKeyScript([fd, stop](char* buffer, size_t size) { return readWaiting(fd, buffer, size, stop); },
                     standardInput ? "standard input" : path, keyScriptLimit, sizeHint);
   if (!standardInput) ::close(fd);
   return keys;

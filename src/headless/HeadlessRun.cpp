@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "files/WaitingIo.h"
 #include "headless/Snapshot.h"
 #include "study/StudyNumbers.h"
 
@@ -14,8 +15,10 @@ HeadlessOptions withArithmetic(HeadlessOptions options) {
 }
 }  // namespace
 
-HeadlessRun::HeadlessRun(HeadlessOptions options)
-    : options_(withArithmetic(std::move(options))), console_(options_, *this) {}
+HeadlessRun::HeadlessRun(HeadlessOptions options, int stop)
+    : options_(withArithmetic(std::move(options))),
+      console_(options_, *this),
+      counts_(waitingCountsOutput(stop)) {}
 
 int HeadlessRun::run() { return console_.run(); }
 

@@ -14,8 +14,10 @@
 // A test may derive from it to watch more of the run (each call as Host says).
 class HeadlessRun : public Host {
  public:
-  // Takes the options (a long key script is moved, not copied).
-  explicit HeadlessRun(HeadlessOptions options);
+  // Takes the options (a long key script is moved, not copied). `stop`
+  // turns readable when a signal ends the run: the counts file waits for
+  // a slow reader only until then (SignalStop::descriptor(); -1: none).
+  explicit HeadlessRun(HeadlessOptions options, int stop = -1);
   // Runs the whole program; returns its exit status.
   int run();
   int run(const Program& program);

@@ -5,27 +5,27 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "frontend/Console.h"
+#include "frontend/ProgramRunner.h"
 #include "pc/Render.h"
+#include "signals/SignalWatch.h"
 #include "term/Capabilities.h"
 #include "term/Cells.h"
 #include "term/ChartCells.h"
 #include "term/KeyDecoder.h"
 #include "term/TermOptions.h"
-#include "term/TermSignals.h"
 #include "term/Terminal.h"
 
 // The terminal's platform around the console: the program runs on its own
-// thread; this one polls the terminal's input, the signal pipe and a wake
-// pipe the program writes when it has published a frame, and draws at most
-// one frame per 30th of a second. With nothing new it sleeps until the
-// next blink edge.
+// thread (a ProgramRunner, whose every wait is bounded); this one polls the
+// terminal's input, the signals' descriptor and a wake pipe the program
+// writes when it has published a frame, and draws at most one frame per
+// 30th of a second. With nothing new it sleeps until the next blink edge.
 class TermApp : public Host {
  public:
-  TermApp(const TermOptions& options, Terminal& terminal, TermSignals& signals);
+  TermApp(const TermOptions& options, Terminal& terminal, SignalWatch& signals);
   ~TermApp() override;
   TermApp(const TermApp&) = delete;
   TermApp& operator=(const TermApp&) = delete;
@@ -46,7 +46,10 @@ class TermApp : public Host {
   void probe();
   void handleInput(const std::vector<TermInput>& inputs);
   void press(const TermInput& input);
+  void handleSignals(const std::vector<int>& told);
   void handleSignal(int number);
+  void suspend();
+  void redrawAll();
   void takeFrame(Clock::time_point now);
   void draw(Clock::time_point now, std::string& out);
   void drawText(const TerminalSize& size, std::string& out);
@@ -59,7 +62,7 @@ class TermApp : public Host {
 
   TermOptions options_;
   Terminal& terminal_;
-  TermSignals& signals_;
+  SignalWatch& signals_;
   Console console_;
   Capabilities capabilities_;
   GraphicsChoice graphics_ = GraphicsChoice::symbols;
@@ -68,9 +71,6 @@ class TermApp : public Host {
   ChartCells chart_;
   std::vector<TermInput> early_;  // keys typed while the terminal was asked
 
-  std::thread program_;
-  std::atomic<bool> finished_{false};
-  int status_ = 0;
   int wakePipe_[2] = {-1, -1};
   std::mutex reportMutex_;
   std::vector<std::string> reports_;
@@ -84,8 +84,11 @@ class TermApp : public Host {
   bool resized_ = true;
   int signal_ = 0;
   bool quit_ = false;
+  bool inputOpen_ = true;
   // The picture drawn as an image, and where, to send only what changed.
   std::optional<RgbImage> imageShown_;
   std::array<int, 3> imagePlace_{};  // top, left, factor
   bool cursorOn_ = false;
+  // Last, so that it is let go first: the program's thread uses the rest.
+  std::optional<ProgramRunner> runner_;
 };
