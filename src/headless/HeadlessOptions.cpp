@@ -169,14 +169,15 @@ Options take --name value or --name=value; -- ends the options.
 When the keys run out (or none were given) the program ends at its next key
 wait as when its window is closed; dicestudy-headless alone thus shows the
 title screen, ends at the first key wait and says so on standard error.
-SIGINT (Ctrl+C), SIGTERM and SIGHUP end a run the same way, at the next
+SIGINT (Ctrl+C), SIGTERM, SIGHUP and every other signal whose default would
+end the process (SIGALRM, SIGXCPU, ...) end a run the same way, at the next
 counter print or key read, with the end snapshot written; a second one of
 the same kind ends it at once, once the snapshot being written is whole.
 
 Exit status: 0 the program's own end; 1 a snapshot or the counts could not
 be written, or --help or --version could not be written; 2 a bad option, an
 unusable snapshot folder or counts file; 130 ended by SIGINT;
-143 ended by SIGTERM; 129 ended by SIGHUP.
+143 ended by SIGTERM; 129 ended by SIGHUP; 128+N ended by another signal N.
 )";
 }
 
