@@ -426,7 +426,7 @@ while IFS='|' read -r name how given; do
     fi
     kill -s USR1 "$shell"
     back=0
-    for _ in $(seq 100); do
+    for _ in $(seq 300); do
       tmux_ capture-pane -p -e -N -t "$pane" >"$work/$name-back.txt"
       if [ "$(tmux_ display -p -t "$pane" '#{alternate_on}')" = 1 ] &&
         python3 "$here/term/cells.py" screen "$work/$name-back.txt" "$work/reference/001.txt" \

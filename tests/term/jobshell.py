@@ -8,9 +8,9 @@ its own process group, and answers its stops as bash does.
 In $WORK it keeps NAME.before and NAME.after (`stty -g` before the program
 and after it), NAME.status (its exit status, last). When the job stops it
 writes NAME.stopped-N (N counting from 1) holding `stty -g` as the program
-left the terminal, then puts back its own modes as bash does, and takes the
-terminal. SIGUSR1 is `fg`: the terminal goes back to the job, which gets
-SIGCONT. After the program's end it sleeps, so the pane stays open.
+left the terminal, then puts back its own modes as bash does, takes the
+terminal and says so on it. SIGUSR1 is `fg`: the terminal goes back to the
+job, which gets SIGCONT. After the program's end it sleeps, so the pane stays open.
 """
 import os
 import signal
@@ -66,7 +66,10 @@ while True:
     os.tcsetpgrp(tty, os.getpgrp())
     termios.tcsetattr(tty, termios.TCSADRAIN, modes)
     keep(f'.stopped-{stops}', left)
+    # As bash says it, on whatever screen the program left showing.
+    os.write(tty, b'\r\n[1]+  Stopped\r\n$ ')
     signal.sigwait({signal.SIGUSR1})
+    os.write(tty, b'fg\r\n')
     os.tcsetpgrp(tty, child.pid)
     os.killpg(child.pid, signal.SIGCONT)
 os.tcsetpgrp(tty, os.getpgrp())
