@@ -110,7 +110,8 @@ def run_case(work, kind, number):
         probe = os.dup(writer)
         held += [reader, probe]
         stdout = writer
-        args += ['--keys', STUDIES + LONG, '--counts', '-']
+        # The end snapshot only: the pipe fills in a moment.
+        args += ['--keys', STUDIES + LONG, '--counts', '-', '--snapshot-at', 'end']
         # Once full, the next study's rows keep the program's thread
         # waiting in a write or a poll: a signal before that would end the
         # run between two studies, with nothing left to write.

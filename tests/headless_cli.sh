@@ -291,7 +291,7 @@ incomplete() {  # dir: the snapshots there that lack one of their files
 longKeys="36{Enter}s$(for ((i = 0; i < 2000; i++)); do printf '1{Backspace}'; done)36{Enter}n"
 lastWait=$((1 + 3 + 1 + 4000 + 3))  # the waits the whole script makes
 # signalRun SIGNAL [limit]: a run that SIGNAL ends (sent once the
-# hundredth wait is saved, thousands before the end; or, with "limit",
+# twentieth wait is saved, thousands before the end; or, with "limit",
 # SIGXCPU as the system sends it once the run has used a second of CPU),
 # its faults in sig/SIGNAL.faults.
 signalRun() {
@@ -306,8 +306,8 @@ signalRun() {
   pid=$!
   {
     if [ "$how" != limit ]; then
-      # The hundredth wait lies among the keys typed and erased.
-      if waitFor 60 test -e "$dir/100.json"; then kill -s "$sig" $pid; else echo "the keys were never typed"; fi
+      # The twentieth wait lies among the keys typed and erased.
+      if waitFor 60 test -e "$dir/020.json"; then kill -s "$sig" $pid; else echo "the keys were never typed"; fi
     fi
     waitFor 60 gone $pid || { echo "still running 60 s after the signal"; kill -KILL $pid; }
     wait $pid
