@@ -4,9 +4,37 @@
 #include <cstring>
 #include <filesystem>
 
-CountsFile::~CountsFile() {
-  if (file_ != nullptr && file_ != stdout) std::fclose(file_);
-}
+namespace {
+// The standard library's streams, flushed after every text.
+class StdioStream : public CountsStream {
+ public:
+  StdioStream() = default;
+  ~StdioStream() override {
+    if (file_ != nullptr && file_ != stdout) std::fclose(file_);
+  }
+  StdioStream(const StdioStream&) = delete;
+  StdioStream& operator=(const StdioStream&) = delete;
+  bool open(const std::string& path) override {
+    file_ = path == "-" ? stdout : std::fopen(path.c_str(), "w");
+    return file_ != nullptr;
+  }
+  bool write(std::string_view text) override {
+    errno = 0;
+    const bool written = std::fwrite(text.data(), 1, text.size(), file_) == text.size();
+    if (std::fflush(file_) == 0 && written) return true;
+    if (errno == 0) errno = EIO;
+    return false;
+  }
+
+ private:
+  std::FILE* file_ = nullptr;
+};
+}  // namespace
+
+CountsFile::CountsFile(StudyCsv kind, std::unique_ptr<CountsStream> stream)
+    : kind_(kind), stream_(stream ? std::move(stream) : std::make_unique<StdioStream>()) {}
+
+CountsFile::~CountsFile() = default;
 
 namespace {
 // The file a path would write: a link followed even where its file is not
@@ -37,16 +65,17 @@ std::string CountsFile::option() const { return kind_ == StudyCsv::counts ? "--c
 Result<void> CountsFile::open(const std::string& path) {
   if (path.empty()) return Failure{option() + " needs a file (- for standard output)"};
   path_ = path;
-  if (path == "-") {
-    file_ = stdout;
-  } else {
+  if (path != "-") {
     // fopen would take a folder on some systems and fail only at the write.
     std::error_code code;
     if (std::filesystem::is_directory(path, code))
       return Failure{option() + ": cannot write " + path + ": " + std::strerror(EISDIR)};
-    file_ = std::fopen(path.c_str(), "w");
-    if (file_ == nullptr) return Failure{option() + ": cannot write " + path + ": " + std::strerror(errno)};
   }
+  if (!stream_->open(path)) {
+    const int code = errno;
+    return Failure{option() + ": cannot write " + path + ": " + std::strerror(code)};
+  }
+  open_ = true;
   if (auto written = write(CountsLog::header(kind_)); !written)
     return Failure{option() + ": " + written.error()};
   return {};
@@ -54,12 +83,13 @@ Result<void> CountsFile::open(const std::string& path) {
 
 Result<void> CountsFile::write(const std::string& text) {
   // A failed file has said so once already.
-  if (file_ == nullptr || failed_ || text.empty()) return {};
-  errno = 0;
-  const bool written = std::fwrite(text.data(), 1, text.size(), file_) == text.size();
-  if (std::fflush(file_) == 0 && written) return {};
+  if (!open_ || failed_ || text.empty()) return {};
+  if (stream_->write(text)) return {};
+  const int code = errno;
   failed_ = true;
-  const int code = errno != 0 ? errno : EIO;
+  // The run is ending by a signal: what a reader did not take in time is
+  // not a fault of the file.
+  if (code == ECANCELED) return {};
   const std::string what = kind_ == StudyCsv::counts ? "the counts" : "the convergence";
   return Failure{"cannot write " + (path_ == "-" ? what + " to standard output" : path_) + ": " +
                  std::strerror(code)};
