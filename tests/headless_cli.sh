@@ -339,6 +339,13 @@ if mkdir "$work/ro" "$work/full" && mount -t tmpfs -o ro,size=64k tmpfs "$work/r
     "dicestudy-headless: cannot write $work/full/counts.csv: No space left on device"
   check "counts on a full disk: the header and the first studies' rows were written" \
     grep -q '^2,0,36,true,12,' "$work/full/counts.csv"
+  # Whole studies only: the one the disk filled in is taken back out, so
+  # each study left has its eleven rows, adding up to its 36 throws.
+  check "counts on a full disk: whole studies only (eleven rows each, 36 throws)" \
+    awk -F, 'NR > 1 { rows[$1]++; throws[$1] += $6 } END {
+      if (NR < 2) exit 1
+      for (s in rows) if (rows[s] != 11 || throws[s] != 36) exit 1 }' "$work/full/counts.csv"
+  check "counts on a full disk: the file ends with a whole row" test "$(tail -c 1 "$work/full/counts.csv" | od -An -c | tr -d ' ')" = '\n'
   check "counts on a full disk: the snapshots up to the failure were written" test -s "$work/counts-full/001.png"
   check "counts on a full disk stops the run (no end snapshot)" \
     test -z "$(find "$work/counts-full" -name 'end.*')"

@@ -48,6 +48,9 @@ class WaitingCountsStream : public CountsStream {
     return fd_ >= 0;
   }
   bool write(std::string_view text) override { return writeWaiting(fd_, text, stop_, stoppedOutputGrace); }
+  void cutTo(uint64_t size) override {
+    if (fd_ != STDOUT_FILENO) cutRegularFile(fd_, size);
+  }
 
  private:
   int stop_;

@@ -1,38 +1,56 @@
 #include "frontend/CountsFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 
 namespace {
-// The standard library's streams, flushed after every text.
-class StdioStream : public CountsStream {
+// The file through the system's calls, each text written whole before the
+// next: nothing is kept in a buffer that a later flush could add after a
+// cut.
+class PlainStream : public CountsStream {
  public:
-  StdioStream() = default;
-  ~StdioStream() override {
-    if (file_ != nullptr && file_ != stdout) std::fclose(file_);
+  PlainStream() = default;
+  ~PlainStream() override {
+    if (fd_ >= 0 && fd_ != STDOUT_FILENO) ::close(fd_);
   }
-  StdioStream(const StdioStream&) = delete;
-  StdioStream& operator=(const StdioStream&) = delete;
+  PlainStream(const PlainStream&) = delete;
+  PlainStream& operator=(const PlainStream&) = delete;
   bool open(const std::string& path) override {
-    file_ = path == "-" ? stdout : std::fopen(path.c_str(), "w");
-    return file_ != nullptr;
+    fd_ = path == "-" ? STDOUT_FILENO : ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    return fd_ >= 0;
   }
   bool write(std::string_view text) override {
-    errno = 0;
-    const bool written = std::fwrite(text.data(), 1, text.size(), file_) == text.size();
-    if (std::fflush(file_) == 0 && written) return true;
-    if (errno == 0) errno = EIO;
-    return false;
+    while (!text.empty()) {
+      const ssize_t written = ::write(fd_, text.data(), text.size());
+      if (written < 0 && errno == EINTR) continue;
+      if (written < 0) return false;
+      text.remove_prefix(static_cast<size_t>(written));
+    }
+    return true;
+  }
+  void cutTo(uint64_t size) override {
+    if (fd_ != STDOUT_FILENO) cutRegularFile(fd_, size);
   }
 
  private:
-  std::FILE* file_ = nullptr;
+  int fd_ = -1;
 };
 }  // namespace
 
+void cutRegularFile(int fd, uint64_t size) {
+  struct stat status {};
+  if (fd < 0 || ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return;
+  const auto length = static_cast<off_t>(size);
+  if (::ftruncate(fd, length) == 0) ::lseek(fd, length, SEEK_SET);
+}
+
 CountsFile::CountsFile(StudyCsv kind, std::unique_ptr<CountsStream> stream)
-    : kind_(kind), stream_(stream ? std::move(stream) : std::make_unique<StdioStream>()) {}
+    : kind_(kind), stream_(stream ? std::move(stream) : std::make_unique<PlainStream>()) {}
 
 CountsFile::~CountsFile() = default;
 
@@ -84,9 +102,14 @@ Result<void> CountsFile::open(const std::string& path) {
 Result<void> CountsFile::write(const std::string& text) {
   // A failed file has said so once already.
   if (!open_ || failed_ || text.empty()) return {};
-  if (stream_->write(text)) return {};
+  if (stream_->write(text)) {
+    whole_ += text.size();
+    return {};
+  }
   const int code = errno;
   failed_ = true;
+  // The study cut short goes: the file keeps the ones written whole.
+  stream_->cutTo(whole_);
   // The run is ending by a signal: what a reader did not take in time is
   // not a fault of the file.
   if (code == ECANCELED) return {};

@@ -1,5 +1,5 @@
 #pragma once
-#include <cstdio>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,12 +23,22 @@ class CountsStream {
   // All of text; false with errno. ECANCELED: the run is being ended by a
   // signal and the text could not go out in time.
   virtual bool write(std::string_view text) = 0;
+  // After a failed write: a file that open() made back to its first `size`
+  // bytes, and the next write there. Standard output, a pipe or a device
+  // keep what they took.
+  virtual void cutTo(uint64_t size) = 0;
 };
+
+// cutTo for a descriptor: a regular file is truncated to `size` and written
+// on from there; anything else is left as it is.
+void cutRegularFile(int fd, uint64_t size);
 
 // The file of --counts or --convergence ("-": standard output): the header
 // when it is opened, then each study's rows, flushed study by study so that
 // a killed run keeps the studies it finished. A console writes the rows
-// (Console::logCountsTo).
+// (Console::logCountsTo), a study's in one call: a write that fails (a full
+// disk) takes the file back to the end of the last whole study, so it holds
+// whole studies only.
 class CountsFile : public CountsOutput {
  public:
   // Through `stream`; the standard library's streams when none is given.
@@ -50,6 +60,7 @@ class CountsFile : public CountsOutput {
   StudyCsv kind_;
   std::unique_ptr<CountsStream> stream_;
   bool open_ = false;
+  uint64_t whole_ = 0;  // the bytes of the header and the whole studies
   std::string path_;
   bool failed_ = false;
 };
