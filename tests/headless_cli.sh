@@ -412,6 +412,13 @@ if mkdir "$work/ro" "$work/full" && mount -t tmpfs -o ro,size=64k tmpfs "$work/r
     "dicestudy-headless: cannot write $work/full/counts.csv: No space left on device"
   check "counts on a full disk: the header and the first studies' rows were written" \
     grep -q '^2,0,36,true,12,' "$work/full/counts.csv"
+  # Whole studies only: the one the disk filled in is taken back out, so
+  # each study left has its eleven rows, adding up to its 36 throws.
+  check "counts on a full disk: whole studies only (eleven rows each, 36 throws)" \
+    awk -F, 'NR > 1 { rows[$1]++; throws[$1] += $6 } END {
+      if (NR < 2) exit 1
+      for (s in rows) if (rows[s] != 11 || throws[s] != 36) exit 1 }' "$work/full/counts.csv"
+  check "counts on a full disk: the file ends with a whole row" test "$(tail -c 1 "$work/full/counts.csv" | od -An -c | tr -d ' ')" = '\n'
   check "counts on a full disk: the snapshots up to the failure were written" test -s "$work/counts-full/001.png"
   check "counts on a full disk stops the run (no end snapshot)" \
     test -z "$(find "$work/counts-full" -name 'end.*')"
@@ -420,11 +427,14 @@ else
   echo "SKIP read-only and full file systems: cannot mount a tmpfs here"
 fi
 
-# SIGINT, SIGTERM and SIGHUP end the run where it is, writing the end
-# snapshot. Every study ends at once, so the run is made long by its keys:
-# a snapshot set at each of some thousands of waits, a few seconds in all.
-# Background jobs of a script start with SIGINT ignored, so it is given
-# back its default first.
+# Every signal whose default action would end the process (SIGINT,
+# SIGTERM and SIGHUP, and the others: a timeout's SIGALRM, a CPU limit's
+# SIGXCPU, the real-time signals by their ends) ends the run where it is,
+# writing the end snapshot, whole sets only, with the shell's status for
+# it. Every study ends at once, so the run is made long by its keys: a
+# snapshot set at each of some thousands of waits, a few seconds in all.
+# Background jobs of a script start with SIGINT and SIGQUIT ignored, so
+# every signal is given back its default first.
 waitFor() {  # seconds, command...: true once the command succeeds
   local tries=$(($1 * 100))
   shift
@@ -432,26 +442,74 @@ waitFor() {  # seconds, command...: true once the command succeeds
   return 1
 }
 gone() { ! kill -0 "$1" 2>/dev/null; }
+incomplete() {  # dir: the snapshots there that lack one of their files
+  local stem mode
+  for stem in $(cd "$1" && ls | sed -n 's/\.\(png\|json\|txt\|attr\)$//p' | sort -u); do
+    if [ ! -s "$1/$stem.png" ] || [ ! -s "$1/$stem.json" ]; then echo "$stem"; continue; fi
+    mode=$(sed -n 's/^  "mode": \([0-9]*\),$/\1/p' "$1/$stem.json")
+    case "$mode" in
+      0 | 1 | 2 | 3 | 7) [ -s "$1/$stem.txt" ] && [ -s "$1/$stem.attr" ] || echo "$stem" ;;
+      *) [ ! -e "$1/$stem.txt" ] && [ ! -e "$1/$stem.attr" ] || echo "$stem" ;;
+    esac
+  done
+}
 longKeys="36{Enter}s$(for ((i = 0; i < 2000; i++)); do printf '1{Backspace}'; done)36{Enter}n"
 lastWait=$((1 + 3 + 1 + 4000 + 3))  # the waits the whole script makes
-for case in INT:130 TERM:143 HUP:129; do
-  sig=${case%:*}
-  dir="$work/sig-$sig"
-  env --default-signal=INT,TERM,HUP "$headless" --ticks 0 --keys "$longKeys" --snapshots "$dir" 2>"$work/err" &
+# signalRun SIGNAL [limit]: a run that SIGNAL ends (sent once the
+# twentieth wait is saved, thousands before the end; or, with "limit",
+# SIGXCPU as the system sends it once the run has used a second of CPU),
+# its faults in sig/SIGNAL.faults.
+signalRun() {
+  local sig=$1 how=${2:-} dir="$work/sig/$1${2:-}" pid code want
+  want=$((128 + $(kill -l "$sig")))
+  if [ "$how" = limit ]; then
+    (ulimit -S -t 1 && exec env --default-signal "$headless" --ticks 0 --keys "$longKeys" --snapshots "$dir") \
+      2>"$dir.err" &
+  else
+    env --default-signal "$headless" --ticks 0 --keys "$longKeys" --snapshots "$dir" 2>"$dir.err" &
+  fi
   pid=$!
-  # The hundredth wait lies among the keys typed and erased, thousands of
-  # waits before the end.
-  check "SIG$sig: the keys are being typed" waitFor 60 test -e "$dir/100.json"
-  kill -s "$sig" $pid
-  check "SIG$sig: the run ends soon" waitFor 30 gone $pid
-  gone $pid || kill -KILL $pid
-  wait $pid
-  check "SIG$sig: exit status ${case#*:}" test $? -eq "${case#*:}"
-  check "SIG$sig: end snapshot of the title screen" test -s "$dir/end.png" -a -s "$dir/end.json" -a -s "$dir/end.txt"
-  check "SIG$sig: the run ended before its keys" test ! -e "$dir/$lastWait.json"
-  check "SIG$sig: nothing on stderr" test ! -s "$work/err"
-  check "SIG$sig: no temporary file left" test -z "$(find "$dir" -name '.*' -type f)"
+  {
+    if [ "$how" != limit ]; then
+      # The twentieth wait lies among the keys typed and erased.
+      if waitFor 60 test -e "$dir/020.json"; then kill -s "$sig" $pid; else echo "the keys were never typed"; fi
+    fi
+    waitFor 60 gone $pid || { echo "still running 60 s after the signal"; kill -KILL $pid; }
+    wait $pid
+    code=$?
+    [ "$code" = "$want" ] || echo "exit status $code, not $want"
+    [ -s "$dir/end.png" ] && [ -s "$dir/end.json" ] && [ -s "$dir/end.txt" ] || echo "no end snapshot of the title screen"
+    [ ! -e "$dir/$lastWait.json" ] || echo "the run did not end before its keys"
+    [ ! -s "$dir.err" ] || echo "standard error: $(head -c 200 "$dir.err")"
+    [ ! -d "$dir" ] || find "$dir" -name '.*' -type f -printf 'left %f\n'
+    [ ! -d "$dir" ] || incomplete "$dir" | sed 's/^/incomplete snapshot /'
+    echo done >"$work/sig/$1$how.done"
+  } >"$work/sig/$1$how.faults" 2>&1
+}
+mkdir "$work/sig"
+endingSignals=(INT TERM HUP QUIT PIPE ALRM USR1 USR2 XCPU XFSZ VTALRM PROF PWR IO SYS TRAP STKFLT
+  RTMIN RTMIN+1 RTMAX-1 RTMAX)
+for ((batch = 0; batch < ${#endingSignals[@]}; batch += 6)); do
+  for sig in "${endingSignals[@]:batch:6}"; do signalRun "$sig" & done
+  wait
 done
+signalRun XCPU limit
+for sig in "${endingSignals[@]}" XCPU:limit; do
+  name=${sig/:/}
+  label="SIG${sig%:*} ($((128 + $(kill -l "${sig%:*}"))))"
+  [ "$sig" = XCPU:limit ] && label="SIGXCPU past ulimit -t 1 (152)"
+  check "$label ends the run in order, with its end snapshot" \
+    test -e "$work/sig/$name.done" -a ! -s "$work/sig/$name.faults"
+  [ ! -s "$work/sig/$name.faults" ] || sed 's/^/  /' "$work/sig/$name.faults"
+done
+# The first SIGINT, SIGTERM or SIGHUP ends the run however it is blocked:
+# a --counts FIFO nobody opens, counts into a full pipe nobody reads, a key
+# script whose writer stays open (tests/headless_blocked.py, a table).
+blockedOut=$(python3 "$(dirname "$0")/headless_blocked.py" "$headless" 2>&1)
+blockedStatus=$?
+echo "$blockedOut"
+check "a blocked run ends on its first signal (the 12 cases above)" \
+  test "$blockedStatus" -eq 0 -a "$(grep -c '^PASS ' <<<"$blockedOut")" -eq 12
 # A SIGINT ignored by whoever started the program stays ignored.
 env --ignore-signal=INT "$headless" --ticks 0 --keys "$longKeys" --snapshots "$work/sig-ign" &
 pid=$!
@@ -469,20 +527,10 @@ check "ignored SIGINT: exit status 143" test $? -eq 143
 # written, the count), or a second Ctrl+C while the end snapshot is
 # written, leaves no temporary file and no snapshot with only some of its
 # files; the status is the signal's (the run is too long to end first).
-incomplete() {  # dir: the snapshots there that lack one of their files
-  local stem mode
-  for stem in $(cd "$1" && ls | sed -n 's/\.\(png\|json\|txt\|attr\)$//p' | sort -u); do
-    if [ ! -s "$1/$stem.png" ] || [ ! -s "$1/$stem.json" ]; then echo "$stem"; continue; fi
-    mode=$(sed -n 's/^  "mode": \([0-9]*\),$/\1/p' "$1/$stem.json")
-    case "$mode" in
-      0 | 1 | 2 | 3 | 7) [ -s "$1/$stem.txt" ] && [ -s "$1/$stem.attr" ] || echo "$stem" ;;
-      *) [ ! -e "$1/$stem.txt" ] && [ ! -e "$1/$stem.attr" ] || echo "$stem" ;;
-    esac
-  done
-}
+# SIGALRM, SIGUSR1 and SIGXCPU stand for the signals beyond the three.
 stormRun() {  # index: one run and a signal, its outcome in storm/index
-  local dir="$work/storm/$1" kinds=(INT TERM HUP INT2) kind delay pid code want
-  kind=${kinds[RANDOM % 4]}
+  local dir="$work/storm/$1" kinds=(INT TERM HUP INT2 ALRM USR1 XCPU) kind delay pid code want
+  kind=${kinds[RANDOM % 7]}
   # A quarter of the signals come in the first 10 ms, when the folder is
   # probed (not under ThreadSanitizer: its own delivery of signals lost one
   # in the first milliseconds of a run 2 times in 600 there, never in the
@@ -492,7 +540,7 @@ stormRun() {  # index: one run and a signal, its outcome in storm/index
   else
     delay=$(printf '0.%03d' $((10 + RANDOM % 190)))
   fi
-  env --default-signal=INT,TERM,HUP "$headless" --ticks 0 --keys "$stormKeys" --snapshots "$dir" 2>/dev/null &
+  env --default-signal "$headless" --ticks 0 --keys "$stormKeys" --snapshots "$dir" 2>/dev/null &
   pid=$!
   # From the runner's own start: a background job starts with SIGINT
   # ignored, and env restores it only just before it becomes the runner.
@@ -513,7 +561,7 @@ stormRun() {  # index: one run and a signal, its outcome in storm/index
   # The shell would name each signal that ended a job; the status says it.
   { wait $pid; } 2>/dev/null
   code=$?
-  case "$kind" in INT | INT2) want=130 ;; TERM) want=143 ;; HUP) want=129 ;; esac
+  want=$((128 + $(kill -l "${kind%2}")))
   {
     [ "$code" = "$want" ] || echo "$kind after ${delay}s: exit status $code"
     [ ! -d "$dir" ] || find "$dir" -name '.*' -type f -printf "$kind after ${delay}s: left %f\n"

@@ -144,6 +144,11 @@ stty -g >"$WORK/$name.after"
 echo $status >"$WORK/$name.status"
 exec sleep 600
 EOF
+# A sanitizer's own handler for a crash would report it and exit its own
+# way; the crashes below are sent from outside, and must end the program
+# by the signal, as in the optimised build.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}handle_segv=0:handle_sigbus=0:handle_sigfpe=0"
+export TSAN_OPTIONS="${TSAN_OPTIONS:+$TSAN_OPTIONS:}handle_segv=0:handle_sigbus=0:handle_sigfpe=0"
 tmux_ new-session -d -s test -x 80 -y 25 -e "WORK=$work" "sleep 600"
 tmux_ set -g default-size 80x25
 tmux_ set -g remain-on-exit off
@@ -628,6 +633,116 @@ else
   fi
   screen -S "dicestudy-term-test-$$" -X quit >/dev/null 2>&1
 fi
+
+# --- Every signal whose default action would end the process gives the
+# terminal back: those it ends in order (at the next key read, status
+# 128+N; the real-time signals by their ends) and the crashes (at once, by
+# the signal). All at the title screen, each in a window of its own.
+endingSignals=(INT TERM HUP QUIT PIPE ALRM USR1 USR2 XCPU XFSZ VTALRM PROF PWR IO SYS TRAP STKFLT
+  RTMIN RTMIN+1 RTMAX-1 RTMAX SEGV BUS FPE ILL ABRT)
+declare -A signalPane
+for sig in "${endingSignals[@]}"; do
+  start "sig-$sig" "$term" --ticks 0
+  signalPane[$sig]=$pane
+done
+for sig in "${endingSignals[@]}"; do
+  if wait_for "${signalPane[$sig]}" 'Quanti lanci\?' 30; then
+    kill -s "$sig" "$(program_pid "${signalPane[$sig]}")"
+  else
+    fail "SIG$sig: the title screen never appeared"
+  fi
+done
+for sig in "${endingSignals[@]}"; do
+  want=$((128 + $(kill -l "$sig")))
+  wait_status "sig-$sig" 30
+  if [ "$status" = "$want" ] && restored "sig-$sig" "${signalPane[$sig]}"; then
+    pass "SIG$sig: status $status, the terminal as it was"
+  else
+    fail "SIG$sig: status $status (want $want), or the terminal not as it was"
+  fi
+done
+
+# --- Suspended as a full-screen program is, under a shell with job
+# control (tests/term/jobshell.py, which puts its own modes back at a stop
+# as bash does): Ctrl+Z (the byte, as raw mode passes it) and SIGTSTP give
+# the terminal back before the stop; SIGSTOP cannot be seen, so only the
+# way back holds there. On `fg` (SIGCONT) raw mode, the alternate screen
+# and the picture come back, twice over; Ctrl+\ ends it as it was.
+# name | how | given back before the stop
+while IFS='|' read -r name how given; do
+  pane=$(tmux_ new-window -d -P -F '#{pane_id}' -t test -e "WORK=$work" python3 "$here/term/jobshell.py" "$name" \
+    "$term" --ticks 0)
+  shell=$(tmux_ display -p -t "$pane" '#{pane_pid}')
+  tty=$(tmux_ display -p -t "$pane" '#{pane_tty}')
+  if ! wait_for "$pane" 'Quanti lanci\?' 30; then
+    fail "$name: the title screen never appeared"
+    continue
+  fi
+  pid=$(pgrep -P "$shell" | head -1)
+  raw=$(stty -g <"$tty")
+  faults=
+  for round in 1 2; do
+    if [ "$how" = key ]; then tmux_ send-keys -t "$pane" -H 1a; else kill -s "$how" "$pid"; fi
+    for _ in $(seq 300); do
+      [ -e "$work/$name.stopped-$round" ] && break
+      sleep 0.1
+    done
+    if [ ! -e "$work/$name.stopped-$round" ]; then
+      faults+=" round $round: never stopped;"
+      break
+    fi
+    state=$(tmux_ display -p -t "$pane" 'alternate #{alternate_on}, cursor #{cursor_flag}')
+    if [ "$given" = yes ] && { ! cmp -s "$work/$name.before" "$work/$name.stopped-$round" ||
+      [ "$state" != "alternate 0, cursor 1" ]; }; then
+      faults+=" round $round: stopped with stty $(cat "$work/$name.stopped-$round"), $state;"
+    fi
+    kill -s USR1 "$shell"
+    back=0
+    for _ in $(seq 300); do
+      tmux_ capture-pane -p -e -N -t "$pane" >"$work/$name-back.txt"
+      if [ "$(tmux_ display -p -t "$pane" '#{alternate_on}')" = 1 ] &&
+        python3 "$here/term/cells.py" screen "$work/$name-back.txt" "$work/reference/001.txt" \
+          "$work/reference/001.attr" >/dev/null; then
+        back=1
+        break
+      fi
+      sleep 0.1
+    done
+    [ "$back" = 1 ] || faults+=" round $round: the title screen did not come back;"
+    [ "$(stty -g <"$tty")" = "$raw" ] || faults+=" round $round: not raw again ($(stty -g <"$tty"));"
+  done
+  tmux_ send-keys -t "$pane" -H 1c
+  wait_status "$name" 30
+  if [ -z "$faults" ] && [ "$status" = 0 ] && restored "$name" "$pane"; then
+    [ "$given" = yes ] && while_stopped="given back before the stop" || while_stopped="left to the shell (a stop no program sees)"
+    pass "$name: the terminal $while_stopped, raw mode and the title screen again after fg, twice; Ctrl+\\ status 0, the terminal as it was"
+  else
+    fail "$name:$faults status $status"
+  fi
+done <<CASES
+Ctrl+Z|key|yes
+SIGTSTP|TSTP|yes
+SIGSTOP|STOP|no
+CASES
+
+# --- Its terminal closed under it (the program's controlling terminal,
+# its input and output: tests/term/hangup.py): status 1 and one line when
+# SIGHUP was ignored from the start (as under nohup), 129 only for the
+# SIGHUP that comes with the hang-up.
+# SIGHUP | when | status | standard error (regexp)
+while IFS='|' read -r hup moment want_status want_err; do
+  got=$(timeout 120 python3 "$here/term/hangup.py" "$hup" "$moment" "$work/hangup.err" "$term" --ticks 0 --graphics symbols)
+  if [ "$got" = "$want_status" ] && [[ "$(cat "$work/hangup.err")" =~ ^${want_err}$ ]]; then
+    pass "terminal closed, SIGHUP $hup, $moment: status $got, '$(cat "$work/hangup.err")'"
+  else
+    fail "terminal closed, SIGHUP $hup, $moment: status $got (want $want_status), standard error '$(cat "$work/hangup.err")'"
+  fi
+done <<CASES
+ignore|prompt|1|dicestudy-term: cannot write to the terminal: Input/output error
+ignore|study|1|dicestudy-term: cannot write to the terminal: Input/output error
+default|prompt|129|(dicestudy-term: cannot write to the terminal: Input/output error)?
+default|study|129|(dicestudy-term: cannot write to the terminal: Input/output error)?
+CASES
 
 # --- A terminal that can no longer be written: the output goes to a
 # pseudo-terminal whose other side closes a second in; the input stays the

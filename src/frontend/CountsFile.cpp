@@ -1,13 +1,59 @@
 #include "frontend/CountsFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <utility>
 
-CountsFile::~CountsFile() {
-  if (file_ != nullptr && file_ != stdout) std::fclose(file_);
+namespace {
+// The file through the system's calls, each text written whole before the
+// next: nothing is kept in a buffer that a later flush could add after a
+// cut.
+class PlainStream : public CountsStream {
+ public:
+  PlainStream() = default;
+  ~PlainStream() override {
+    if (fd_ >= 0 && fd_ != STDOUT_FILENO) ::close(fd_);
+  }
+  PlainStream(const PlainStream&) = delete;
+  PlainStream& operator=(const PlainStream&) = delete;
+  bool open(const std::string& path) override {
+    fd_ = path == "-" ? STDOUT_FILENO : ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    return fd_ >= 0;
+  }
+  bool write(std::string_view text) override {
+    while (!text.empty()) {
+      const ssize_t written = ::write(fd_, text.data(), text.size());
+      if (written < 0 && errno == EINTR) continue;
+      if (written < 0) return false;
+      text.remove_prefix(static_cast<size_t>(written));
+    }
+    return true;
+  }
+  void cutTo(uint64_t size) override {
+    if (fd_ != STDOUT_FILENO) cutRegularFile(fd_, size);
+  }
+
+ private:
+  int fd_ = -1;
+};
+}  // namespace
+
+void cutRegularFile(int fd, uint64_t size) {
+  struct stat status {};
+  if (fd < 0 || ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return;
+  const auto length = static_cast<off_t>(size);
+  if (::ftruncate(fd, length) == 0) ::lseek(fd, length, SEEK_SET);
 }
+
+CountsFile::CountsFile(StudyCsv kind, std::unique_ptr<CountsStream> stream)
+    : kind_(kind), stream_(stream ? std::move(stream) : std::make_unique<PlainStream>()) {}
+
+CountsFile::~CountsFile() = default;
 
 namespace {
 // The file a path would write: a link followed even where its file is not
@@ -45,16 +91,17 @@ std::string CountsFile::option() const { return kind_ == StudyCsv::counts ? "--c
 Result<void> CountsFile::open(const std::string& path) {
   if (path.empty()) return Failure{option() + " needs a file (- for standard output)"};
   path_ = path;
-  if (path == "-") {
-    file_ = stdout;
-  } else {
+  if (path != "-") {
     // fopen would take a folder on some systems and fail only at the write.
     std::error_code code;
     if (std::filesystem::is_directory(path, code))
       return Failure{option() + ": cannot write " + path + ": " + std::strerror(EISDIR)};
-    file_ = std::fopen(path.c_str(), "w");
-    if (file_ == nullptr) return Failure{option() + ": cannot write " + path + ": " + std::strerror(errno)};
   }
+  if (!stream_->open(path)) {
+    const int code = errno;
+    return Failure{option() + ": cannot write " + path + ": " + std::strerror(code)};
+  }
+  open_ = true;
   if (auto written = write(CountsLog::header(kind_)); !written)
     return Failure{option() + ": " + written.error()};
   return {};
@@ -62,12 +109,18 @@ Result<void> CountsFile::open(const std::string& path) {
 
 Result<void> CountsFile::write(const std::string& text) {
   // A failed file has said so once already.
-  if (file_ == nullptr || failed_ || text.empty()) return {};
-  errno = 0;
-  const bool written = std::fwrite(text.data(), 1, text.size(), file_) == text.size();
-  if (std::fflush(file_) == 0 && written) return {};
+  if (!open_ || failed_ || text.empty()) return {};
+  if (stream_->write(text)) {
+    whole_ += text.size();
+    return {};
+  }
+  const int code = errno;
   failed_ = true;
-  const int code = errno != 0 ? errno : EIO;
+  // The study cut short goes: the file keeps the ones written whole.
+  stream_->cutTo(whole_);
+  // The run is ending by a signal: what a reader did not take in time is
+  // not a fault of the file.
+  if (code == ECANCELED) return {};
   const std::string what = kind_ == StudyCsv::counts ? "the counts" : "the convergence";
   return Failure{"cannot write " + (path_ == "-" ? what + " to standard output" : path_) + ": " +
                  std::strerror(code)};

@@ -8,25 +8,29 @@
 #include <cstring>
 
 #include "Version.h"
+#include "files/WaitingIo.h"
 #include "frontend/CommandLine.h"
 #include "frontend/Printable.h"
+#include "headless/SignalStop.h"
 #include "pc/VirtualPc.h"
 
 namespace {
 // The keys of --keys-file, read with the system's calls so a file that
 // cannot be read (a closed standard input, a folder, a device's fault) says
-// why instead of reading as empty.
+// why instead of reading as empty. A FIFO or pipe whose writer stays open
+// waits for its end only until a stop signal comes.
 Result<CheckedKeyScript> readKeysFile(const std::string& path) {
   if (path.empty()) return Failure{"--keys-file needs a file (- for standard input)"};
   bool standardInput = path == "-";
-  int fd = standardInput ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int stop = signalStopDescriptor();
+  int fd = standardInput ? STDIN_FILENO : openWaiting(path, O_RDONLY | O_CLOEXEC, stop);
   if (fd < 0) return Failure{"--keys-file: cannot read " + path + ": " + std::strerror(errno)};
   size_t sizeHint = 0;
   struct stat status {};
   if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0)
     sizeHint = static_cast<size_t>(status.st_size);
   auto keys =
-      readKeyScript([fd](char* buffer, size_t size) { return static_cast<long>(::read(fd, buffer, size)); },
+      readKeyScript([fd, stop](char* buffer, size_t size) { return readWaiting(fd, buffer, size, stop); },
                     standardInput ? "standard input" : path, keyScriptLimit, sizeHint);
   if (!standardInput) ::close(fd);
   return keys;
@@ -169,14 +173,15 @@ Options take --name value or --name=value; -- ends the options.
 When the keys run out (or none were given) the program ends at its next key
 wait as when its window is closed; dicestudy-headless alone thus shows the
 title screen, ends at the first key wait and says so on standard error.
-SIGINT (Ctrl+C), SIGTERM and SIGHUP end a run the same way, at the next
+SIGINT (Ctrl+C), SIGTERM, SIGHUP and every other signal whose default would
+end the process (SIGALRM, SIGXCPU, ...) end a run the same way, at the next
 counter print or key read, with the end snapshot written; a second one of
 the same kind ends it at once, once the snapshot being written is whole.
 
 Exit status: 0 the program's own end; 1 a snapshot or the counts could not
 be written, or --help or --version could not be written; 2 a bad option, an
 unusable snapshot folder, counts or convergence file; 130 ended by SIGINT;
-143 ended by SIGTERM; 129 ended by SIGHUP.
+143 ended by SIGTERM; 129 ended by SIGHUP; 128+N ended by another signal N.
 )";
 }
 

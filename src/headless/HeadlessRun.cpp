@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "files/WaitingIo.h"
 #include "headless/Snapshot.h"
 
 namespace {
@@ -19,8 +20,11 @@ Host withRun(Host watch, HeadlessRun& run) {
 }
 }  // namespace
 
-HeadlessRun::HeadlessRun(HeadlessOptions options, Host watch)
-    : options_(withArithmetic(std::move(options))), console_(options_, withRun(watch, *this)) {}
+HeadlessRun::HeadlessRun(HeadlessOptions options, Host watch, int stop)
+    : options_(withArithmetic(std::move(options))),
+      console_(options_, withRun(watch, *this)),
+      counts_(StudyCsv::counts, waitingCountsStream(stop)),
+      convergence_(StudyCsv::convergence, waitingCountsStream(stop)) {}
 
 int HeadlessRun::run() { return console_.run(); }
 

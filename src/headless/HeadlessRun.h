@@ -17,7 +17,9 @@ class HeadlessRun : public KeyWaits, public ProgramEvents {
  public:
   // Takes the options (a long key script is moved, not copied); `watch`
   // adds a test's handlers of the concerns the run leaves to the defaults.
-  explicit HeadlessRun(HeadlessOptions options, Host watch = {});
+  // `stop` turns readable when a signal ends the run: the counts files wait
+  // for a slow reader only until then (SignalStop::descriptor(); -1: none).
+  explicit HeadlessRun(HeadlessOptions options, Host watch = {}, int stop = -1);
   // Runs the whole program; returns its exit status.
   int run();
   int run(const Program& program);
@@ -53,5 +55,5 @@ class HeadlessRun : public KeyWaits, public ProgramEvents {
   bool keysRanOut_ = false;
   std::vector<std::string> errors_;
   CountsFile counts_;
-  CountsFile convergence_{StudyCsv::convergence};
+  CountsFile convergence_;
 };

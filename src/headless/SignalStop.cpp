@@ -1,6 +1,8 @@
 #include "headless/SignalStop.h"
 
+#include <fcntl.h>
 #include <pthread.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <csignal>
@@ -12,6 +14,8 @@ namespace {
 std::atomic<int> holds{0};
 std::atomic<int> deferredSignal{0};
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs lock-free atomics");
+// The stop descriptor of the SignalStop in place.
+std::atomic<int> stopDescriptor{-1};
 
 // In the handler: async-signal-safe calls only.
 void onSecondSignal(int number) {
@@ -22,15 +26,51 @@ void onSecondSignal(int number) {
 }
 
 // No second signal is waiting before the handler is in place.
-auto armed() {
+SignalPlan planFor(std::function<void(int)> told) {
   deferredSignal.store(0);
-  return onSecondSignal;
+  SignalPlan plan;
+  plan.stops = endingSignals();
+  plan.second = onSecondSignal;
+  plan.told = std::move(told);
+  return plan;
 }
 }  // namespace
 
-SignalStop::SignalStop(std::function<void(int)> stop) : watch_(std::move(stop), armed()) {}
+SignalStop::Pipe::Pipe() {
+  if (!pipeAboveStandard(ends, O_CLOEXEC | O_NONBLOCK)) ends[0] = ends[1] = -1;
+}
 
-SignalStop::~SignalStop() = default;
+SignalStop::Pipe::~Pipe() {
+  if (ends[0] < 0) return;
+  ::close(ends[0]);
+  ::close(ends[1]);
+}
+
+SignalStop::SignalStop() : SignalStop(std::function<void(int)>{}) {}
+
+SignalStop::SignalStop(std::function<void(int)> stop)
+    : stop_(std::move(stop)), watch_(planFor([this](int signal) { stopped(signal); })) {
+  stopDescriptor.store(stopped_.ends[0]);
+}
+
+SignalStop::~SignalStop() { stopDescriptor.store(-1); }
+
+void SignalStop::stopped(int signal) {
+  if (stopped_.ends[1] >= 0) {
+    char byte = 1;
+    [[maybe_unused]] auto written = ::write(stopped_.ends[1], &byte, 1);
+  }
+  if (auto* console = console_.load()) console->requestClose();
+  if (stop_) stop_(signal);
+}
+
+void SignalStop::closeOnStop(Console& console) {
+  console_.store(&console);
+  // A signal whose watcher found no console yet is answered here.
+  if (received() != 0) console.requestClose();
+}
+
+int signalStopDescriptor() { return stopDescriptor.load(); }
 
 SignalHold::SignalHold() { holds.fetch_add(1); }
 

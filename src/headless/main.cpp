@@ -1,7 +1,7 @@
 // dicestudy-headless: the whole program on the virtual PC with no window.
 
-#include <csignal>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "frontend/CommandLine.h"
@@ -18,10 +18,17 @@ void report(const std::string& message) { reportLine("dicestudy-headless", messa
 }  // namespace
 
 int main(int argc, char** argv) {
-  // A reader of standard output or error that has gone away does not end
-  // the run: the write fails, and the run's status and snapshots stand.
-  std::signal(SIGPIPE, SIG_IGN);
+  // Made once the options are read; it outlives the stop, whose watcher
+  // may close it.
+  std::optional<HeadlessRun> run;
+  // In place before anything is read or written, so a signal at any moment
+  // ends the run in order and leaves no temporary file behind. It takes
+  // SIGPIPE too, but not the one a write to a pipe whose reader has gone
+  // brings: that write fails, and the run's status and snapshots stand.
+  SignalStop stop;
   auto options = parseHeadlessOptions(argc, argv);
+  // A signal while the key script was still coming: nothing was written.
+  if (stop.received() != 0) return stop.exitStatus(0);
   if (!options) {
     report(options.error());
     return 2;
@@ -36,43 +43,39 @@ int main(int argc, char** argv) {
   }
   bool keysGiven = options->keysGiven;
   auto snapshots = options->snapshots;
-  HeadlessRun run(std::move(*options));
-  int status = 0;
-  int signal = 0;
-  {
-    // In place before the folder is probed, so a signal at any moment
-    // leaves no temporary file behind.
-    SignalStop stop([&run](int) { run.requestClose(); });
-    // Each check that may refuse comes before the earlier run's snapshots
-    // are removed, and a refused run takes away the folder it made.
-    std::string made;
-    if (snapshots) {
-      if (auto checked = checkSnapshotFolder(*snapshots, made); !checked) {
-        report(checked.error());
-        return 2;
-      }
-    }
-    if (auto opened = run.openCounts(); !opened) {
-      if (snapshots) unmakeSnapshotFolder(*snapshots, made);
-      report(opened.error());
+  run.emplace(std::move(*options), Host{}, stop.descriptor());
+  stop.closeOnStop(run->console());
+  // Each check that may refuse comes before the earlier run's snapshots are
+  // removed, and a refused run takes away the folder it made.
+  std::string made;
+  if (snapshots) {
+    if (auto checked = checkSnapshotFolder(*snapshots, made); !checked) {
+      report(checked.error());
       return 2;
     }
-    if (snapshots) {
-      if (auto cleared = clearEarlierSnapshots(*snapshots); !cleared) {
-        report(cleared.error());
-        return 2;
-      }
-    }
-    status = run.run();
-    signal = stop.received();
   }
-  if (auto failure = run.writeFailure()) {
+  // A counts file still waiting for its reader when a signal came is let
+  // go: the run then ends at once, with its end snapshot.
+  if (auto opened = run->openCounts(); !opened && stop.received() == 0) {
+    if (snapshots) unmakeSnapshotFolder(*snapshots, made);
+    report(opened.error());
+    return 2;
+  }
+  if (snapshots) {
+    if (auto cleared = clearEarlierSnapshots(*snapshots); !cleared) {
+      report(cleared.error());
+      return 2;
+    }
+  }
+  int status = run->run();
+  int signal = stop.received();
+  if (auto failure = run->writeFailure()) {
     report(*failure);
     return 1;
   }
   // Ended by a signal: the shell's usual status for it.
-  if (signal != 0 && run.endReason() == EndReason::closed) return 128 + signal;
-  if (run.keysRanOut() && !keysGiven)
+  if (signal != 0 && run->endReason() == EndReason::closed) return 128 + signal;
+  if (run->keysRanOut() && !keysGiven)
     report("no keys given (--keys or --keys-file), so the program ended at its first key wait; see --help");
   return status;
 }

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "frontend/Cp437.h"
@@ -23,20 +25,18 @@ constexpr auto probeTimeout = std::chrono::milliseconds(500);
 constexpr uint32_t holdCheckWrites = 1024;
 }  // namespace
 
-TermApp::TermApp(const TermOptions& options, Terminal& terminal, TermSignals& signals)
+TermApp::TermApp(const TermOptions& options, Terminal& terminal, SignalWatch& signals)
     : options_(options),
       terminal_(terminal),
       signals_(signals),
       console_(options.machine, {.pacing = this, .frames = this, .events = this, .errors = this}) {
-  if (::pipe2(wakePipe_, O_CLOEXEC | O_NONBLOCK) != 0) wakePipe_[0] = wakePipe_[1] = -1;
+  if (!pipeAboveStandard(wakePipe_, O_CLOEXEC | O_NONBLOCK)) wakePipe_[0] = wakePipe_[1] = -1;
   console_.setSpeedStep(options.speed);
 }
 
 TermApp::~TermApp() {
-  if (program_.joinable()) {
-    console_.requestClose();
-    program_.join();
-  }
+  // The program first: it may still be writing to the wake pipe.
+  runner_.reset();
   if (wakePipe_[0] >= 0) {
     ::close(wakePipe_[0]);
     ::close(wakePipe_[1]);
@@ -160,18 +160,23 @@ void TermApp::settle() {
 
 int TermApp::run() {
   probe();
-  program_ = std::thread([this] {
-    status_ = console_.run();
-    finished_.store(true, std::memory_order_release);
-    wake();
-  });
+  runner_.emplace(
+      console_, [this] { wake(); },
+      [this](const std::string& why) {
+        // The process ends without the program's thread: the terminal as it
+        // was first, then one line that stays readable.
+        terminal_.leave();
+        std::fprintf(stderr,
+                     "dicestudy-term: %s; the program was asked to close %lld s ago and is still running\n",
+                     why.c_str(), static_cast<long long>(ProgramRunner::closeBound.count()));
+      });
   handleInput(early_);
   early_.clear();
   std::string out;
   while (true) {
     Clock::time_point now = Clock::now();
     takeFrame(now);
-    if (finished_.load(std::memory_order_acquire) || quit_) break;
+    if (runner_->finished() || quit_) break;
     out.clear();
     draw(now, out);
     if (!out.empty() && !terminal_.write(out) && signal_ == 0) {
@@ -179,8 +184,9 @@ int TermApp::run() {
       // ends as a closed window does.
       console_.requestClose();
     }
-    struct pollfd fds[3] = {
-        {terminal_.input(), POLLIN, 0}, {signals_.descriptor(), POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
+    struct pollfd fds[3] = {{inputOpen_ ? terminal_.input() : -1, POLLIN, 0},
+                            {signals_.descriptor(), POLLIN, 0},
+                            {wakePipe_[0], POLLIN, 0}};
     int ready = ::poll(fds, 3, timeoutMs(Clock::now()));
     if (ready < 0 && errno != EINTR) break;
     if (ready <= 0) {
@@ -192,9 +198,9 @@ int TermApp::run() {
       continue;
     }
     if ((fds[1].revents & POLLIN) != 0) {
-      unsigned char numbers[16];
-      ssize_t count = ::read(fds[1].fd, numbers, sizeof numbers);
-      for (ssize_t i = 0; i < count; ++i) handleSignal(numbers[i]);
+      std::vector<int> told;
+      while (auto number = signals_.next()) told.push_back(*number);
+      handleSignals(told);
     }
     if ((fds[2].revents & POLLIN) != 0) {
       char drained[64];
@@ -204,38 +210,92 @@ int TermApp::run() {
     if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
       char bytes[512];
       ssize_t count = ::read(terminal_.input(), bytes, sizeof bytes);
+      int error = errno;
       if (count > 0) {
         std::vector<TermInput> inputs;
         decoder_.feed({bytes, static_cast<size_t>(count)}, inputs);
         handleInput(inputs);
-      } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
-        // No terminal to read from any more: as a hang-up.
-        if (signal_ == 0) handleSignal(SIGHUP);
-        fds[0].fd = -1;
+      } else if (count == 0 || (error != EINTR && error != EAGAIN)) {
+        // No terminal to read from any more: it has gone, as one that can
+        // no longer be written has (a hang-up is the SIGHUP that may come
+        // with it, not this).
+        terminal_.lose(std::string("cannot read from the terminal: ") +
+                       (count == 0 ? "it has hung up" : std::strerror(error)));
+        console_.requestClose();
+        inputOpen_ = false;
       }
     }
   }
   if (quit_) terminal_.leave();
-  if (program_.joinable()) {
-    console_.requestClose();
-    program_.join();
-  }
+  int status = runner_->closeAndWait("the terminal's loop has ended");
+  // A stop signal that came with the end of the terminal, before its
+  // number was read: the run ended by it all the same.
+  if (signal_ == 0 && signals_.received() != 0 && console_.endReason() == EndReason::closed)
+    signal_ = signals_.received();
   if (signal_ != 0) return 128 + signal_;
-  return status_;
+  return status;
+}
+
+void TermApp::handleSignals(const std::vector<int>& told) {
+  for (size_t i = 0; i < told.size(); ++i) {
+    // A stop already continued: stopping now would wait for a SIGCONT that
+    // has come and gone.
+    if (told[i] == SIGTSTP &&
+        std::find(told.begin() + static_cast<std::ptrdiff_t>(i) + 1, told.end(), SIGCONT) != told.end())
+      continue;
+    handleSignal(told[i]);
+  }
 }
 
 void TermApp::handleSignal(int number) {
-  if (number == SIGWINCH || number == SIGCONT) {
-    resized_ = true;
-    dirty_ = true;
+  if (number == SIGWINCH) {
+    redrawAll();
     return;
   }
+  if (number == SIGCONT) {
+    // Stopped by what no program sees (SIGSTOP), a shell may have put the
+    // terminal back to its own modes meanwhile.
+    terminal_.reenter();
+    redrawAll();
+    return;
+  }
+  if (number == SIGTSTP) {
+    suspend();
+    return;
+  }
+  if (!signals_.isStop(number)) return;
   if (signal_ == 0) signal_ = number;
   console_.requestClose();
 }
 
+// As any full-screen program does on Ctrl+Z: the terminal as it was before
+// the stop, then raw mode, the alternate screen and the picture again.
+void TermApp::suspend() {
+  terminal_.leave();
+  signals_.stopProcess();
+  if (auto entered = terminal_.enter(); !entered) {
+    terminal_.lose(entered.error());
+    console_.requestClose();
+    return;
+  }
+  redrawAll();
+}
+
+// The terminal was resized or drawn over: the next frame starts afresh.
+void TermApp::redrawAll() {
+  resized_ = true;
+  dirty_ = true;
+}
+
 void TermApp::handleInput(const std::vector<TermInput>& inputs) {
   for (const auto& input : inputs) {
+    if (input.kind == TermInput::Kind::character && input.ctrl && !input.alt && input.character == U'z') {
+      // Ctrl+Z: what the terminal itself would do outside raw mode, to the
+      // whole job; this process stops in its loop (suspend()). Also while
+      // the notice of a terminal too small shows.
+      ::kill(0, SIGTSTP);
+      continue;
+    }
     if (tooSmall_ && (input.kind == TermInput::Kind::character || input.kind == TermInput::Kind::named)) {
       // Unseen, a key would run the program blind: the notice counts it.
       ++ignoredKeys_;

@@ -7,28 +7,28 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "frontend/Console.h"
+#include "frontend/ProgramRunner.h"
 #include "pc/Render.h"
+#include "signals/SignalWatch.h"
 #include "term/Capabilities.h"
 #include "term/KeyDecoder.h"
 #include "term/TermOptions.h"
-#include "term/TermSignals.h"
 #include "term/TermType.h"
 #include "term/TermView.h"
 #include "term/TermWay.h"
 #include "term/Terminal.h"
 
 // The terminal's platform around the console: the program runs on its own
-// thread; this one polls the terminal's input, the signal pipe and a wake
-// pipe the program writes when it has published a frame, and draws at most
-// one frame per 30th of a second. With nothing new it sleeps until the
-// next blink edge.
+// thread (a ProgramRunner, whose every wait is bounded); this one polls the
+// terminal's input, the signals' descriptor and a wake pipe the program
+// writes when it has published a frame, and draws at most one frame per
+// 30th of a second. With nothing new it sleeps until the next blink edge.
 class TermApp : public ProgramEvents, public ProgramPacing, public FrameWake, public ErrorLines {
  public:
-  TermApp(const TermOptions& options, Terminal& terminal, TermSignals& signals);
+  TermApp(const TermOptions& options, Terminal& terminal, SignalWatch& signals);
   ~TermApp() override;
   TermApp(const TermApp&) = delete;
   TermApp& operator=(const TermApp&) = delete;
@@ -57,7 +57,10 @@ class TermApp : public ProgramEvents, public ProgramPacing, public FrameWake, pu
   void settle();
   void handleInput(const std::vector<TermInput>& inputs);
   void press(const TermInput& input);
+  void handleSignals(const std::vector<int>& told);
   void handleSignal(int number);
+  void suspend();
+  void redrawAll();
   void takeFrame(Clock::time_point now);
   void draw(Clock::time_point now, std::string& out);
   // Holds the program (on its thread, at its next display write or frame)
@@ -70,7 +73,7 @@ class TermApp : public ProgramEvents, public ProgramPacing, public FrameWake, pu
 
   TermOptions options_;
   Terminal& terminal_;
-  TermSignals& signals_;
+  SignalWatch& signals_;
   Console console_;
   Capabilities capabilities_;
   TerminalKind kind_;
@@ -82,9 +85,6 @@ class TermApp : public ProgramEvents, public ProgramPacing, public FrameWake, pu
   std::vector<TermInput> early_;  // keys typed while the terminal was asked
   TermWay way_;                   // the study's way, on v at the again prompt
 
-  std::thread program_;
-  std::atomic<bool> finished_{false};
-  int status_ = 0;
   int wakePipe_[2] = {-1, -1};
   std::mutex reportMutex_;
   std::vector<std::string> reports_;
@@ -96,6 +96,7 @@ class TermApp : public ProgramEvents, public ProgramPacing, public FrameWake, pu
   bool resized_ = true;
   int signal_ = 0;
   bool quit_ = false;
+  bool inputOpen_ = true;
   // The terminal is too small: the keys ignored meanwhile, and whether a
   // Break let the program go on regardless.
   bool tooSmall_ = false;
@@ -104,4 +105,6 @@ class TermApp : public ProgramEvents, public ProgramPacing, public FrameWake, pu
   std::mutex holdMutex_;
   std::condition_variable holdChanged_;
   std::atomic<bool> held_{false};
+  // Last, so that it is let go first: the program's thread uses the rest.
+  std::optional<ProgramRunner> runner_;
 };

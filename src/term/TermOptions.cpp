@@ -77,16 +77,18 @@ Options take --name value or --name=value; -- ends the options.
 
 Keys: Ctrl+C is Ctrl+Break (ends the program at its next print or key read),
 Ctrl+\ leaves at once, Ctrl+F11 and Ctrl+F12 slow the PC down and speed it
-up again. At "ancora (s/n)?" v shows the study's way to its end (throws,
-chi-square, p-value, largest deviation: its sum and standard errors) under
-the chart where the terminal has the rows, s and n still answering; else in
-the chart's place, the program waiting and the arrows, PageUp, PageDown,
-Home and End scrolling. v, Esc or q gives the chart back. SIGINT, SIGTERM
-and SIGHUP end the program in order.
+up again; Ctrl+Z suspends it until fg. At "ancora (s/n)?" v shows the
+study's way to its end (throws, chi-square, p-value, largest deviation: its
+sum and standard errors) under the chart where the terminal has the rows, s
+and n still answering; else in the chart's place, the program waiting and
+the arrows, PageUp, PageDown, Home and End scrolling. v, Esc or q gives the
+chart back. SIGINT, SIGTERM, SIGHUP and every other signal whose default
+would end the process end the program in order.
 
 Exit status: 0 the program's own end (or Ctrl+\); 1 not a terminal, one
 that cannot move its cursor (TERM=dumb), or one that could not be written;
-2 a bad option; 129, 130, 143 ended by SIGHUP, SIGINT, SIGTERM.
+2 a bad option; 129, 130, 143 ended by SIGHUP, SIGINT, SIGTERM; 128+N ended
+by another signal N.
 )";
 }
 

@@ -18,6 +18,7 @@ constexpr char leaveBytes[] = "\x1b[0m\x1b[0 q\x1b[?7h\x1b[?25h\x1b[?1049l";
 // What a fatal signal's handler needs to put the terminal back.
 struct Saved {
   struct termios modes {};
+  struct termios raw {};
   int input = -1;
   int output = -1;
 };
@@ -53,7 +54,8 @@ Result<void> Terminal::enter() {
   saved.output = output_;
   // Every key as it is typed, unechoed; Ctrl+C, Ctrl+\ and Ctrl+Z are keys
   // too, and output goes out as written.
-  struct termios raw = modes;
+  struct termios& raw = saved.raw;
+  raw = modes;
   raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
   raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
@@ -79,8 +81,20 @@ void Terminal::leave() {
   if (!entered_) return;
   entered_ = false;
   if (!modesChanged.exchange(false)) return;
-  if (!failed_) writeRaw(output_, leaveBytes, sizeof leaveBytes - 1);
+  // A terminal whose other end has gone says so here, if not before.
+  write(leaveBytes);
   ::tcsetattr(input_, TCSADRAIN, &saved.modes);
+}
+
+void Terminal::reenter() {
+  if (!entered_ || failed_) return;
+  modesChanged.store(true);
+  ::tcsetattr(input_, TCSADRAIN, &saved.raw);
+  write(enterBytes);
+}
+
+void Terminal::lose(const std::string& message) {
+  if (lost_.empty()) lost_ = message;
 }
 
 bool Terminal::write(std::string_view bytes) {

@@ -23,17 +23,26 @@ class Terminal {
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
 
-  // Raw mode, the alternate screen, no cursor, no line wrap; false with the
-  // reason if the terminal refuses.
+  // Keeps the terminal's modes, then raw mode, the alternate screen, no
+  // cursor, no line wrap; false with the reason if the terminal refuses.
+  // Again after leave() (a suspend), it keeps the modes as they are then.
   Result<void> enter();
   // Puts the modes, the screen, the cursor and the colours back; safe to
   // call more than once.
   void leave();
+  // After the process was stopped by what it could not see (SIGSTOP) and
+  // continued: raw mode and the alternate screen again, the modes kept by
+  // enter() still the ones leave() gives back.
+  void reenter();
   // Writes all of it, retrying after signals; false once a write has failed
   // (the terminal has gone), after which nothing more is written.
   bool write(std::string_view bytes);
-  [[nodiscard]] bool failed() const { return failed_; }
-  [[nodiscard]] const std::string& failure() const { return failure_; }
+  // The terminal can no longer be used for what `message` says (it cannot
+  // be read from, or its modes set): said by failure() unless a write has
+  // failed too, which says more (its other end has gone).
+  void lose(const std::string& message);
+  [[nodiscard]] bool failed() const { return failed_ || !lost_.empty(); }
+  [[nodiscard]] const std::string& failure() const { return failed_ ? failure_ : lost_; }
   [[nodiscard]] TerminalSize size() const;
   [[nodiscard]] int input() const { return input_; }
 
@@ -43,6 +52,7 @@ class Terminal {
   bool entered_ = false;
   bool failed_ = false;
   std::string failure_;
+  std::string lost_;
 };
 
 // After a fatal signal: the saved modes and the normal screen, from the

@@ -8,11 +8,33 @@
 #include <string>
 
 #include "frontend/CommandLine.h"
+#include "signals/SignalWatch.h"
 #include "term/TermApp.h"
 #include "term/TermOptions.h"
-#include "term/TermSignals.h"
 #include "term/TermType.h"
 #include "term/Terminal.h"
+
+namespace {
+// In the handler: the terminal as it was, then the signal's own end.
+void restoreAndEnd(int number) {
+  restoreTerminalFromSignal();
+  endBySignal(number);
+}
+void restoreOnFault(int /*number*/) { restoreTerminalFromSignal(); }
+
+// Every signal that would end the process ends the program in order (a
+// second of a kind at once), a fault gives the terminal back before it
+// ends it, and a resize, a stop and a continue are the loop's to answer.
+SignalPlan terminalSignals() {
+  SignalPlan plan;
+  plan.stops = endingSignals();
+  plan.second = restoreAndEnd;
+  plan.notices = {SIGWINCH, SIGCONT, SIGTSTP};
+  plan.faults = faultSignals();
+  plan.fault = restoreOnFault;
+  return plan;
+}
+}  // namespace
 
 int main(int argc, char** argv) {
   auto options = parseTermOptions(argc, argv);
@@ -35,7 +57,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "dicestudy-term: %s\n", addressable.error().c_str());
     return 1;
   }
-  TermSignals signals;
+  SignalWatch signals(terminalSignals());
   Terminal terminal(STDIN_FILENO, STDOUT_FILENO);
   if (!signals.ready()) {
     std::fprintf(stderr, "dicestudy-term: cannot make a pipe\n");
