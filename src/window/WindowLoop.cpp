@@ -7,8 +7,14 @@
 #include "window/ScreenshotFile.h"
 
 WindowLoop::WindowLoop(SDL_Window* window, Console& console, ProgramRunner& runner, Beeper& beeper,
-                       WindowWake& wake)
-    : window_(window), console_(console), runner_(runner), beeper_(beeper), wake_(wake), view_(window) {}
+                       WindowWake& wake, DisplayLoss& loss)
+    : window_(window),
+      console_(console),
+      runner_(runner),
+      beeper_(beeper),
+      wake_(wake),
+      loss_(loss),
+      view_(window) {}
 
 std::chrono::microseconds WindowLoop::refreshPeriod() const {
   SDL_DisplayMode mode{};
@@ -25,16 +31,27 @@ std::chrono::microseconds WindowLoop::sinceStart(Clock::time_point now) const {
 
 void WindowLoop::run() {
   while (!done_) {
+    if (stopIfLost()) break;
     step(Clock::now());
-    if (done_) break;
+    if (done_ || stopIfLost()) break;
     Clock::time_point now = Clock::now();
     auto wait = std::chrono::ceil<std::chrono::milliseconds>(nextWake(now) - now).count();
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, static_cast<int>(std::clamp<int64_t>(wait, 1, 1000))) != 0) {
       handle(event);
-      while (!done_ && SDL_PollEvent(&event) != 0) handle(event);
+      while (!done_ && !loss_.lost() && SDL_PollEvent(&event) != 0) handle(event);
     }
   }
+}
+
+// The program is asked to close as by the close button (the caller waits
+// for it); a kept end screen has nowhere left to show.
+bool WindowLoop::stopIfLost() {
+  if (!loss_.lost()) return false;
+  if (holding()) console_.leaveEnd();
+  console_.requestClose();
+  done_ = true;
+  return true;
 }
 
 // The earliest moment something may need doing without an event: the
@@ -107,7 +124,7 @@ void WindowLoop::updateTitle(Clock::time_point now) {
 }
 
 void WindowLoop::handle(const SDL_Event& event) {
-  if (wake_.take(event)) return;  // the next step takes the frame or the end
+  if (wake_.take(event) || loss_.take(event)) return;  // the next step sees them
   switch (event.type) {
     case SDL_QUIT:
       close();
