@@ -42,12 +42,8 @@ int onError(Display* display, XErrorEvent* error) {
 // that display fails at once.
 void stayInside(Display* /*display*/, void* /*data*/) {}
 
-int onIoError(Display* display) {
+int onIoError(Display* /*display*/) {
   note(Loss::connection);
-  // Set here too for every other connection SDL keeps to the server (one
-  // wakes its event wait from other threads), whose exit handler would
-  // otherwise end the process once this returns.
-  XSetIOErrorExitHandler(display, stayInside, nullptr);
   return 0;
 }
 }  // namespace
@@ -66,6 +62,14 @@ DisplayLoss::DisplayLoss(SDL_Window* window) {
   // The window's DestroyNotify comes as a window system event.
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   watching_ = true;
+  display_ = display;
+  connection_ = ConnectionNumber(display);
+}
+
+int DisplayLoss::connection() const { return lost() ? -1 : connection_; }
+
+bool DisplayLoss::eventsWaiting() const {
+  return display_ != nullptr && !lost() && XPending(static_cast<Display*>(display_)) > 0;
 }
 
 bool DisplayLoss::lost() const { return watched.loss.load() != static_cast<int>(Loss::none); }

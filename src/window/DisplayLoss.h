@@ -27,6 +27,15 @@ class DisplayLoss {
   // What was lost, for the one line that says so; nothing before a loss.
   [[nodiscard]] std::optional<std::string> why() const;
 
+  // The X connection to wait on, readable when events come; -1 when the
+  // window is not on X11 or the display is lost.
+  [[nodiscard]] int connection() const;
+  // Sends what is buffered and reads what has come: true when events wait
+  // for SDL to take them (false once the display is lost).
+  [[nodiscard]] bool eventsWaiting() const;
+
  private:
   bool watching_ = false;
+  int connection_ = -1;
+  void* display_ = nullptr;  // the Display, on the window's thread only
 };

@@ -1,5 +1,7 @@
 #include "window/WindowLoop.h"
 
+#include <poll.h>
+
 #include <algorithm>
 
 #include "pc/Render.h"
@@ -37,11 +39,27 @@ void WindowLoop::run() {
     Clock::time_point now = Clock::now();
     auto wait = std::chrono::ceil<std::chrono::milliseconds>(nextWake(now) - now).count();
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, static_cast<int>(std::clamp<int64_t>(wait, 1, 1000))) != 0) {
+    if (waitEvent(event, static_cast<int>(std::clamp<int64_t>(wait, 1, 1000)))) {
       handle(event);
       while (!done_ && !loss_.lost() && SDL_PollEvent(&event) != 0) handle(event);
     }
   }
+}
+
+// On X11, SDL's own wait is woken from other threads through a second
+// connection of SDL's, on whose loss Xlib would end the process from that
+// thread; the window waits on its own connection and the wake-up's
+// descriptor instead. Elsewhere SDL's wait serves.
+bool WindowLoop::waitEvent(SDL_Event& event, int timeoutMs) {
+  if (loss_.lost()) return false;
+  int connection = loss_.connection();
+  if (connection < 0 || wake_.fd() < 0) return SDL_WaitEventTimeout(&event, timeoutMs) != 0;
+  if (SDL_PollEvent(&event) != 0) return true;
+  // Events Xlib has read already would not make the connection readable.
+  if (loss_.eventsWaiting()) return SDL_PollEvent(&event) != 0;
+  pollfd fds[2] = {{connection, POLLIN, 0}, {wake_.fd(), POLLIN, 0}};
+  if (::poll(fds, 2, timeoutMs) > 0 && (fds[1].revents & POLLIN) != 0) wake_.drain();
+  return SDL_PollEvent(&event) != 0;
 }
 
 // The program is asked to close as by the close button (the caller waits

@@ -38,6 +38,8 @@ class WindowLoop {
   void close();
   // Stops at once when the display has gone: true then.
   bool stopIfLost();
+  // Waits up to `timeoutMs` for an event: true when one came into `event`.
+  bool waitEvent(SDL_Event& event, int timeoutMs);
   // The program's end is held and its screen shown: the title says how to
   // go on.
   [[nodiscard]] bool holding() const { return runner_.finished() && console_.holding(); }

@@ -168,10 +168,11 @@ int main(int argc, char** argv) {
     Beeper beeper;
     // A stop signal is the close button: a quit event, which the loop
     // answers as it does the button's (also on the kept error screen).
-    WindowSignals signals([] {
+    WindowSignals signals([&wake] {
       SDL_Event quit{};
       quit.type = SDL_QUIT;
       SDL_PushEvent(&quit);
+      wake.wake();
     });
     ProgramRunner runner(console, [&wake] { wake.wake(); });
     WindowLoop loop(window, console, runner, beeper, wake, loss);
