@@ -11,7 +11,7 @@ namespace {
 enum class Loss : int { none, connection, window };
 
 // What the handlers see: Xlib calls them with no word of ours, from the
-// thread whose call met the fault (SDL's event wait, or a thread waking it).
+// thread whose call met the fault (the window's, which makes the X calls).
 struct Watched {
   std::atomic<Window> window{0};
   std::atomic<int> loss{static_cast<int>(Loss::none)};
@@ -38,8 +38,10 @@ int onError(Display* display, XErrorEvent* error) {
 }
 
 // Returning from the exit handler keeps the process inside the program:
-// the call that met the broken connection returns, and every later one on
-// that display fails at once.
+// the call that met the broken connection returns, and the window makes
+// no more. Only the window's connection has it: SDL's other one, which
+// wakes SDL's event wait, is left unused (WindowLoop::waitEvent), since
+// Xlib reads a connection's exit handler before the I/O error handler runs.
 void stayInside(Display* /*display*/, void* /*data*/) {}
 
 int onIoError(Display* /*display*/) {
