@@ -67,7 +67,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # dpkg-shlibdeps reads the libraries the programs link (libc6, libstdc++6,
-# libgcc-s1, libsdl2-2.0-0, libchafa0, zlib1g; no libpng, the programs
+# libgcc-s1, libsdl2-2.0-0, libx11-6, libchafa0, zlib1g; no libpng, the programs
 # write PNG files themselves) and writes Depends with versions.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Debian keeps manual pages compressed; the staged tree gets gzip -9n.

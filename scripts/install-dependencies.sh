@@ -11,10 +11,10 @@
 # Works as root and, through sudo, for an ordinary user; does nothing when
 # every package is there.
 set -euo pipefail
-run_packages=(libsdl2-2.0-0 libchafa0 zlib1g)
+run_packages=(libsdl2-2.0-0 libx11-6 libchafa0 zlib1g)
 # Boost.Math and Boost.Multiprecision (libboost-dev) are header-only: the
 # programs need them to build, not to run.
-build_packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libchafa-dev zlib1g-dev libboost-math-dev
+build_packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libx11-dev libchafa-dev zlib1g-dev libboost-math-dev
   libboost-dev)
 web_packages=(emscripten python3)
 bench_packages=(libbenchmark-dev hyperfine valgrind linux-perf)

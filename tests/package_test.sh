@@ -51,7 +51,7 @@ check "a Description with a long part" bash -c "grep -q '^ [^ ]' '$work/control'
 # The programs write their PNG files with their own palette encoder; libpng
 # is only the tests' (goldens), so the package does not need it.
 needed=(libc6 libstdc++6 libgcc-s1)
-if [ $window -eq 1 ]; then needed+=(libsdl2-2.0-0); fi
+if [ $window -eq 1 ]; then needed+=(libsdl2-2.0-0 libx11-6); fi
 if [ $term -eq 1 ]; then needed+=(libchafa0 zlib1g); fi
 field Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//' >"$work/depends"
 for library in "${needed[@]}"; do

@@ -125,8 +125,8 @@ while IFS='|' read -r profile wanted unwanted; do
     done
   done
 done <<'PROFILES'
-run|libsdl2-2.0-0 libchafa0 zlib1g|libpng16-16 libpng-dev cmake
-build|cmake ninja-build pkg-config libsdl2-dev libchafa-dev zlib1g-dev libboost-math-dev|libpng16-16 libpng-dev libgtest-dev
+run|libsdl2-2.0-0 libx11-6 libchafa0 zlib1g|libpng16-16 libpng-dev cmake
+build|cmake ninja-build pkg-config libsdl2-dev libx11-dev libchafa-dev zlib1g-dev libboost-math-dev|libpng16-16 libpng-dev libgtest-dev
 test|libpng-dev libgtest-dev libsdl2-dev tmux xvfb|libpng16-16
 PROFILES
 apt_run "$work/apt-none" 1000 all build test

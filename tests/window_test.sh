@@ -4,15 +4,19 @@
 # with PrintScreen (one picture however long it is held), the speed keys,
 # Alt+Enter twice, the CPU use while idle at each prompt and on the error
 # screen and at the slowest speed, a quiet standard error and an orderly
-# end. Also, without a display: the options and, for the study, one line
-# and no file written.
-# Usage: window_test.sh path/to/dicestudy path/to/dicestudy-headless
+# end; --counts and --convergence as the headless runner writes them; the
+# display lost mid-study (the window destroyed, the client killed, the
+# server gone). Also, without a display: the options and, for the study,
+# one line and no file written.
+# Usage: window_test.sh path/to/dicestudy path/to/dicestudy-headless path/to/lose_window
 set -u
 window=$(readlink -f "$1")
 headless=$(readlink -f "$2")
+lose_window=$(readlink -f "$3")
 work=$(mktemp -d)
 failures=0
 xvfb_pid=
+lost_xvfb_pid=
 app_pid=
 xev_pid=
 
@@ -20,6 +24,7 @@ cleanup() {
   [ -n "$xev_pid" ] && kill "$xev_pid" 2>/dev/null
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  [ -n "$lost_xvfb_pid" ] && kill "$lost_xvfb_pid" 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -75,7 +80,14 @@ extra --help|2|^$|^dicestudy: unexpected argument 'extra' \(see --help\)$|1
 -- --help|2|^$|^dicestudy: unexpected argument '--help' \(see --help\)$|1
 --counts|2|^$|^dicestudy: --counts needs a value$|1
 --counts=|2|^$|^dicestudy: --counts needs a file \(- for standard output\)$|1
+--convergence|2|^$|^dicestudy: --convergence needs a value$|1
+--convergence=|2|^$|^dicestudy: --convergence needs a file \(- for standard output\)$|1
+--counts - --convergence -|2|^$|^dicestudy: --convergence: - is the file of --counts; give each its own$|1
+--counts=$work/one.csv --convergence $work/./one.csv|2|^$|^dicestudy: --convergence: $work/\./one\.csv is the file of --counts; give each its own$|1
 CASES
+if [ -e "$work/one.csv" ]; then
+  fail "a --convergence refused as the file of --counts left $work/one.csv behind"
+fi
 # Bytes of an argument that a terminal would act on are quoted escaped.
 while IFS='|' read -r label argument option want_err; do
   env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 10 "$window" $option "$argument" \
@@ -90,21 +102,24 @@ done <<CASES
 an escape sequence as an option|$(printf -- '--\033]0;title\a')||unknown option '--\\x1b]0;title\\x07' (see --help)
 a byte that is not UTF-8 in a value|$(printf 'x\377')|--arithmetic|--arithmetic takes x87, software or detect, not 'x\\xff'
 CASES
-# Refused for want of a display, the window writes nothing: no counts file
-# in the folder it was started from, and no header on standard output.
-for counts in mine.csv -; do
-  rm -rf "$work/refused"
-  mkdir "$work/refused"
-  (cd "$work/refused" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 20 "$window" --counts "$counts" \
-    >"$work/refused.out" 2>"$work/refused.err")
-  status=$?
-  left=$(ls -A "$work/refused")
-  if [ "$status" -eq 1 ] && [ -z "$left" ] && [ ! -s "$work/refused.out" ] && [ "$(wc -l <"$work/refused.err")" -eq 1 ] &&
-    grep -q '^dicestudy: cannot open a window' "$work/refused.err"; then
-    pass "without a display, --counts $counts: status 1, one line, nothing written"
-  else
-    fail "without a display, --counts $counts: status $status, files '$left', standard output '$(head -c 200 "$work/refused.out")', standard error '$(cat "$work/refused.err")'"
-  fi
+# Refused for want of a display, the window writes nothing: no counts or
+# convergence file in the folder it was started from, and no header on
+# standard output.
+for option in --counts --convergence; do
+  for target in mine.csv -; do
+    rm -rf "$work/refused"
+    mkdir "$work/refused"
+    (cd "$work/refused" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 20 "$window" "$option" "$target" \
+      >"$work/refused.out" 2>"$work/refused.err")
+    status=$?
+    left=$(ls -A "$work/refused")
+    if [ "$status" -eq 1 ] && [ -z "$left" ] && [ ! -s "$work/refused.out" ] && [ "$(wc -l <"$work/refused.err")" -eq 1 ] &&
+      grep -q '^dicestudy: cannot open a window' "$work/refused.err"; then
+      pass "without a display, $option $target: status 1, one line, nothing written"
+    else
+      fail "without a display, $option $target: status $status, files '$left', standard output '$(head -c 200 "$work/refused.out")', standard error '$(cat "$work/refused.err")'"
+    fi
+  done
 done
 # --help and --version to a standard output that cannot take them.
 for flag in --help --version; do
@@ -125,30 +140,35 @@ for flag in --help --version; do
     fi
   done
 done
-if [ -z "$version" ] || [ "$(env -u DISPLAY "$window" --help | grep -c -e '--version' -e '87=')" -lt 2 ]; then
-  fail "no project version found ('$version'), or the usage names not --version and the values of 87"
+if [ -z "$version" ] || [ "$(env -u DISPLAY "$window" --help | grep -c -e '--version' -e '87=' -e '--convergence FILE')" -lt 3 ]; then
+  fail "no project version found ('$version'), or the usage names not --version, --convergence and the values of 87"
 fi
 
-# --- A virtual X server on a free display number.
-display=
-if command -v Xvfb >/dev/null; then
+# --- A virtual X server on a free display number: its name into $started
+# (empty when none could start), its process into $started_pid.
+start_xvfb() {
+  started=
+  started_pid=
+  command -v Xvfb >/dev/null || return
   for number in $(seq 91 140); do
     [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ] && continue
-    Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-    xvfb_pid=$!
+    Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp >>"$work/xvfb.log" 2>&1 &
+    started_pid=$!
     for _ in $(seq 50); do
       if [ -e "/tmp/.X11-unix/X$number" ]; then
-        display=":$number"
-        break
+        started=":$number"
+        return
       fi
-      kill -0 "$xvfb_pid" 2>/dev/null || break
+      kill -0 "$started_pid" 2>/dev/null || break
       sleep 0.1
     done
-    [ -n "$display" ] && break
-    kill "$xvfb_pid" 2>/dev/null
-    xvfb_pid=
+    kill "$started_pid" 2>/dev/null
+    started_pid=
   done
-fi
+}
+start_xvfb
+display=$started
+xvfb_pid=$started_pid
 if [ -z "$display" ]; then
   echo "SKIPPED: no X server could start"
   [ "$failures" -eq 0 ]
@@ -163,22 +183,24 @@ for tool in xdotool import convert identify compare; do
   fi
 done
 
-# --- A --counts file that cannot be written, with a display: one line,
-# status 2, before the program starts. (Sanitizer builds: SDL's D-Bus
-# connection leaks at exit, which would turn the status into the leak
-# checker's; its report is left out of the one line asked for.)
-while IFS='|' read -r counts want_err; do
+# --- A --counts or --convergence file that cannot be written, with a
+# display: one line, status 2, before the program starts. (Sanitizer
+# builds: SDL's D-Bus connection leaks at exit, which would turn the status
+# into the leak checker's; its report is left out of the one line asked for.)
+while IFS='|' read -r option target want_err; do
   LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}exitcode=0:log_path=$work/counts-leaks" \
-    timeout 20 "$window" --counts "$counts" >"$work/counts.out" 2>"$work/counts.err"
+    timeout 20 "$window" "$option" "$target" >"$work/counts.out" 2>"$work/counts.err"
   status=$?
   if [ "$status" -eq 2 ] && [ "$(cat "$work/counts.err")" = "$want_err" ] && [ ! -s "$work/counts.out" ]; then
-    pass "dicestudy --counts $counts: status 2, '$want_err'"
+    pass "dicestudy $option $target: status 2, '$want_err'"
   else
-    fail "dicestudy --counts $counts: status $status (want 2), standard error '$(cat "$work/counts.err")'"
+    fail "dicestudy $option $target: status $status (want 2), standard error '$(cat "$work/counts.err")'"
   fi
 done <<'CASES'
-/dev/full|dicestudy: --counts: cannot write /dev/full: No space left on device
-/nonexistent/counts.csv|dicestudy: --counts: cannot write /nonexistent/counts.csv: No such file or directory
+--counts|/dev/full|dicestudy: --counts: cannot write /dev/full: No space left on device
+--counts|/nonexistent/counts.csv|dicestudy: --counts: cannot write /nonexistent/counts.csv: No such file or directory
+--convergence|/dev/full|dicestudy: --convergence: cannot write /dev/full: No space left on device
+--convergence|/nonexistent/way.csv|dicestudy: --convergence: cannot write /nonexistent/way.csv: No such file or directory
 CASES
 
 # --- The reference: the same study run headless.
@@ -308,7 +330,8 @@ idle_check() {
 
 # --- Run the window.
 mkdir -p "$work/run"
-(cd "$work/run" && exec "$window" --counts "$work/window.csv" >"$work/window.out" 2>"$work/window.err") &
+(cd "$work/run" && exec "$window" --counts "$work/window.csv" --convergence "$work/window-way.csv" \
+  >"$work/window.out" 2>"$work/window.err") &
 app_pid=$!
 wid=$(timeout 10 xdotool search --sync --name '^dicestudy' 2>/dev/null | head -1)
 if [ -z "$wid" ]; then
@@ -473,6 +496,16 @@ if [ -n "$seed_ticks" ] && [ "$(wc -l <"$work/window.csv")" -eq 12 ] &&
   pass "--counts wrote the study's 11 rows at its end, as the headless runner at tick $seed_ticks writes them"
 else
   fail "--counts wrote '$(head -c 300 "$work/window.csv" 2>/dev/null)', not the headless rows at tick '$seed_ticks'"
+fi
+# The study's way to its end, the same: a header and the points 10, 20 and
+# 36, with the seed the counts have.
+if [ -n "$seed_ticks" ] && [ "$(wc -l <"$work/window-way.csv")" -eq 4 ] &&
+  [ "$(sed 1d "$work/window-way.csv" | cut -d, -f1-3 | tr '\n' ' ')" = "1,$seed_ticks,10 1,$seed_ticks,20 1,$seed_ticks,36 " ] &&
+  "$headless" --ticks "$seed_ticks" --keys '36{Enter}' --convergence - |
+  cmp -s - "$work/window-way.csv"; then
+  pass "--convergence wrote the study's 3 points at its end, as the headless runner at tick $seed_ticks writes them"
+else
+  fail "--convergence wrote '$(head -c 300 "$work/window-way.csv" 2>/dev/null)', not the headless rows at tick '$seed_ticks'"
 fi
 
 # --- PrintScreen saves the display as the headless snapshots draw it, one
@@ -759,6 +792,100 @@ if sanitizer_faults "$work/signal.err"; then
   fail "the sanitizers reported faults after a signal:"
   grep -v '^ALSA' "$work/signal.err"
 fi
+
+# --- The display lost while a study is under way, three ways: another
+# client destroys the window, or kills the window's client (its connection
+# closed by the server), or the server itself ends (on a server of its
+# own). One line says so, the status is 1, and the study's rows are written
+# as for a close: whole, not complete. A slowed study of 50000 throws is
+# still under way when the chart's magenta shows. (Sanitizer reports go to
+# files of their own, read after, so that standard error is the one line.)
+while IFS='|' read -r how want_why; do
+  server=$display
+  if [ "$how" = server ]; then
+    start_xvfb
+    server=$started
+    lost_xvfb_pid=$started_pid
+    if [ -z "$server" ]; then
+      fail "display lost ($how): no second X server could start"
+      continue
+    fi
+  fi
+  want_why=${want_why//SERVER/$server}
+  rm -f "$work/lost.csv" "$work"/lost-sanitizer.*
+  sanitizer_logs="log_path=$work/lost-sanitizer"
+  (cd "$work/run" && DISPLAY=$server LSAN_OPTIONS="$LSAN_OPTIONS:$sanitizer_logs" \
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}$sanitizer_logs" TSAN_OPTIONS="${TSAN_OPTIONS:+$TSAN_OPTIONS:}$sanitizer_logs" \
+    exec "$window" --speed 7 --counts "$work/lost.csv" >"$work/lost.out" 2>"$work/lost.err") &
+  app_pid=$!
+  wid=$(DISPLAY=$server timeout 10 xdotool search --sync --pid "$app_pid" --name '^dicestudy' 2>/dev/null | head -1)
+  magenta=
+  if [ -n "$wid" ]; then
+    DISPLAY=$server xdotool windowfocus "$wid" 2>/dev/null
+    sleep 0.5
+    DISPLAY=$server xdotool key --delay 120 5 0 0 0 0 Return
+    for _ in $(seq 100); do
+      DISPLAY=$server timeout 5 import -window "$wid" "$work/lost-shot.png" 2>/dev/null &&
+        convert "$work/lost-shot.png" -unique-colors txt:- 2>/dev/null | grep -q '#AA00AA' && magenta=yes && break
+      sleep 0.2
+    done
+  fi
+  if [ -z "$magenta" ]; then
+    fail "display lost ($how): the window never showed the study under way"
+    kill -KILL "$app_pid" 2>/dev/null
+    wait "$app_pid" 2>/dev/null
+    app_pid=
+    continue
+  fi
+  case $how in
+    destroy | kill) DISPLAY=$server "$lose_window" "$how" "$wid" || fail "display lost ($how): lose_window failed" ;;
+    server)
+      kill "$lost_xvfb_pid"
+      wait "$lost_xvfb_pid" 2>/dev/null
+      lost_xvfb_pid=
+      ;;
+  esac
+  ended=
+  for _ in $(seq 150); do
+    if ! running; then
+      wait "$app_pid"
+      status=$?
+      app_pid=
+      ended=yes
+      break
+    fi
+    sleep 0.1
+  done
+  if [ -z "$ended" ]; then
+    fail "display lost ($how): the program was still running 15 s later"
+    kill -KILL "$app_pid" 2>/dev/null
+    wait "$app_pid" 2>/dev/null
+    app_pid=
+    continue
+  fi
+  want_err="dicestudy: the display was lost ($want_why)"
+  throws=$(sed -n '2p' "$work/lost.csv" 2>/dev/null | cut -d, -f3)
+  if [ "$status" -eq 1 ] && [ "$(cat "$work/lost.err")" = "$want_err" ]; then
+    pass "display lost ($how): status 1, '$want_err'"
+  else
+    fail "display lost ($how): status $status (want 1), standard error '$(head -c 600 "$work/lost.err")'"
+  fi
+  if [ "$(wc -l <"$work/lost.csv" 2>/dev/null)" = 12 ] && [ -n "$throws" ] && [ "$throws" -lt 50000 ] &&
+    [ "$(sed 1d "$work/lost.csv" | cut -d, -f3,4 | sort -u)" = "$throws,false" ] &&
+    [ "$(awk -F, 'NR > 1 { s += $6 } END { print s }' "$work/lost.csv")" = "$throws" ]; then
+    pass "display lost ($how): the study's 11 rows written as for a close, $throws throws, not complete"
+  else
+    fail "display lost ($how): counts '$(head -c 300 "$work/lost.csv" 2>/dev/null)'"
+  fi
+  if cat "$work"/lost-sanitizer.* 2>/dev/null >"$work/lost-sanitizer.txt" && sanitizer_faults "$work/lost-sanitizer.txt"; then
+    fail "display lost ($how): the sanitizers reported faults in this program:"
+    head -40 "$work/lost-sanitizer.txt"
+  fi
+done <<'CASES'
+destroy|another program destroyed the window
+kill|the connection to X display SERVER was closed
+server|the connection to X display SERVER was closed
+CASES
 
 # --- Standard error holds nothing but the error report: no lines from the
 # sound system on this machine (which has no sound card), none from SDL.

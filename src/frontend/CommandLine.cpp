@@ -71,6 +71,14 @@ OptionRow countsOptionRow(std::optional<std::string>& counts) {
           }};
 }
 
+OptionRow convergenceOptionRow(std::optional<std::string>& convergence) {
+  return {"--convergence", [&convergence](const std::string& value) -> Result<void> {
+            if (value.empty()) return Failure{"--convergence needs a file (- for standard output)"};
+            convergence = value;
+            return {};
+          }};
+}
+
 Result<int> readSpeedStep(std::string_view name, const std::string& value) {
   if (value.size() == 1 && value[0] >= '0' && value[0] <= '7') return value[0] - '0';
   return Failure{std::string(name) + " takes a step from 0 (full speed) to 7 (the slowest), not '" +

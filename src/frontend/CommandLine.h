@@ -40,6 +40,8 @@ std::vector<OptionRow> machineOptionRows(MachineOptionReader& reader,
 // --counts FILE ("-": standard output), which the headless runner and the
 // window share.
 OptionRow countsOptionRow(std::optional<std::string>& counts);
+// --convergence FILE, by the same rules.
+OptionRow convergenceOptionRow(std::optional<std::string>& convergence);
 
 // --speed N, the speed step to start at (0 full speed to 7 the slowest),
 // which the window and the terminal share; the page reads ?speed= with it.

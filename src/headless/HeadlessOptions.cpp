@@ -117,11 +117,7 @@ Result<HeadlessOptions> parseHeadlessOptions(int argc, const char* const* argv) 
                     return {};
                   }});
   rows.push_back(countsOptionRow(options.counts));
-  rows.push_back({"--convergence", [&options](const std::string& value) -> Result<void> {
-                    if (value.empty()) return Failure{"--convergence needs a file (- for standard output)"};
-                    options.convergence = value;
-                    return {};
-                  }});
+  rows.push_back(convergenceOptionRow(options.convergence));
   auto run = readCommandLine(argc, argv, rows, options.showHelp, options.showVersion);
   if (!run) return Failure{run.error()};
   if (!*run) return options;

@@ -1,5 +1,7 @@
 #include "window/WindowLoop.h"
 
+#include <poll.h>
+
 #include <algorithm>
 
 #include "pc/Render.h"
@@ -7,8 +9,14 @@
 #include "window/ScreenshotFile.h"
 
 WindowLoop::WindowLoop(SDL_Window* window, Console& console, ProgramRunner& runner, Beeper& beeper,
-                       WindowWake& wake)
-    : window_(window), console_(console), runner_(runner), beeper_(beeper), wake_(wake), view_(window) {}
+                       WindowWake& wake, DisplayLoss& loss)
+    : window_(window),
+      console_(console),
+      runner_(runner),
+      beeper_(beeper),
+      wake_(wake),
+      loss_(loss),
+      view_(window) {}
 
 std::chrono::microseconds WindowLoop::refreshPeriod() const {
   SDL_DisplayMode mode{};
@@ -25,16 +33,43 @@ std::chrono::microseconds WindowLoop::sinceStart(Clock::time_point now) const {
 
 void WindowLoop::run() {
   while (!done_) {
+    if (stopIfLost()) break;
     step(Clock::now());
-    if (done_) break;
+    if (done_ || stopIfLost()) break;
     Clock::time_point now = Clock::now();
     auto wait = std::chrono::ceil<std::chrono::milliseconds>(nextWake(now) - now).count();
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, static_cast<int>(std::clamp<int64_t>(wait, 1, 1000))) != 0) {
+    if (waitEvent(event, static_cast<int>(std::clamp<int64_t>(wait, 1, 1000)))) {
       handle(event);
-      while (!done_ && SDL_PollEvent(&event) != 0) handle(event);
+      while (!done_ && !loss_.lost() && SDL_PollEvent(&event) != 0) handle(event);
     }
   }
+}
+
+// On X11, SDL's own wait is woken from other threads through a second
+// connection of SDL's, on whose loss Xlib would end the process from that
+// thread; the window waits on its own connection and the wake-up's
+// descriptor instead. Elsewhere SDL's wait serves.
+bool WindowLoop::waitEvent(SDL_Event& event, int timeoutMs) {
+  if (loss_.lost()) return false;
+  int connection = loss_.connection();
+  if (connection < 0 || wake_.fd() < 0) return SDL_WaitEventTimeout(&event, timeoutMs) != 0;
+  if (SDL_PollEvent(&event) != 0) return true;
+  // Events Xlib has read already would not make the connection readable.
+  if (loss_.eventsWaiting()) return SDL_PollEvent(&event) != 0;
+  pollfd fds[2] = {{connection, POLLIN, 0}, {wake_.fd(), POLLIN, 0}};
+  if (::poll(fds, 2, timeoutMs) > 0 && (fds[1].revents & POLLIN) != 0) wake_.drain();
+  return SDL_PollEvent(&event) != 0;
+}
+
+// The program is asked to close as by the close button (the caller waits
+// for it); a kept end screen has nowhere left to show.
+bool WindowLoop::stopIfLost() {
+  if (!loss_.lost()) return false;
+  if (holding()) console_.leaveEnd();
+  console_.requestClose();
+  done_ = true;
+  return true;
 }
 
 // The earliest moment something may need doing without an event: the
@@ -107,7 +142,7 @@ void WindowLoop::updateTitle(Clock::time_point now) {
 }
 
 void WindowLoop::handle(const SDL_Event& event) {
-  if (wake_.take(event)) return;  // the next step takes the frame or the end
+  if (wake_.take(event) || loss_.take(event)) return;  // the next step sees them
   switch (event.type) {
     case SDL_QUIT:
       close();

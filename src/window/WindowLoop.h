@@ -8,17 +8,21 @@
 #include "frontend/Console.h"
 #include "frontend/ProgramRunner.h"
 #include "window/Beeper.h"
+#include "window/DisplayLoss.h"
 #include "window/MonitorView.h"
 #include "window/WindowWake.h"
 
 // The window's thread: frames from the virtual PC at most once per monitor
 // refresh, keys to it, and the program's screen kept up after an error
 // until dismissed. Between frames it sleeps in the event wait until an
-// event, a new frame, a blink edge or a title to change.
+// event, a new frame, a blink edge or a title to change. A lost display
+// ends it as the close button does, with nothing more drawn.
 class WindowLoop {
  public:
-  WindowLoop(SDL_Window* window, Console& console, ProgramRunner& runner, Beeper& beeper, WindowWake& wake);
-  // Returns once the program has ended and nothing is left to show.
+  WindowLoop(SDL_Window* window, Console& console, ProgramRunner& runner, Beeper& beeper, WindowWake& wake,
+             DisplayLoss& loss);
+  // Returns once the program has ended and nothing is left to show, or the
+  // display is lost (the program, asked to close, may still be ending).
   void run();
 
  private:
@@ -32,6 +36,10 @@ class WindowLoop {
   void leaveFullScreen();
   void text(const char* utf8);
   void close();
+  // Stops at once when the display has gone: true then.
+  bool stopIfLost();
+  // Waits up to `timeoutMs` for an event: true when one came into `event`.
+  bool waitEvent(SDL_Event& event, int timeoutMs);
   // The program's end is held and its screen shown: the title says how to
   // go on.
   [[nodiscard]] bool holding() const { return runner_.finished() && console_.holding(); }
@@ -44,6 +52,7 @@ class WindowLoop {
   ProgramRunner& runner_;
   Beeper& beeper_;
   WindowWake& wake_;
+  DisplayLoss& loss_;
   MonitorView view_;
   Clock::time_point started_ = Clock::now();
   bool dirty_ = true;

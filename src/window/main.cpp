@@ -15,6 +15,7 @@
 #include "frontend/MachineOptions.h"
 #include "frontend/ProgramRunner.h"
 #include "window/Beeper.h"
+#include "window/DisplayLoss.h"
 #include "window/VideoStart.h"
 #include "window/WindowLoop.h"
 #include "window/WindowSignals.h"
@@ -30,7 +31,8 @@ static int cannotOpenWindow(const std::string& reason) {
 }
 
 static const char* const usage =
-    "Usage: dicestudy [--counts FILE] [--speed N] [--arithmetic x87|software|detect]\n"
+    "Usage: dicestudy [--counts FILE] [--convergence FILE] [--speed N]\n"
+    "                 [--arithmetic x87|software|detect]\n"
     "       dicestudy --help | -h | --version\n"
     "\n"
     "The dice study in a window: a virtual PC with a VGA adapter, DOS 5.0 and\n"
@@ -40,6 +42,10 @@ static const char* const usage =
     "  --counts FILE      write each study's counts, expected counts and\n"
     "                     chi-square to FILE as CSV (- for standard output)\n"
     "                     when its throws end\n"
+    "  --convergence FILE\n"
+    "                     write each study's way to its end (its counts at\n"
+    "                     10, 20, 50, ... throws) to FILE as CSV (- for\n"
+    "                     standard output); not the file of --counts\n"
     "  --speed N          start at speed step N: 0 full speed (the default) to\n"
     "                     7 the slowest, as Ctrl+F11 goes down them; kept\n"
     "                     across studies\n"
@@ -60,21 +66,33 @@ static const char* const usage =
     "the exit status is then 130, 143 or 129.\n"
     "\n"
     "Without a display it exits with status 1; dicestudy-headless runs the\n"
-    "study without one.\n";
+    "study without one. A display lost while the window is open (the X\n"
+    "server gone, the window destroyed) closes it as its close button does,\n"
+    "with one line and status 1.\n";
+
+namespace {
+// What the command line chose to run with.
+struct WindowOptions {
+  std::optional<std::string> counts;
+  std::optional<std::string> convergence;
+  std::optional<ArithmeticChoice> arithmetic;
+  std::optional<int> speed;
+};
+}  // namespace
 
 // Returns the exit status when the arguments ask for something other than
-// the study or are wrong, or -1 to run it with `arithmetic` and the
-// --counts file as they chose. Writes nothing but the answer.
-static int answerArguments(int argc, char** argv, std::optional<std::string>& countsPath,
-                           std::optional<ArithmeticChoice>& arithmetic, std::optional<int>& speed) {
+// the study or are wrong, or -1 to run it as `options` say. Writes nothing
+// but the answer.
+static int answerArguments(int argc, char** argv, WindowOptions& options) {
   // The window's machine is fixed (a VGA adapter in mode 3): of the machine
   // options it takes only --arithmetic.
   MachineOptions fixed;
-  MachineOptionReader reader(fixed, arithmetic, true);
+  MachineOptionReader reader(fixed, options.arithmetic, true);
   static constexpr std::string_view machineNames[] = {"--arithmetic"};
   std::vector<OptionRow> rows = machineOptionRows(reader, machineNames);
-  rows.push_back(countsOptionRow(countsPath));
-  rows.push_back(speedOptionRow(speed));
+  rows.push_back(countsOptionRow(options.counts));
+  rows.push_back(convergenceOptionRow(options.convergence));
+  rows.push_back(speedOptionRow(options.speed));
   auto ask = readCommandLine(argc, argv, rows);
   if (!ask) {
     reportLine("dicestudy", ask.error());
@@ -93,11 +111,13 @@ int main(int argc, char** argv) {
   // The program's own handlers end it in order (WindowSignals); SDL's would
   // take SIGINT and SIGTERM for a plain quit.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  std::optional<std::string> countsPath;
-  std::optional<ArithmeticChoice> arithmetic;
-  std::optional<int> speed;
-  if (int answered = answerArguments(argc, argv, countsPath, arithmetic, speed); answered >= 0)
-    return answered;
+  WindowOptions options;
+  if (int answered = answerArguments(argc, argv, options); answered >= 0) return answered;
+  if (options.counts && options.convergence && sameCsvFile(*options.counts, *options.convergence)) {
+    reportLine("dicestudy",
+               "--convergence: " + *options.convergence + " is the file of --counts; give each its own");
+    return 2;
+  }
   if (auto video = startVideo(); !video) return cannotOpenWindow(video.error());
   // On X11 the window's surface goes straight to the server as shared
   // memory; drawn through OpenGL instead, every blink of the cursor would
@@ -117,40 +137,53 @@ int main(int argc, char** argv) {
   // Made only once the window stands, so that a refusal to start leaves no
   // file behind.
   CountsFile counts;
-  if (countsPath) {
-    if (auto opened = counts.open(*countsPath); !opened) {
+  CountsFile convergence(StudyCsv::convergence);
+  for (auto [file, path] :
+       {std::pair{&counts, &options.counts}, std::pair{&convergence, &options.convergence}}) {
+    if (!*path) continue;
+    if (auto opened = file->open(**path); !opened) {
       std::fprintf(stderr, "dicestudy: %s\n", opened.error().c_str());
       SDL_DestroyWindow(window);
       SDL_Quit();
       return 2;
     }
   }
+  // From here a lost display is noted, not Xlib's to report and exit on.
+  DisplayLoss loss(window);
 
   int status = 0;
   {
     // A VGA adapter, DOS 5.0 and 640 KiB, on the real clock.
     MachineOptions machine;
     for (char** entry = environ; *entry != nullptr; ++entry) machine.environment.emplace_back(*entry);
-    if (arithmetic) applyArithmetic(machine.environment, *arithmetic);
+    if (options.arithmetic) applyArithmetic(machine.environment, *options.arithmetic);
     // Each published frame wakes the window's thread.
     WindowWake wake;
     // The console takes its first picture before the program owns the display.
     Console console(machine, {.frames = &wake}, EndHold::errorsOnly);
     if (counts.isOpen()) console.logCountsTo(counts);
-    if (speed) console.setSpeedStep(*speed);
+    if (convergence.isOpen()) console.logCountsTo(convergence, StudyCsv::convergence);
+    if (options.speed) console.setSpeedStep(*options.speed);
     console.playSound();
     Beeper beeper;
     // A stop signal is the close button: a quit event, which the loop
     // answers as it does the button's (also on the kept error screen).
-    WindowSignals signals([] {
+    WindowSignals signals([&wake] {
       SDL_Event quit{};
       quit.type = SDL_QUIT;
       SDL_PushEvent(&quit);
+      wake.wake();
     });
     ProgramRunner runner(console, [&wake] { wake.wake(); });
-    WindowLoop loop(window, console, runner, beeper, wake);
+    WindowLoop loop(window, console, runner, beeper, wake, loss);
     loop.run();
     status = signals.exitStatus(runner.closeAndWait("the window was closed"));
+    // The study under way has written its rows as for a close; the status
+    // is that of a window that cannot be shown.
+    if (auto why = loss.why()) {
+      reportLine("dicestudy", "the display was lost (" + *why + ")");
+      status = 1;
+    }
     // Counts that could not be written ended the run, as the headless
     // runner's do, with status 1.
     if (auto failure = console.countsFailure()) {
@@ -158,6 +191,9 @@ int main(int argc, char** argv) {
       status = 1;
     }
   }
+  // What is left of a lost display is not touched: SDL's teardown would
+  // give Xlib back its own report of the faults, and an exit.
+  if (loss.lost()) return status;
   SDL_DestroyWindow(window);
   SDL_Quit();
   return status;
