@@ -13,6 +13,7 @@ so the hang-up sends it nothing. Prints the program's exit status (or
 import fcntl
 import os
 import pty
+import re
 import select
 import signal
 import struct
@@ -42,8 +43,9 @@ seen = b''
 
 
 def wait_for(text, seconds):
-    """Reads what the program draws until `text` shows (spaces left out:
-    40-column text has one after each character)."""
+    """Reads what the program draws until `text` shows (spaces and cursor
+    moves left out: 40-column text has a space after each character, and a
+    screen drawn by its changed cells goes word by word)."""
     global seen
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
@@ -54,7 +56,7 @@ def wait_for(text, seconds):
             seen += os.read(master, 1 << 16)
         except OSError:
             return False
-        if text in seen.replace(b' ', b''):
+        if text in re.sub(rb'\x1b\[[0-9;]*H| ', b'', seen):
             return True
     return False
 
