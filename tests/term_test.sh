@@ -18,8 +18,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 socket="dicestudy-term-test-$$"
 failures=0
+# shellcheck source=term/panes.sh
+source "$here/term/panes.sh"
 
-tmux_() { tmux -L "$socket" -f /dev/null "$@"; }
 xterm_pids=()
 xvfb_pid=
 cleanup() {
@@ -29,12 +30,6 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-
-pass() { echo "PASS: $*"; }
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
 
 # --- Not a terminal: one line, status 1, a pointer to the headless runner.
 for redirect in stdin stdout; do
@@ -167,27 +162,6 @@ program_pid() {
 }
 # wait_for PANE REGEXP SECONDS: until the pane's text, as tmux copies it,
 # holds it.
-wait_for() {
-  local i
-  for i in $(seq $(($3 * 10))); do
-    tmux_ capture-pane -p -t "$1" | grep -qE "$2" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-# wait_status NAME SECONDS: the program's exit status into $status.
-wait_status() {
-  local i
-  for i in $(seq $(($2 * 10))); do
-    if [ -s "$work/$1.status" ]; then
-      status=$(cat "$work/$1.status")
-      return 0
-    fi
-    sleep 0.1
-  done
-  status=none
-  return 1
-}
 # The pane's terminal as it was: the same stty settings, the normal screen,
 # the cursor shown, and the title every pane starts with (tmux takes a
 # string it does not know, as the kitty graphics query is, as a title).

@@ -14,19 +14,14 @@ here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 socket="dicestudy-term-way-test-$$"
 failures=0
+# shellcheck source=term/panes.sh
+source "$here/term/panes.sh"
 
-tmux_() { tmux -L "$socket" -f /dev/null "$@"; }
 cleanup() {
   tmux_ kill-server 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
-
-pass() { echo "PASS: $*"; }
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
 
 if ! command -v tmux >/dev/null || ! command -v python3 >/dev/null; then
   fail "tmux and python3 are needed"
@@ -53,15 +48,6 @@ pane_of() {
   pane=$(tmux_ new-session -d -P -F '#{pane_id}' -s "$1" -x "$width" -y "$height" -e "WORK=$work" \
     bash "$work/run.sh" "$@")
 }
-# wait_for PANE REGEXP SECONDS: until the pane's text holds it.
-wait_for() {
-  local i
-  for i in $(seq $(($3 * 10))); do
-    tmux_ capture-pane -p -t "$1" | grep -qE "$2" && return 0
-    sleep 0.1
-  done
-  return 1
-}
 # wait_gone PANE REGEXP SECONDS: until it no longer does.
 wait_gone() {
   local i
@@ -69,18 +55,6 @@ wait_gone() {
     tmux_ capture-pane -p -t "$1" | grep -qE "$2" || return 0
     sleep 0.1
   done
-  return 1
-}
-wait_status() {
-  local i
-  for i in $(seq $(($2 * 10))); do
-    if [ -s "$work/$1.status" ]; then
-      status=$(cat "$work/$1.status")
-      return 0
-    fi
-    sleep 0.1
-  done
-  status=none
   return 1
 }
 show_pane() { tmux_ capture-pane -p -t "$1" | grep -v '^$'; }
