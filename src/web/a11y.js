@@ -70,9 +70,11 @@ window.dicestudyA11y = (() => {
   function chartLabel() {
     const asked = countAsked();
     const study = asked ? `a study of ${asked} throws` : 'a study';
-    let where = '';
+    let where;
     if (lines.some((line) => line.includes('ancora (s/n)?'))) where = `, finished: ${again}`;
-    else if (numbers && numbers.study) {
+    else if (!numbers || !numbers.study) {
+      where = state === 'ended' ? ', stopped before its first throw' : ', under way';
+    } else {
       // The throws made, not the counter on the screen: past 9999 the
       // program prints it at the start of the next row, and the first row
       // keeps 9999.
@@ -127,6 +129,9 @@ window.dicestudyA11y = (() => {
         endSaid = false;
       }
     } else {
+      // A chart begins its study: the numbers come only once its throws
+      // begin, and any before them were the last study's.
+      if (wasText) numbers = null;
       countLine = detail.countLine;
       if (!startSaid) {
         startSaid = true;

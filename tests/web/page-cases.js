@@ -500,24 +500,30 @@ async function run(h) {
   // Keys typed faster than the page's turns reach the program before the
   // page has drawn them: the screen may never show the count, so what is
   // said of the study is the line the program took.
-  await test('keys typed with no pause: the live region and the label name the count the program took, and the label follows a Break to the end', async () => {
+  await test('keys typed with no pause: the live region and the label name the count the program took, and the label follows the study from its chart to a Break', async () => {
     const ended = 'The program has ended. Press a key or click the screen to start again.';
     const grouped = (throws) => String(throws).replace(/\B(?=(\d{3})+$)/g, ',');
+    const afterFirst = '?ticks=0&keys=36%7BEnter%7Ds';
+    // broken: slowed, then Break once its throws are under way.
     const cases = [
       { typed: '5000' },
       { typed: '123456789' },
       // The second study of a run: not the first one's count.
-      { typed: '5000', query: '?ticks=0&keys=36%7BEnter%7Ds' },
-      // Slowed and broken off once its throws are under way.
-      { typed: '1E30', broken: true },
+      { typed: '5000', query: afterFirst },
+      { typed: '1E30', broken: 'under way' },
+      // The first study's throws are not the second's, from its chart on.
+      { typed: '1E30', query: afterFirst, broken: 'under way' },
     ];
+    // The chart's label for the throws of the numbers the page last had
+    // (null: none since the keys) and the program's state.
+    const chartLabel = (typed, throws, state) => {
+      let where = state === 'ended' ? 'stopped before its first throw' : 'under way';
+      if (throws !== null) where = state === 'ended' ? `stopped after ${grouped(throws)} throws` : `under way: ${grouped(throws)} throws made`;
+      return `Chart of a study of ${typed} throws, ${where}.`;
+    };
     for (const { typed, broken, query = '?ticks=0' } of cases) {
-      const what = `${query}, then "${typed}" typed`;
+      const what = `${query}, then "${typed}" typed${broken ? `, Break ${broken}` : ''}`;
       const { page, log } = await openPage(query);
-      await page.evaluate(() => {
-        window.latestNumbers = null;
-        document.addEventListener('dicestudy:numbers', (event) => { window.latestNumbers = event.detail.numbers; });
-      });
       // At the prompt, with the address's keys used up.
       await page.waitForFunction(() => document.body.dataset.state === 'waiting' && dicestudyPage.pendingEvents() === 0
         && /Quanti lanci\? \(How many throws\?\)$/.test(window.dicestudyA11y.log.at(-1) || ''), { timeout: 30000 })
@@ -526,6 +532,23 @@ async function run(h) {
         await page.click('#slower');
         await page.waitForFunction(() => document.getElementById('speed').textContent === 'slowed 1/7', { timeout: 5000 });
       }
+      // From here on, the label as it stands after each word from the
+      // program (a11y.js has heard it first), with the numbers sent since.
+      await page.evaluate(() => {
+        window.latestNumbers = null;
+        window.labelsSeen = [];
+        const note = (event) => window.labelsSeen.push({
+          event: event.type,
+          label: document.getElementById('screen').getAttribute('aria-label'),
+          state: document.body.dataset.state,
+          // The throws alone: Firefox hands an object seen twice back
+          // as null.
+          throws: window.latestNumbers?.study?.throws ?? null,
+        });
+        document.addEventListener('dicestudy:numbers', (event) => { window.latestNumbers = event.detail.numbers; note(event); });
+        document.addEventListener('dicestudy:state', note);
+        document.addEventListener('dicestudy:text', note);
+      });
       const before = (await announced(page)).log.length;
       // Every key in one task of the page's: the program takes them all at
       // its next turn, before it draws again.
@@ -537,10 +560,20 @@ async function run(h) {
         await page.waitForFunction(() => document.body.dataset.state === 'running' && Number(window.latestNumbers?.study?.throws) > 0, { timeout: 30000 });
         await page.click('#break');
         await waitState(page, 'ended', 5000);
-        const stopped = await page.evaluate(() => ({ label: document.getElementById('screen').getAttribute('aria-label'), throws: window.latestNumbers.study.throws }));
-        assert.ok(stopped.label.startsWith(`Chart of a study of ${typed} throws, stopped after ${grouped(stopped.throws)} throws.`),
-          `${what}, the label after Break: ${stopped.label}`);
+        const seen = await page.evaluate(() => window.labelsSeen);
+        const charts = seen.filter(({ label }) => label.startsWith('Chart of '));
+        assert.ok(charts.length > 0, `${what}: no chart's label: ${JSON.stringify(seen.at(-1))}`);
+        // Shown before its throws begin, the chart has no numbers yet.
+        assert.equal(charts[0].throws, null, `${what}: numbers before the chart: ${JSON.stringify(charts[0])}`);
+        for (const { event, label, state, throws } of charts) {
+          const said = chartLabel(typed, throws, state);
+          assert.ok(label.startsWith(`${said} `), `${what}, at ${event} (${state}): "${label.split('. ')[0]}.", not "${said}"`);
+        }
+        const last = seen.at(-1);
+        assert.ok(last.state === 'ended' && last.label.startsWith('Chart of '), `${what}: the last word ${JSON.stringify(last)}`);
+        assert.ok(Number(last.throws) > 0, `${what}: Break before the throws: ${JSON.stringify(last)}`);
         expected = [`Study of ${typed} throws started: the chart of the sums 2 to 12 grows.`, ended];
+        results.push(`${what}: the label "${charts[0].label.split('. ')[0]}." at its chart, "${last.label.split('. ')[0]}." at the end`);
       } else {
         await page.waitForFunction(() => (document.getElementById('screen').getAttribute('aria-label') || '').includes(', finished: '), { timeout: 30000 })
           .catch(async () => assert.fail(`${what}, no finished study: ${await page.$eval('#screen', (e) => e.getAttribute('aria-label'))}`));
