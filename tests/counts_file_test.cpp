@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -121,8 +122,8 @@ TEST(CountsFileFullDisk, KeepsTheWholeStudiesOnlyAndSaysWhyOnce) {
 }
 
 // The header that does not fit is no whole study either: the file is
-// refused at the start and left empty.
-TEST(CountsFileFullDisk, AHeaderCutShortLeavesTheFileEmpty) {
+// refused at the start, and the run that made it takes it away again.
+TEST(CountsFileFullDisk, AHeaderCutShortLeavesNoFile) {
   for (const Stream& stream : streams) {
     SCOPED_TRACE(stream.name);
     const std::string path = ::testing::TempDir() + "counts-header-" + std::to_string(::getpid()) + ".csv";
@@ -135,7 +136,70 @@ TEST(CountsFileFullDisk, AHeaderCutShortLeavesTheFileEmpty) {
       EXPECT_EQ(opened.error(), "--counts: cannot write " + path + ": File too large");
     }
     EXPECT_EQ(contentsOf(path), "");
+    EXPECT_FALSE(std::filesystem::exists(path));
     std::remove(path.c_str());
+  }
+}
+
+// A file to be made that takes no header goes again, and an earlier file
+// given before it keeps its bytes: the files to be made are committed first.
+TEST(CountsFileFullDisk, AFileMadeWithoutRoomLeavesTheEarlierOneAsItWas) {
+  for (const Stream& stream : streams) {
+    SCOPED_TRACE(stream.name);
+    const std::string dir = ::testing::TempDir() + "counts-commit-" + std::to_string(::getpid()) + "/";
+    std::filesystem::create_directories(dir);
+    const std::string earlier = dir + "earlier.csv";
+    const std::string fresh = dir + "fresh.csv";
+    std::ofstream(earlier) << "kept\n";
+    {
+      SizeLimit limit(CountsLog::header(StudyCsv::counts).size() / 2);
+      CountsFile earlierFile(StudyCsv::convergence, stream.make());
+      CountsFile freshFile(StudyCsv::counts, stream.make());
+      ASSERT_TRUE(earlierFile.prepare(earlier));
+      ASSERT_TRUE(freshFile.prepare(fresh));
+      auto committed = commitCountsFiles({&earlierFile, &freshFile});
+      ASSERT_FALSE(committed);
+      EXPECT_EQ(committed.error(), "--counts: cannot write " + fresh + ": File too large");
+    }
+    EXPECT_EQ(contentsOf(earlier), "kept\n");
+    EXPECT_FALSE(std::filesystem::exists(fresh));
+    std::filesystem::remove_all(dir);
+  }
+}
+
+// Prepared files are only checked: until they are committed an earlier
+// file keeps its bytes, and neither a missing file nor the missing file a
+// link names is made. Committed, each holds the header alone.
+TEST(CountsFileOpening, PreparingChangesNothingOnDisk) {
+  for (const Stream& stream : streams) {
+    SCOPED_TRACE(stream.name);
+    const std::string dir = ::testing::TempDir() + "counts-prepare-" + std::to_string(::getpid()) + "/";
+    std::filesystem::create_directories(dir);
+    const std::string earlier = dir + "earlier.csv";
+    const std::string fresh = dir + "fresh.csv";
+    const std::string link = dir + "link.csv";
+    const std::string linked = dir + "linked.csv";
+    std::ofstream(earlier) << "kept\n";
+    std::filesystem::create_symlink("linked.csv", link);
+    for (bool commit : {false, true}) {
+      SCOPED_TRACE(commit ? "committed" : "refused after the checks");
+      CountsFile earlierFile(StudyCsv::counts, stream.make());
+      CountsFile freshFile(StudyCsv::convergence, stream.make());
+      CountsFile linkFile(StudyCsv::counts, stream.make());
+      ASSERT_TRUE(earlierFile.prepare(earlier));
+      ASSERT_TRUE(freshFile.prepare(fresh));
+      ASSERT_TRUE(linkFile.prepare(link));
+      EXPECT_EQ(contentsOf(earlier), "kept\n");
+      EXPECT_FALSE(std::filesystem::exists(fresh));
+      EXPECT_FALSE(std::filesystem::exists(linked));
+      if (!commit) continue;
+      ASSERT_TRUE(commitCountsFiles({&earlierFile, &freshFile, &linkFile}));
+      EXPECT_EQ(contentsOf(earlier), CountsLog::header(StudyCsv::counts));
+      EXPECT_EQ(contentsOf(fresh), CountsLog::header(StudyCsv::convergence));
+      EXPECT_EQ(contentsOf(linked), CountsLog::header(StudyCsv::counts));
+      EXPECT_TRUE(std::filesystem::is_symlink(link));
+    }
+    std::filesystem::remove_all(dir);
   }
 }
 }  // namespace

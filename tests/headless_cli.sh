@@ -127,11 +127,15 @@ CASES
 # A run refused at start writes nothing: a --counts file that cannot be
 # written leaves no --snapshots folder made and an earlier run's snapshots
 # in place, and a --snapshots folder that cannot be made no counts file.
+# Either of --counts and --convergence refused leaves the other's earlier
+# file with its bytes, and makes no new one.
 mkdir -p "$work/earlier"
 echo kept >"$work/earlier/001.png"
 # options | what must not be there afterwards | what must still be there
 while IFS='|' read -r arguments gone kept; do
   eval "set -- $arguments"
+  echo kept >"$work/good.csv"
+  rm -f "$work/new.csv"
   "$headless" --ticks 0 --keys '36{Enter}n' "$@" >"$work/out" 2>"$work/err"
   status=$?
   check "refused ($arguments): exit 2, one line" test "$status" -eq 2 -a "$(wc -l <"$work/err")" -eq 1
@@ -142,6 +146,18 @@ done <<CASES
 --snapshots "$work/made/shots/" --counts "$work"|$work/made|
 --snapshots "$work/earlier" --counts /dev/full|$work/earlier/end.png|$work/earlier/001.png
 --snapshots "$work/a-file/new" --counts "$work/refused.csv"|$work/refused.csv|
+--counts "$work/good.csv" --convergence /dev/full|$work/new.csv|$work/good.csv
+--convergence "$work/good.csv" --counts /dev/full|$work/new.csv|$work/good.csv
+--counts "$work/good.csv" --convergence "$work/missing/way.csv"|$work/missing|$work/good.csv
+--convergence "$work/good.csv" --counts "$work/missing/counts.csv"|$work/missing|$work/good.csv
+--counts "$work/good.csv" --convergence "$work"|$work/new.csv|$work/good.csv
+--convergence "$work/good.csv" --counts "$work"|$work/new.csv|$work/good.csv
+--counts "$work/new.csv" --convergence /dev/full|$work/new.csv|
+--convergence "$work/new.csv" --counts /dev/full|$work/new.csv|
+--counts "$work/new.csv" --convergence "$work/missing/way.csv"|$work/new.csv|
+--convergence "$work/new.csv" --counts "$work"|$work/new.csv|
+--snapshots "$work/earlier" --counts "$work/good.csv" --convergence /dev/full|$work/new.csv|$work/good.csv
+--snapshots "$work/earlier" --counts "$work/new.csv" --convergence /dev/full|$work/new.csv|$work/earlier/001.png
 CASES
 check "refused runs leave the folder they were given" test -d "$work/earlier"
 
@@ -397,6 +413,17 @@ if mkdir "$work/ro" "$work/full" && mount -t tmpfs -o ro,size=64k tmpfs "$work/r
   check "a folder with no room exits 2" test $? -eq 2
   check "a folder with no room says why in one line" test "$(cat "$work/err")" = \
     "dicestudy-headless: --snapshots: cannot write in $work/full: No space left on device"
+  # A new counts file that takes no header there is not left behind, and
+  # the earlier convergence file keeps its bytes.
+  echo kept >"$work/good.csv"
+  rm -f "$work/new.csv"
+  "$headless" --ticks 0 --keys '36{Enter}n' --counts "$work/full/new.csv" --convergence "$work/good.csv" \
+    >"$work/out" 2>"$work/err"
+  check "a counts file with no room exits 2" test $? -eq 2
+  check "a counts file with no room says why in one line" test "$(cat "$work/err")" = \
+    "dicestudy-headless: --counts: cannot write $work/full/new.csv: No space left on device"
+  check "a counts file with no room is not left behind" test ! -e "$work/full/new.csv"
+  check "a counts file with no room leaves the convergence file as it was" test "$(cat "$work/good.csv")" = kept
   umount "$work/full"
 
   # A counts file with one page of room: its header fits, the rows of the

@@ -184,23 +184,42 @@ for tool in xdotool import convert identify compare; do
 done
 
 # --- A --counts or --convergence file that cannot be written, with a
-# display: one line, status 2, before the program starts. (Sanitizer
-# builds: SDL's D-Bus connection leaks at exit, which would turn the status
-# into the leak checker's; its report is left out of the one line asked for.)
-while IFS='|' read -r option target want_err; do
+# display: one line, status 2, before the program starts, and the other
+# file as it was: an earlier one with its bytes, a new one not made.
+# (Sanitizer builds: SDL's D-Bus connection leaks at exit, which would turn
+# the status into the leak checker's; its report is left out of the one
+# line asked for.)
+# options | standard error | what must not be there | what must still hold "kept"
+while IFS='|' read -r arguments want_err gone kept; do
+  eval "set -- $arguments"
+  eval "want_err=\"$want_err\" gone=\"$gone\" kept=\"$kept\""
+  echo kept >"$work/good.csv"
+  rm -f "$work/new.csv"
   LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}exitcode=0:log_path=$work/counts-leaks" \
-    timeout 20 "$window" "$option" "$target" >"$work/counts.out" 2>"$work/counts.err"
+    timeout 20 "$window" "$@" >"$work/counts.out" 2>"$work/counts.err"
   status=$?
   if [ "$status" -eq 2 ] && [ "$(cat "$work/counts.err")" = "$want_err" ] && [ ! -s "$work/counts.out" ]; then
-    pass "dicestudy $option $target: status 2, '$want_err'"
+    pass "dicestudy $arguments: status 2, '$want_err'"
   else
-    fail "dicestudy $option $target: status $status (want 2), standard error '$(cat "$work/counts.err")'"
+    fail "dicestudy $arguments: status $status (want 2), standard error '$(cat "$work/counts.err")'"
+  fi
+  if [ -n "$gone" ] && [ -e "$gone" ]; then fail "dicestudy $arguments: refused, but left $gone behind"; fi
+  if [ -n "$kept" ] && [ "$(cat "$kept" 2>/dev/null)" != kept ]; then
+    fail "dicestudy $arguments: refused, but $kept holds '$(head -c 100 "$kept" 2>/dev/null)', not what it held"
   fi
 done <<'CASES'
---counts|/dev/full|dicestudy: --counts: cannot write /dev/full: No space left on device
---counts|/nonexistent/counts.csv|dicestudy: --counts: cannot write /nonexistent/counts.csv: No such file or directory
---convergence|/dev/full|dicestudy: --convergence: cannot write /dev/full: No space left on device
---convergence|/nonexistent/way.csv|dicestudy: --convergence: cannot write /nonexistent/way.csv: No such file or directory
+--counts /dev/full|dicestudy: --counts: cannot write /dev/full: No space left on device||
+--counts /nonexistent/counts.csv|dicestudy: --counts: cannot write /nonexistent/counts.csv: No such file or directory||
+--convergence /dev/full|dicestudy: --convergence: cannot write /dev/full: No space left on device||
+--convergence /nonexistent/way.csv|dicestudy: --convergence: cannot write /nonexistent/way.csv: No such file or directory||
+--counts $work/good.csv --convergence /dev/full|dicestudy: --convergence: cannot write /dev/full: No space left on device||$work/good.csv
+--counts $work/good.csv --convergence $work/missing/way.csv|dicestudy: --convergence: cannot write $work/missing/way.csv: No such file or directory|$work/missing|$work/good.csv
+--counts $work/good.csv --convergence $work|dicestudy: --convergence: cannot write $work: Is a directory||$work/good.csv
+--convergence $work/good.csv --counts /dev/full|dicestudy: --counts: cannot write /dev/full: No space left on device||$work/good.csv
+--convergence $work/good.csv --counts $work/missing/counts.csv|dicestudy: --counts: cannot write $work/missing/counts.csv: No such file or directory|$work/missing|$work/good.csv
+--counts $work/new.csv --convergence /dev/full|dicestudy: --convergence: cannot write /dev/full: No space left on device|$work/new.csv|
+--counts $work/new.csv --convergence $work|dicestudy: --convergence: cannot write $work: Is a directory|$work/new.csv|
+--convergence $work/new.csv --counts $work/missing/counts.csv|dicestudy: --counts: cannot write $work/missing/counts.csv: No such file or directory|$work/new.csv|
 CASES
 
 # --- The reference: the same study run headless.

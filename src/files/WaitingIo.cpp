@@ -43,10 +43,11 @@ class WaitingCountsStream : public CountsStream {
   }
   WaitingCountsStream(const WaitingCountsStream&) = delete;
   WaitingCountsStream& operator=(const WaitingCountsStream&) = delete;
-  bool open(const std::string& path) override {
-    fd_ = path == "-" ? STDOUT_FILENO : openWaiting(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, stop_);
+  bool open(const std::string& path, int flags) override {
+    fd_ = path == "-" ? STDOUT_FILENO : openWaiting(path, flags, stop_);
     return fd_ >= 0;
   }
+  [[nodiscard]] int descriptor() const override { return fd_; }
   bool write(std::string_view text) override { return writeWaiting(fd_, text, stop_, stoppedOutputGrace); }
   void cutTo(uint64_t size) override {
     if (fd_ != STDOUT_FILENO) cutRegularFile(fd_, size);

@@ -21,10 +21,11 @@ class PlainStream : public CountsStream {
   }
   PlainStream(const PlainStream&) = delete;
   PlainStream& operator=(const PlainStream&) = delete;
-  bool open(const std::string& path) override {
-    fd_ = path == "-" ? STDOUT_FILENO : ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  bool open(const std::string& path, int flags) override {
+    fd_ = path == "-" ? STDOUT_FILENO : ::open(path.c_str(), flags, 0666);
     return fd_ >= 0;
   }
+  [[nodiscard]] int descriptor() const override { return fd_; }
   bool write(std::string_view text) override {
     while (!text.empty()) {
       const ssize_t written = ::write(fd_, text.data(), text.size());
@@ -88,22 +89,103 @@ bool sameCsvFile(const std::string& first, const std::string& second) {
 
 std::string CountsFile::option() const { return kind_ == StudyCsv::counts ? "--counts" : "--convergence"; }
 
+namespace {
+bool isRegular(int fd) {
+  struct stat status {};
+  return fd >= 0 && ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// Whether a file can be made at `file` (an absolute path without links):
+// its folder stands and may be written in; false with errno.
+bool canMake(const std::filesystem::path& file) {
+  struct stat status {};
+  const std::filesystem::path folder = file.parent_path();
+  if (::stat(folder.c_str(), &status) != 0) return false;
+  if (!S_ISDIR(status.st_mode)) {
+    errno = ENOTDIR;
+    return false;
+  }
+  return ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+}  // namespace
+
 Result<void> CountsFile::open(const std::string& path) {
+  if (auto prepared = prepare(path); !prepared) return prepared;
+  return commit();
+}
+
+Result<void> CountsFile::prepare(const std::string& path) {
   if (path.empty()) return Failure{option() + " needs a file (- for standard output)"};
   path_ = path;
+  const auto refused = [this](int code) {
+    return Failure{option() + ": cannot write " + path_ + ": " + std::strerror(code)};
+  };
   if (path != "-") {
-    // fopen would take a folder on some systems and fail only at the write.
+    // Opened for writing, a folder would say so only at the first write.
     std::error_code code;
-    if (std::filesystem::is_directory(path, code))
-      return Failure{option() + ": cannot write " + path + ": " + std::strerror(EISDIR)};
+    if (std::filesystem::is_directory(path, code)) return refused(EISDIR);
   }
-  if (!stream_->open(path)) {
+  // Neither made nor emptied here: a later check may still refuse the run.
+  if (!stream_->open(path, O_WRONLY | O_CLOEXEC)) {
     const int code = errno;
-    return Failure{option() + ": cannot write " + path + ": " + std::strerror(code)};
+    if (code != ENOENT) return refused(code);
+    std::error_code unknown;
+    std::filesystem::path file = writtenFileOf(path, unknown);
+    if (unknown) return refused(unknown.value());
+    if (!canMake(file)) return refused(errno);
+    made_ = std::move(file);
   }
+  prepared_ = true;
+  // A device, pipe or FIFO takes its header now: one that cannot (a full
+  // device) refuses the run before any file on disk is touched.
+  if (!makesFile() && !isRegular(stream_->descriptor())) return commit();
+  return {};
+}
+
+Result<void> CountsFile::commit() {
+  if (!prepared_ || open_) return {};
+  if (makesFile()) {
+    // O_EXCL: a file someone else made meanwhile is theirs, not the run's to
+    // empty or take away.
+    if (!stream_->open(made_.string(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC)) {
+      const int code = errno;
+      prepared_ = false;
+      return Failure{option() + ": cannot write " + path_ + ": " + std::strerror(code)};
+    }
+    isMade_ = true;
+  }
+  // An existing regular file is emptied only now; a device or pipe keeps
+  // what it took, and so does standard output, whatever it is.
+  if (path_ != "-") cutRegularFile(stream_->descriptor(), 0);
   open_ = true;
-  if (auto written = write(CountsLog::header(kind_)); !written)
+  if (auto written = write(CountsLog::header(kind_)); !written) {
+    unmake();
     return Failure{option() + ": " + written.error()};
+  }
+  return {};
+}
+
+void CountsFile::unmake() {
+  if (!isMade_) return;
+  ::unlink(made_.c_str());
+  isMade_ = false;
+  made_.clear();
+}
+
+Result<void> commitCountsFiles(std::initializer_list<CountsFile*> files) {
+  const auto unmakeAll = [&files] {
+    for (CountsFile* file : files)
+      if (file != nullptr) file->unmake();
+  };
+  for (bool made : {true, false}) {
+    for (CountsFile* file : files) {
+      if (file == nullptr || file->makesFile() != made) continue;
+      if (auto committed = file->commit(); !committed) {
+        unmakeAll();
+        return committed;
+      }
+    }
+  }
   return {};
 }
 

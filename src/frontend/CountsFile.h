@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,15 +16,17 @@ std::filesystem::path writtenFileOf(const std::filesystem::path& path, std::erro
 // told before either is written.
 bool sameCsvFile(const std::string& first, const std::string& second);
 
-// How a counts file's bytes are reached: the standard library's streams
-// unless a front end gives its own (the headless runner's, whose waits a
-// stop signal cuts short).
+// How a counts file's bytes are reached: the system's calls unless a front
+// end gives its own (the headless runner's, whose waits a stop signal cuts
+// short).
 class CountsStream {
  public:
   virtual ~CountsStream() = default;
-  // Makes or empties the file at path, or takes standard output for "-";
-  // false with errno.
-  virtual bool open(const std::string& path) = 0;
+  // open(2) of path with `flags` (O_WRONLY and others), or standard output
+  // for "-"; false with errno.
+  virtual bool open(const std::string& path, int flags) = 0;
+  // The descriptor open() gave; -1 before.
+  [[nodiscard]] virtual int descriptor() const = 0;
   // All of text; false with errno. ECANCELED: the run is being ended by a
   // signal and the text could not go out in time.
   virtual bool write(std::string_view text) = 0;
@@ -45,15 +48,26 @@ void cutRegularFile(int fd, uint64_t size);
 // whole studies only.
 class CountsFile : public CountsOutput {
  public:
-  // Through `stream`; the standard library's streams when none is given.
+  // Through `stream`; the system's calls, as they come, when none is given.
   explicit CountsFile(StudyCsv kind = StudyCsv::counts, std::unique_ptr<CountsStream> stream = nullptr);
   ~CountsFile() override;
   CountsFile(const CountsFile&) = delete;
   CountsFile& operator=(const CountsFile&) = delete;
 
-  // Makes or empties the file and writes the header; on a fault says why
-  // in one line.
+  // prepare() and then commit(), for a file opened alone.
   Result<void> open(const std::string& path);
+  // Every check that can refuse the file, changing nothing on disk: an
+  // existing file is opened as it is (a FIFO once a reader comes), a
+  // missing one only looked for room to be made, and a device, pipe or
+  // standard output is given the header. On a fault says why in one line.
+  Result<void> prepare(const std::string& path);
+  // Makes the missing file or empties the existing one, and writes the
+  // header there; nothing for one prepare() gave the header already.
+  Result<void> commit();
+  // The file commit() made goes again: the run was refused after all.
+  void unmake();
+  // commit() will make the file.
+  [[nodiscard]] bool makesFile() const { return !made_.empty(); }
   [[nodiscard]] bool isOpen() const { return open_; }
   // After a failed write the file takes nothing more. Rows cut short by a
   // stop signal (ECANCELED) are no fault: the run is ending anyway.
@@ -67,4 +81,13 @@ class CountsFile : public CountsOutput {
   uint64_t whole_ = 0;  // the bytes of the header and the whole studies
   std::string path_;
   bool failed_ = false;
+  bool prepared_ = false;
+  std::filesystem::path made_;  // the file commit() is to make, then made
+  bool isMade_ = false;
 };
+
+// Commits the prepared files (those not prepared are left out), the ones
+// to be made first: a fault there empties no earlier file, and takes away
+// the files made, so a refused run leaves each as it was. On a fault says
+// why in one line.
+Result<void> commitCountsFiles(std::initializer_list<CountsFile*> files);

@@ -46,17 +46,20 @@ void HeadlessRun::snapshot(const std::string& name, bool over) {
   }
 }
 
-Result<void> HeadlessRun::openCounts() {
+Result<void> HeadlessRun::prepareCounts() {
   if (options_.counts && options_.convergence && sameCsvFile(*options_.counts, *options_.convergence))
     return Failure{"--convergence: " + *options_.convergence + " is the file of --counts; give each its own"};
-  if (options_.counts) {
-    if (auto opened = counts_.open(*options_.counts); !opened) return opened;
-    console_.logCountsTo(counts_);
-  }
-  if (options_.convergence) {
-    if (auto opened = convergence_.open(*options_.convergence); !opened) return opened;
-    console_.logCountsTo(convergence_, StudyCsv::convergence);
-  }
+  if (options_.counts)
+    if (auto prepared = counts_.prepare(*options_.counts); !prepared) return prepared;
+  if (options_.convergence)
+    if (auto prepared = convergence_.prepare(*options_.convergence); !prepared) return prepared;
+  return {};
+}
+
+Result<void> HeadlessRun::commitCounts() {
+  if (auto committed = commitCountsFiles({&counts_, &convergence_}); !committed) return committed;
+  if (counts_.isOpen()) console_.logCountsTo(counts_);
+  if (convergence_.isOpen()) console_.logCountsTo(convergence_, StudyCsv::convergence);
   return {};
 }
 

@@ -37,9 +37,13 @@ class HeadlessRun : public KeyWaits, public ProgramEvents {
   // Why a snapshot or the counts could not be written, the first fault
   // first; nothing when all were.
   [[nodiscard]] std::optional<std::string> writeFailure() const;
-  // Opens the --counts and --convergence files, those given; on a fault
-  // (one file for both among them) says why.
-  Result<void> openCounts();
+  // Checks the --counts and --convergence files, those given, changing
+  // nothing on disk (CountsFile::prepare); on a fault (one file for both
+  // among them) says why.
+  Result<void> prepareCounts();
+  // Then makes or empties them and has the console write there; on a fault
+  // says why and leaves no file made.
+  Result<void> commitCounts();
 
   bool programWaits(bool blocking) override;
   void programEnding(EndReason reason) override;

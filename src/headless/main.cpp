@@ -56,9 +56,9 @@ int main(int argc, char** argv) {
   }
   // A counts file still waiting for its reader when a signal came is let
   // go: the run then ends at once, with its end snapshot.
-  if (auto opened = run->openCounts(); !opened && stop.received() == 0) {
+  if (auto prepared = run->prepareCounts(); !prepared && stop.received() == 0) {
     if (snapshots) unmakeSnapshotFolder(*snapshots, made);
-    report(opened.error());
+    report(prepared.error());
     return 2;
   }
   if (snapshots) {
@@ -66,6 +66,13 @@ int main(int argc, char** argv) {
       report(cleared.error());
       return 2;
     }
+  }
+  // Only now are the counts files made or emptied: all that could refuse
+  // the run has passed but a disk too full for a header.
+  if (auto committed = run->commitCounts(); !committed) {
+    if (snapshots) unmakeSnapshotFolder(*snapshots, made);
+    report(committed.error());
+    return 2;
   }
   int status = run->run();
   int signal = stop.received();

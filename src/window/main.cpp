@@ -134,19 +134,20 @@ int main(int argc, char** argv) {
     return cannotOpenWindow(error);
   }
   SDL_SetWindowMinimumSize(window, 320, 240);
-  // Made only once the window stands, so that a refusal to start leaves no
-  // file behind.
+  // Made only once the window stands, and only once both files have been
+  // checked, so that a refusal to start leaves every file as it was.
   CountsFile counts;
   CountsFile convergence(StudyCsv::convergence);
+  Result<void> opened;
   for (auto [file, path] :
-       {std::pair{&counts, &options.counts}, std::pair{&convergence, &options.convergence}}) {
-    if (!*path) continue;
-    if (auto opened = file->open(**path); !opened) {
-      std::fprintf(stderr, "dicestudy: %s\n", opened.error().c_str());
-      SDL_DestroyWindow(window);
-      SDL_Quit();
-      return 2;
-    }
+       {std::pair{&counts, &options.counts}, std::pair{&convergence, &options.convergence}})
+    if (opened && *path) opened = file->prepare(**path);
+  if (opened) opened = commitCountsFiles({&counts, &convergence});
+  if (!opened) {
+    std::fprintf(stderr, "dicestudy: %s\n", opened.error().c_str());
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return 2;
   }
   // From here a lost display is noted, not Xlib's to report and exit on.
   DisplayLoss loss(window);
