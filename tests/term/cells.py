@@ -12,9 +12,10 @@ of the screen) show of dicestudy-term.
                                      scaled by a whole factor, pixel for pixel
   cells.py printed PRINT ROWS        xterm's last print of its screen, as text
                                      ("#6 " before a double-width row)
-  cells.py clean SHOT PRINT COLUMNS ROWS
+  cells.py clean SHOT PRINT COLUMNS ROWS [FIRST]
                                      every blank or block cell of an xterm
-                                     screenshot is one colour
+                                     screenshot is one colour (of its rows
+                                     from FIRST, counted from 1, on)
 Prints one line saying what it found; exits 1 on a difference.
 """
 import json
@@ -233,17 +234,17 @@ def printed(path, rows):
     return 0
 
 
-def clean(shot, path, columns, rows):
+def clean(shot, path, columns, rows, from_row='1'):
     """Every cell of the screenshot that xterm's print shows as a blank or a
     block shape is one colour: no stray line, no ragged edge, whatever the
     font draws."""
-    columns, rows = int(columns), int(rows)
+    columns, rows, from_row = int(columns), int(rows), int(from_row)
     width, height, pixels = png_pixels(shot)
     cell_w, cell_h = width // columns, height // rows
     text = printed_rows(path, rows)
     checked = 0
     faults = []
-    for row in range(rows):
+    for row in range(from_row - 1, rows):
         double, line = text[row] if row < len(text) else (False, '')
         span = 2 if double else 1
         for column in range(columns // span):
@@ -261,7 +262,8 @@ def clean(shot, path, columns, rows):
     if faults:
         print(f'{len(faults)} of {checked} blank or block cells are not one colour; first: {faults[0]}')
         return 1
-    print(f'all {checked} blank and block cells of the {cell_w}x{cell_h}-pixel grid are one colour each')
+    where = f' of rows {from_row}-{rows}' if from_row > 1 else ''
+    print(f'all {checked} blank and block cells{where} of the {cell_w}x{cell_h}-pixel grid are one colour each')
     return 0
 
 
@@ -273,5 +275,5 @@ if __name__ == '__main__':
     if sys.argv[1] == 'printed':
         sys.exit(printed(*sys.argv[2:4]))
     if sys.argv[1] == 'clean':
-        sys.exit(clean(*sys.argv[2:6]))
+        sys.exit(clean(*sys.argv[2:7]))
     sys.exit(bars(*sys.argv[2:4]))
