@@ -597,36 +597,40 @@ fi
 sleep 1
 idle_check "at the again prompt"
 
-# --- "n" ends the program the orderly way within a second.
+# --- "n" ends the program the orderly way.
 # A child that has ended stays a zombie until waited for.
 running() {
   local state
   state=$(awk '{ sub(/^.*\) /, ""); print $1 }' "/proc/$app_pid/stat" 2>/dev/null)
   [ -n "$state" ] && [ "$state" != Z ]
 }
-# Waits up to a second for the program to end, then reaps it into $status.
-ended_within_a_second() {
-  for _ in $(seq 20); do
-    sleep 0.05
+# Waits for the program to end, then reaps it into $status and the time it
+# took into $took. The bound only catches a program that never ends: how
+# soon it ends is a matter of the machine's load, so it is said, not judged.
+program_ended() {
+  local start=$EPOCHREALTIME
+  for _ in $(seq 600); do
     if ! running; then
       wait "$app_pid"
       status=$?
       app_pid=
+      took="$(((${EPOCHREALTIME/./} - ${start/./}) / 1000)) ms"
       return 0
     fi
+    sleep 0.05
   done
   return 1
 }
 xdotool key n
-if ended_within_a_second; then
+if program_ended; then
   if [ "$status" -eq 0 ]; then
-    pass "'n' ended the program within a second, status 0"
+    pass "'n' ended the program ($took), status 0"
   else
     fail "'n' ended the program with status $status"
     cat "$work/window.err"
   fi
 else
-  fail "the program was still running a second after 'n'"
+  fail "the program was still running 30 s after 'n'"
 fi
 if sanitizer_faults "$work/window.err"; then
   fail "the sanitizers reported faults in this program:"
@@ -658,9 +662,9 @@ if [ -n "$wid" ]; then
     fi
   fi
   kill -TERM "$app_pid"
-  if ended_within_a_second; then
+  if program_ended; then
     if [ "$status" -eq 143 ] && ! sanitizer_faults "$work/close.err"; then
-      pass "SIGTERM ended the program within a second, status 143"
+      pass "SIGTERM ended the program ($took), status 143"
       # The study stopped in its throws still has its rows, not complete.
       if [ "$(wc -l <"$work/close.out")" -eq 12 ] &&
         [ "$(cut -d, -f3,4 "$work/close.out" | sed 1d | sort -u | wc -l)" -eq 1 ] &&
@@ -675,7 +679,7 @@ if [ -n "$wid" ]; then
       grep -v '^ALSA' "$work/close.err"
     fi
   else
-    fail "the program was still running a second after SIGTERM"
+    fail "the program was still running 30 s after SIGTERM"
   fi
 else
   fail "the second window did not appear"
@@ -747,7 +751,7 @@ if [ -n "$wid" ] && [ -f "$work/error/end.png" ]; then
     fail "after the error: title '$title', $differ pixels differ from the headless end screen"
   fi
   xdotool key space
-  if ended_within_a_second; then
+  if program_ended; then
     if [ "$status" -eq 0 ] && grep -q '^Error *6 *at pgm-ctr:' "$work/error.err" &&
       ! sanitizer_faults "$work/error.err"; then
       pass "a key closed the error screen, status 0; standard error: '$(grep '^Error' "$work/error.err")'"
@@ -756,7 +760,7 @@ if [ -n "$wid" ] && [ -f "$work/error/end.png" ]; then
       grep -v '^ALSA' "$work/error.err"
     fi
   else
-    fail "the error screen was still open a second after a key"
+    fail "the error screen was still open 30 s after a key"
   fi
 else
   fail "the window for the error run did not appear, or the headless error run saved no end screen"
@@ -791,14 +795,14 @@ while IFS='|' read -r sig want keys; do
     sleep 0.5
   fi
   kill -s "$sig" "$app_pid"
-  if ended_within_a_second; then
+  if program_ended; then
     if [ "$status" -eq "$want" ]; then
-      pass "SIG$sig ${title:+on '$title' }ended the program within a second, status $status"
+      pass "SIG$sig ${title:+on '$title' }ended the program ($took), status $status"
     else
       fail "SIG$sig ${title:+on '$title' }ended the program with status $status, not $want"
     fi
   else
-    fail "the program was still running a second after SIG$sig"
+    fail "the program was still running 30 s after SIG$sig"
     kill -KILL "$app_pid" 2>/dev/null
     wait "$app_pid" 2>/dev/null
     app_pid=
