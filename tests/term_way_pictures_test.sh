@@ -54,23 +54,12 @@ CASES
 
 # --- xterm -ti vt340 (sixel) on a virtual X server, tall enough for the
 # chart and the table (64 rows), and 80 by 25.
-display=
-for number in $(seq 191 240); do
-  [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ] && continue
-  Xvfb ":$number" -screen 0 1280x1600x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 50); do
-    if [ -e "/tmp/.X11-unix/X$number" ]; then
-      display=":$number"
-      break
-    fi
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  [ -n "$display" ] && break
-  kill "$xvfb_pid" 2>/dev/null
-  xvfb_pid=
-done
+# shellcheck source=support/xvfb.sh
+source "$here/support/xvfb.sh"
+# -noreset: the server stays up between one xterm's end and the next one's start.
+start_xvfb 1280x1600x24 -noreset
+display=$started
+xvfb_pid=$started_pid
 if [ -z "$display" ] || ! command -v xterm >/dev/null || ! command -v xdotool >/dev/null ||
   ! command -v import >/dev/null || ! command -v compare >/dev/null; then
   fail "Xvfb, xterm, xdotool and ImageMagick's import and compare are needed"

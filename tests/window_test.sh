@@ -144,29 +144,11 @@ if [ -z "$version" ] || [ "$(env -u DISPLAY "$window" --help | grep -c -e '--ver
   fail "no project version found ('$version'), or the usage names not --version, --convergence and the values of 87"
 fi
 
-# --- A virtual X server on a free display number: its name into $started
-# (empty when none could start), its process into $started_pid.
-start_xvfb() {
-  started=
-  started_pid=
-  command -v Xvfb >/dev/null || return
-  for number in $(seq 91 140); do
-    [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ] && continue
-    Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp >>"$work/xvfb.log" 2>&1 &
-    started_pid=$!
-    for _ in $(seq 50); do
-      if [ -e "/tmp/.X11-unix/X$number" ]; then
-        started=":$number"
-        return
-      fi
-      kill -0 "$started_pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    kill "$started_pid" 2>/dev/null
-    started_pid=
-  done
-}
-start_xvfb
+# --- A virtual X server (its name into $started, its process into
+# $started_pid).
+# shellcheck source=support/xvfb.sh
+source "$(dirname "$0")/support/xvfb.sh"
+start_xvfb 1280x1024x24
 display=$started
 xvfb_pid=$started_pid
 if [ -z "$display" ]; then
@@ -826,7 +808,7 @@ fi
 while IFS='|' read -r how want_why; do
   server=$display
   if [ "$how" = server ]; then
-    start_xvfb
+    start_xvfb 1280x1024x24
     server=$started
     lost_xvfb_pid=$started_pid
     if [ -z "$server" ]; then
