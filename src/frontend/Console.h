@@ -100,6 +100,9 @@ class Console : private ProgramEvents {
   // The study's numbers now: read on the program's thread, or between the
   // program's statements; nothing before a study.
   [[nodiscard]] std::optional<StudyNumbers> numbers() const;
+  // Which study of this run the program is in, from 1 (0 before the
+  // first), read as numbers() is: the chart's, before its numbers begin.
+  [[nodiscard]] uint64_t study() const { return studyOfRun(); }
   // Each study's rows of the counts log (or of its way there, `kind`) go
   // to `output` (whose header is written), from the next study on. A write
   // that fails ends the run as a closed window does, and nothing more is

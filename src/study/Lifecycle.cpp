@@ -132,6 +132,7 @@ int startUp(VirtualPc& pc, const Program& program) {
 
 void resetStudy() {
   studyVars = StudyVariables{};
+  ++studyState.studiesBegun;
   pendingError.store(0);
   randomSeed = 0xFFFFFFFFu;
   graphicsScreen.windowActive = false;

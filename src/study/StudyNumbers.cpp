@@ -26,9 +26,12 @@ std::optional<StudyNumbers> studyNumbers() {
   numbers.seed = studyVars.seed;
   numbers.complete = studyVars.throwsEnded;
   numbers.throwCount = studyVars.throwCount.value;
+  numbers.study = studyOfRun();
   if (studyVars.wideCounters)
     readCounters(studyVars.wideSumCounts, numbers);
   else
     readCounters(studyVars.sumCounts, numbers);
   return numbers;
 }
+
+uint64_t studyOfRun() { return studyState.studiesBegun; }

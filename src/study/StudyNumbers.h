@@ -19,6 +19,8 @@ struct StudyNumbers {
   bool complete = false;
   // The count asked for, as the study holds it (a single).
   float throwCount = 0;
+  // Which study of the run these are, from 1 (studyOfRun()).
+  uint64_t study = 0;
   bool operator==(const StudyNumbers&) const = default;
 };
 
@@ -26,3 +28,6 @@ struct StudyNumbers {
 // before. The throws are those the counts hold, so a reading between the
 // statements of a throw (as a page's, while the throws run) adds up too.
 std::optional<StudyNumbers> studyNumbers();
+// The study of the run from its clear on (its title screen, its count, its
+// chart), from 1; 0 before the first.
+uint64_t studyOfRun();

@@ -84,6 +84,9 @@ struct ThrowLoopSettings {
 struct StudyState {
   StudyVariables variables;
   ThrowLoopSettings throwLoop;
+  // The studies of this run so far, counting the one under way from its
+  // clear on: which study the chart and the numbers beside it belong to.
+  uint64_t studiesBegun = 0;
 };
 
 // One record at a fixed address, not one passed by pointer: the fast loop

@@ -21,8 +21,8 @@ EM_JS(void, page_draw, (const uint8_t* rgba, int width, int height, int border, 
 EM_JS(void, page_show_cursor, (int shown, int left, int top, int width, int height, int colour), {
   dicestudyPage.showCursor(shown !== 0, left, top, width, height, colour);
 });
-EM_JS(void, page_show_text, (int textMode, const char* text, const char* countLine), {
-  dicestudyPage.showText(textMode !== 0, UTF8ToString(text), UTF8ToString(countLine));
+EM_JS(void, page_show_text, (int textMode, const char* text, const char* countLine, double study), {
+  dicestudyPage.showText(textMode !== 0, UTF8ToString(text), UTF8ToString(countLine), String(study));
 });
 EM_JS(void, page_save_png, (const char* bytes, int size), {
   dicestudyPage.savePng(HEAPU8.slice(bytes, bytes + size));
@@ -107,8 +107,9 @@ void showCursor(const std::optional<Cursor>& cursor) {
                    (c.red << 16) | (c.green << 8) | c.blue);
 }
 
-void showText(bool textMode, const std::string& text, const std::string& countLine) {
-  page_show_text(textMode ? 1 : 0, text.c_str(), countLine.c_str());
+void showText(bool textMode, const std::string& text, const std::string& countLine, uint64_t study) {
+  // A double holds every whole number a page's studies reach.
+  page_show_text(textMode ? 1 : 0, text.c_str(), countLine.c_str(), static_cast<double>(study));
 }
 void savePng(const std::string& bytes) { page_save_png(bytes.data(), static_cast<int>(bytes.size())); }
 

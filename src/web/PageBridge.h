@@ -45,9 +45,10 @@ struct Cursor {
   Rgb colour;
 };
 void showCursor(const std::optional<Cursor>& cursor);
-// Tells the page what the screen says now, its rows joined by newlines, and
-// on the chart the count line the program took (empty on a text screen).
-void showText(bool textMode, const std::string& text, const std::string& countLine);
+// Tells the page what the screen says now, its rows joined by newlines, on
+// the chart the count line the program took (empty on a text screen), and
+// which study of the page's the screen belongs to (as the numbers say it).
+void showText(bool textMode, const std::string& text, const std::string& countLine, uint64_t study);
 // Offers the bytes of a PNG file to save.
 void savePng(const std::string& bytes);
 // The same for the picture stretched to 4:3, as dicestudy-4x3.png.

@@ -41,11 +41,14 @@ std::string typedLine() {
 
 // A study is read from its throws' start to the next study, while no other
 // line is typed: the line typed is still its count's.
-// Its way there once its throws are over; never while they run.
-std::string numbersJson(const StudyNumbers& numbers, bool over) {
+// Its way there once its throws are over; never while they run. `serial`
+// names the study among the page's, as the chart's text does.
+std::string numbersJson(const StudyNumbers& numbers, bool over, uint64_t serial) {
   const StudyReport report = over ? finishedReportOf(numbers) : reportOf(numbers);
   JsonObject json;
-  json.object("study", studyObject(report)).string("typed", typedLine());
+  json.object("study", studyObject(report))
+      .string("typed", typedLine())
+      .number("serial", static_cast<long long>(serial));
   return json.text() + "\n";
 }
 
@@ -113,6 +116,7 @@ void WebSession::runForever() {
     lastYield_ = page::now();
     console_.run();
     holdEnd();
+    studiesBefore_ += console_.study();
     // The address's keys start the first run only; a restart is the user's.
     keys_ = CheckedKeyScript();
     nextKey_.reset();
@@ -272,11 +276,15 @@ void WebSession::show() {
   // The chart's count is the line the program took, not what the screen
   // showed of it: keys typed faster than the page draws start a study
   // whose count the screen never showed whole.
-  if (toldSerial_ == 0 || text != toldText_ || picture.textMode() != toldTextMode_)
-    page::showText(picture.textMode(), text, picture.textMode() ? std::string() : typedLine());
+  // Keys typed with no pause may take the program from one study's chart
+  // to the next one's between two looks: the study tells them apart.
+  const uint64_t study = pageStudy();
+  if (toldSerial_ == 0 || text != toldText_ || picture.textMode() != toldTextMode_ || study != toldStudy_)
+    page::showText(picture.textMode(), text, picture.textMode() ? std::string() : typedLine(), study);
   toldSerial_ = console_.shownSerial();
   toldTextMode_ = picture.textMode();
   toldText_ = std::move(text);
+  toldStudy_ = study;
 }
 
 void WebSession::present() {
@@ -289,7 +297,7 @@ void WebSession::showNumbers() {
   const std::optional<StudyNumbers> numbers = console_.numbers();
   const bool over = numbers && (numbers->complete || ending_);
   if (numbersSent_ && numbers == numbersShown_ && over == overShown_) return;
-  page::showNumbers(numbers ? numbersJson(*numbers, over) : "null");
+  page::showNumbers(numbers ? numbersJson(*numbers, over, studiesBefore_ + numbers->study) : "null");
   numbersSent_ = true;
   numbersShown_ = numbers;
   overShown_ = over;

@@ -60,10 +60,15 @@ class WebSession : public KeyWaits, public ProgramPacing, public ProgramEvents, 
   // What the numbers panel was last sent: nothing yet, no study, a study.
   bool numbersSent_ = false;
   std::optional<StudyNumbers> numbersShown_;
+  // The studies of the page's earlier runs: a study is named to the page
+  // by its place among all of them, so that no two runs' studies share one.
+  uint64_t studiesBefore_ = 0;
+  [[nodiscard]] uint64_t pageStudy() const { return studiesBefore_ + console_.study(); }
   // The picture whose words the page was last told.
   uint64_t toldSerial_ = 0;
   bool toldTextMode_ = false;
   std::string toldText_;
+  uint64_t toldStudy_ = 0;
   uint64_t presses_ = 0;
   uint32_t stride_ = 64;
   double lastCheck_ = 0;

@@ -23,13 +23,16 @@ window.dicestudyA11y = (() => {
   let state = '';
   // The study's numbers as the program last sent them (null: no study).
   let numbers = null;
-  // The count's line the program took, as the chart's text brings it.
+  // The count's line the program took, as the chart's text brings it, and
+  // which of the page's studies the chart is (the numbers name theirs so).
   let countLine = '';
-  // Per study: what has been said of it.
+  let chartStudy = '';
+  // Per study: what has been said of it. The last study whose start was
+  // said, and the one whose end is still to say, with its count.
   let titleSaid = false;
   let promptSaidAbove = null;
-  let startSaid = false;
-  let endSaid = false;
+  let startedStudy = '';
+  let openStudy = null;
 
   const tidy = (line) => line.trim().replace(/\s+/g, ' ');
   const said = () => lines.map(tidy).filter((line) => line !== '');
@@ -71,8 +74,11 @@ window.dicestudyA11y = (() => {
     const asked = countAsked();
     const study = asked ? `a study of ${asked} throws` : 'a study';
     let where;
+    // Keys typed with no pause may bring the next study's chart before its
+    // numbers: those the page has are then another study's.
+    const own = numbers && numbers.study && numbers.serial === chartStudy;
     if (lines.some((line) => line.includes('ancora (s/n)?'))) where = `, finished: ${again}`;
-    else if (!numbers || !numbers.study) {
+    else if (!own) {
       where = state === 'ended' ? ', stopped before its first throw' : ', under way';
     } else {
       // The throws made, not the counter on the screen: past 9999 the
@@ -117,28 +123,35 @@ window.dicestudyA11y = (() => {
     announce(parts.join(' '));
   }
 
+  // A running program leaves a study's chart only from its again prompt:
+  // a study left before the page drew that prompt finished all the same.
+  function sayUnsaidEnd() {
+    if (!openStudy) return;
+    announce(`Study of ${openStudy.count || 'the'} throws finished.`);
+    openStudy = null;
+  }
+
   function onText(detail) {
     const wasText = textMode;
     ({ textMode, lines } = detail);
     if (textMode) {
       if (!wasText) {
         // Back on the title screen: a new study.
+        if (state !== 'ended') sayUnsaidEnd();
         titleSaid = false;
         promptSaidAbove = null;
-        startSaid = false;
-        endSaid = false;
       }
     } else {
-      // A chart begins its study: the numbers come only once its throws
-      // begin, and any before them were the last study's.
-      if (wasText) numbers = null;
       countLine = detail.countLine;
-      if (!startSaid) {
-        startSaid = true;
+      chartStudy = detail.study;
+      if (openStudy && openStudy.study !== chartStudy) sayUnsaidEnd();
+      if (startedStudy !== chartStudy) {
+        startedStudy = chartStudy;
+        openStudy = { study: chartStudy, count: countAsked() };
         announce(`Study of ${countAsked() || 'the'} throws started: the chart of the sums 2 to 12 grows.`);
       }
-      if (!endSaid && lines.some((line) => line.includes('ancora (s/n)?'))) {
-        endSaid = true;
+      if (openStudy && lines.some((line) => line.includes('ancora (s/n)?'))) {
+        openStudy = null;
         announce(`Study of ${countAsked() || 'the'} throws finished. ${again}`);
       }
     }
@@ -162,8 +175,8 @@ window.dicestudyA11y = (() => {
       announce(report ? `${report} ${end}` : end);
       titleSaid = false;
       promptSaidAbove = null;
-      startSaid = false;
-      endSaid = false;
+      // A study the end broke off is over unfinished; the label says where.
+      openStudy = null;
     }
   }
 

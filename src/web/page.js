@@ -227,9 +227,10 @@ window.dicestudyPage = (() => {
       placeCursor();
     },
     // What the screen says, for the page's text alternatives (a11y.js).
-    // On the chart, countLine is the count's line as the program took it.
-    showText(textMode, text, countLine) {
-      document.dispatchEvent(new CustomEvent('dicestudy:text', { detail: { textMode, lines: text.split('\n'), countLine } }));
+    // On the chart, countLine is the count's line as the program took it;
+    // study names the page's study as the numbers' serial does.
+    showText(textMode, text, countLine, study) {
+      document.dispatchEvent(new CustomEvent('dicestudy:text', { detail: { textMode, lines: text.split('\n'), countLine, study } }));
     },
     showFault(text) {
       again.textContent = text;

@@ -46,6 +46,38 @@ const nextFrames = (page) => page.evaluate(() => new Promise((resolve) => {
   requestAnimationFrame(() => requestAnimationFrame(resolve));
 }));
 
+// The label as it stands after each word from the program, with the chart's
+// count and the numbers' throws as the program sent them. a11y.js hears each
+// word first: run on a loaded page these listeners come after its own; run
+// before the page's scripts (openPage's beforeLoad) they listen from the end
+// of parsing, long before the program loads (a frame later), and count any
+// word that came before.
+function recordLabels() {
+  window.labelsSeen = [];
+  window.labelsMissed = 0;
+  const words = ['dicestudy:text', 'dicestudy:state', 'dicestudy:numbers'];
+  const note = (event) => window.labelsSeen.push({
+    event: event.type,
+    label: document.getElementById('screen').getAttribute('aria-label') || '',
+    state: document.body.dataset.state,
+    chart: event.type === 'dicestudy:text' && !event.detail.textMode ? event.detail.countLine.trim() : null,
+    again: event.type === 'dicestudy:text' && event.detail.lines.some((line) => line.includes('ancora (s/n)?')),
+    // The throws alone: Firefox hands an object seen twice back as null.
+    throws: event.type === 'dicestudy:numbers' ? (event.detail.numbers?.study?.throws ?? null) : null,
+  });
+  const listen = () => words.forEach((word) => document.addEventListener(word, note));
+  if (document.readyState !== 'loading') {
+    listen();
+    return;
+  }
+  const missed = () => { window.labelsMissed++; };
+  words.forEach((word) => document.addEventListener(word, missed));
+  document.addEventListener('DOMContentLoaded', () => {
+    words.forEach((word) => document.removeEventListener(word, missed));
+    listen();
+  });
+}
+
 async function run(h) {
   const { test, openPage, waitState, playKeys, headlessRun, expectSnapshot, serve, sleep, work, results, firefox } = h;
   const announced = (page) => page.evaluate(() => ({
@@ -498,92 +530,138 @@ async function run(h) {
   });
 
   // Keys typed faster than the page's turns reach the program before the
-  // page has drawn them: the screen may never show the count, so what is
-  // said of the study is the line the program took.
-  await test('keys typed with no pause: the live region and the label name the count the program took, and the label follows the study from its chart to a Break', async () => {
+  // page has drawn them: the screen may never show the count, nor a study's
+  // again prompt or the title screen before the next study's chart, so what
+  // is said of a study is the line the program took, of the study it took.
+  await test('keys typed with no pause: the live region names the count the program took and says each study\'s end, and the label follows the study from its chart to a Break', async () => {
     const ended = 'The program has ended. Press a key or click the screen to start again.';
+    const again = 'ancora (s/n)? (Again, yes or no? s for another study, n to leave.)';
     const grouped = (throws) => String(throws).replace(/\B(?=(\d{3})+$)/g, ',');
     const afterFirst = '?ticks=0&keys=36%7BEnter%7Ds';
-    // broken: slowed, then Break once its throws are under way.
+    // broken: Break once its throws are under way; slowed: to 1/7 at the
+    // prompt. first: a study typed at the prompt before it, waited for to
+    // its again prompt ('finished') or until its throws are under way
+    // ('under way'); or both studies typed by the address (inAddress).
     const cases = [
       { typed: '5000' },
       { typed: '123456789' },
       // The second study of a run: not the first one's count.
       { typed: '5000', query: afterFirst },
-      { typed: '1E30', broken: 'under way' },
+      { typed: '1E30', broken: 'under way', slowed: true },
       // The first study's throws are not the second's, from its chart on.
-      { typed: '1E30', query: afterFirst, broken: 'under way' },
+      { typed: '1E30', query: afterFirst, broken: 'under way', slowed: true },
+      // The next study's chart follows the last one's with no title screen
+      // drawn between: neither its label nor the live region mixes them up.
+      // Slowed, the page is shown the screen every so many writes, wherever
+      // the program is; at full speed 1E30 is over at once (whole cycles of
+      // the generator).
+      { typed: '1E30', first: { typed: '36', until: 'finished' }, broken: 'under way', slowed: true },
+      { typed: '1E30', first: { typed: '5000', until: 'under way' }, broken: 'under way', slowed: true },
+      { typed: '1E30', first: { typed: '36', inAddress: true }, query: '?ticks=0&keys=36%7BEnter%7Ds1E30%7BEnter%7D' },
+      { typed: '1E30', first: { typed: '36', inAddress: true }, query: '?ticks=0&speed=1&keys=36%7BEnter%7Ds1E30%7BEnter%7D', broken: 'under way' },
     ];
     // The chart's label for the throws of the numbers the page last had
-    // (null: none since the keys) and the program's state.
+    // (null: none since its chart) and the program's state.
     const chartLabel = (typed, throws, state) => {
       let where = state === 'ended' ? 'stopped before its first throw' : 'under way';
       if (throws !== null) where = state === 'ended' ? `stopped after ${grouped(throws)} throws` : `under way: ${grouped(throws)} throws made`;
       return `Chart of a study of ${typed} throws, ${where}.`;
     };
-    for (const { typed, broken, query = '?ticks=0' } of cases) {
-      const what = `${query}, then "${typed}" typed${broken ? `, Break ${broken}` : ''}`;
-      const { page, log } = await openPage(query);
-      // At the prompt, with the address's keys used up.
-      await page.waitForFunction(() => document.body.dataset.state === 'waiting' && dicestudyPage.pendingEvents() === 0
-        && /Quanti lanci\? \(How many throws\?\)$/.test(window.dicestudyA11y.log.at(-1) || ''), { timeout: 30000 })
-        .catch(async () => assert.fail(`${what}: no prompt: ${JSON.stringify((await announced(page)).log)}`));
-      if (broken) {
-        await page.click('#slower');
-        await page.waitForFunction(() => document.getElementById('speed').textContent === 'slowed 1/7', { timeout: 5000 });
+    const finished = (count) => [`Study of ${count} throws finished.`, `Study of ${count} throws finished. ${again}`];
+    const started = (count) => `Study of ${count} throws started: the chart of the sums 2 to 12 grows.`;
+    // A title screen drawn between two studies, or not, as the page's turns fell.
+    const asks = (text) => /^(Title screen: |Quanti lanci\?|Asked again: )/.test(text);
+    for (const { typed, first, broken, slowed, query = '?ticks=0' } of cases) {
+      const ahead = first ? `"${first.typed}" then "s" ${first.inAddress ? 'in the address' : `typed, at ${first.until}`}, then ` : '';
+      const what = `${query}, ${ahead}"${typed}" typed${broken ? `, Break ${broken}` : ''}`;
+      const { page, log } = await openPage(query, first?.inAddress ? { beforeLoad: recordLabels } : {});
+      let before = 0;
+      if (!first?.inAddress) {
+        // At the prompt, with the address's keys used up.
+        await page.waitForFunction(() => document.body.dataset.state === 'waiting' && dicestudyPage.pendingEvents() === 0
+          && /Quanti lanci\? \(How many throws\?\)$/.test(window.dicestudyA11y.log.at(-1) || ''), { timeout: 30000 })
+          .catch(async () => assert.fail(`${what}: no prompt: ${JSON.stringify((await announced(page)).log)}`));
+        if (slowed) {
+          await page.click('#slower');
+          await page.waitForFunction(() => document.getElementById('speed').textContent === 'slowed 1/7', { timeout: 5000 });
+        }
+        await page.evaluate(recordLabels);
+        before = (await announced(page)).log.length;
       }
-      // From here on, the label as it stands after each word from the
-      // program (a11y.js has heard it first), with the numbers sent since.
-      await page.evaluate(() => {
-        window.latestNumbers = null;
-        window.labelsSeen = [];
-        const note = (event) => window.labelsSeen.push({
-          event: event.type,
-          label: document.getElementById('screen').getAttribute('aria-label'),
-          state: document.body.dataset.state,
-          // The throws alone: Firefox hands an object seen twice back
-          // as null.
-          throws: window.latestNumbers?.study?.throws ?? null,
-        });
-        document.addEventListener('dicestudy:numbers', (event) => { window.latestNumbers = event.detail.numbers; note(event); });
-        document.addEventListener('dicestudy:state', note);
-        document.addEventListener('dicestudy:text', note);
-      });
-      const before = (await announced(page)).log.length;
       // Every key in one task of the page's: the program takes them all at
       // its next turn, before it draws again.
-      await page.evaluate((keys) => {
-        for (const key of keys) window.dispatchEvent(new KeyboardEvent('keydown', { key, cancelable: true }));
-      }, [...typed, 'Enter']);
-      let expected;
-      if (broken) {
-        await page.waitForFunction(() => document.body.dataset.state === 'running' && Number(window.latestNumbers?.study?.throws) > 0, { timeout: 30000 });
-        await page.click('#break');
-        await waitState(page, 'ended', 5000);
-        const seen = await page.evaluate(() => window.labelsSeen);
-        const charts = seen.filter(({ label }) => label.startsWith('Chart of '));
-        assert.ok(charts.length > 0, `${what}: no chart's label: ${JSON.stringify(seen.at(-1))}`);
-        // Shown before its throws begin, the chart has no numbers yet.
-        assert.equal(charts[0].throws, null, `${what}: numbers before the chart: ${JSON.stringify(charts[0])}`);
-        for (const { event, label, state, throws } of charts) {
-          const said = chartLabel(typed, throws, state);
-          assert.ok(label.startsWith(`${said} `), `${what}, at ${event} (${state}): "${label.split('. ')[0]}.", not "${said}"`);
+      const type = (keys) => page.evaluate((k) => {
+        for (const key of k) window.dispatchEvent(new KeyboardEvent('keydown', { key, cancelable: true }));
+      }, keys);
+      // Running, with numbers of some throws since the chart of `count`.
+      const underWay = (count) => page.waitForFunction((c) => {
+        const seen = window.labelsSeen;
+        const chart = seen.findIndex((entry) => entry.chart === c);
+        return document.body.dataset.state === 'running' && chart >= 0
+          && seen.slice(chart).some((entry) => entry.event === 'dicestudy:numbers' && Number(entry.throws) > 0);
+      }, { timeout: 30000 }, count).catch(async () => assert.fail(`${what}: "${count}" never under way: ${JSON.stringify((await page.evaluate(() => window.labelsSeen)).at(-1))}`));
+      if (!first) {
+        await type([...typed, 'Enter']);
+      } else if (!first.inAddress) {
+        await type([...first.typed, 'Enter']);
+        if (first.until === 'finished') {
+          await page.waitForFunction((c) => document.body.dataset.state === 'waiting'
+            && (document.getElementById('screen').getAttribute('aria-label') || '').startsWith(`Chart of a study of ${c} throws, finished: `), { timeout: 30000 }, first.typed)
+            .catch(async () => assert.fail(`${what}: the first study never finished: ${await page.$eval('#screen', (e) => e.getAttribute('aria-label'))}`));
+        } else {
+          await underWay(first.typed);
         }
-        const last = seen.at(-1);
-        assert.ok(last.state === 'ended' && last.label.startsWith('Chart of '), `${what}: the last word ${JSON.stringify(last)}`);
-        assert.ok(Number(last.throws) > 0, `${what}: Break before the throws: ${JSON.stringify(last)}`);
-        expected = [`Study of ${typed} throws started: the chart of the sums 2 to 12 grows.`, ended];
-        results.push(`${what}: the label "${charts[0].label.split('. ')[0]}." at its chart, "${last.label.split('. ')[0]}." at the end`);
-      } else {
-        await page.waitForFunction(() => (document.getElementById('screen').getAttribute('aria-label') || '').includes(', finished: '), { timeout: 30000 })
-          .catch(async () => assert.fail(`${what}, no finished study: ${await page.$eval('#screen', (e) => e.getAttribute('aria-label'))}`));
-        const label = await page.$eval('#screen', (e) => e.getAttribute('aria-label'));
-        assert.ok(label.startsWith(`Chart of a study of ${typed} throws, finished: `), `${what}, the label: ${label}`);
-        expected = [`Study of ${typed} throws started: the chart of the sums 2 to 12 grows.`,
-          `Study of ${typed} throws finished. ancora (s/n)? (Again, yes or no? s for another study, n to leave.)`];
+        await type(['s', ...typed, 'Enter']);
       }
-      const said = (await announced(page)).log.slice(before);
-      assert.deepEqual(said, expected, `${what}, the announcements`);
+      let expected = [started(typed), ended];
+      if (broken) {
+        await underWay(typed);
+        await page.click('#break');
+        await waitState(page, 'ended', 5000)
+          .catch(async () => assert.fail(`${what}: no end after Break: ${JSON.stringify((await page.evaluate(() => window.labelsSeen)).slice(-3))}`));
+      } else {
+        await page.waitForFunction((t) => (document.getElementById('screen').getAttribute('aria-label') || '').startsWith(`Chart of a study of ${t} throws, finished: `), { timeout: 30000 }, typed)
+          .catch(async () => assert.fail(`${what}, no finished study: ${await page.$eval('#screen', (e) => e.getAttribute('aria-label'))}`));
+        expected = [started(typed), `Study of ${typed} throws finished. ${again}`];
+      }
+      const { seen, missed } = await page.evaluate(() => ({ seen: window.labelsSeen, missed: window.labelsMissed }));
+      assert.equal(missed, 0, `${what}: words from the program before the page's scripts listened`);
+      // The label at every word: of the first study until the case's chart,
+      // then of the case's study, finished at its again prompt, otherwise
+      // with the throws sent since its chart.
+      let ours = false;
+      let throws = null;
+      let atAgain = false;
+      let firstChart = null;
+      for (const { event, label, state, chart, again: asked, throws: sent } of seen) {
+        if (chart === typed && !ours) {
+          ours = true;
+          throws = null;
+        }
+        if (event === 'dicestudy:text') atAgain = asked;
+        if (event === 'dicestudy:numbers') throws = sent;
+        if (!label.startsWith('Chart of ')) continue;
+        if (!ours) {
+          assert.ok(first && label.startsWith(`Chart of a study of ${first.typed} throws, `), `${what}, at ${event} (${state}) before its chart: "${label.split('. ')[0]}."`);
+          continue;
+        }
+        firstChart ??= label;
+        const said = atAgain ? `Chart of a study of ${typed} throws, finished: ${again}.` : chartLabel(typed, throws, state);
+        assert.ok(label.startsWith(`${said} `), `${what}, at ${event} (${state}): "${label.split('. ')[0]}.", not "${said}"`);
+      }
+      assert.ok(firstChart, `${what}: no chart's label: ${JSON.stringify(seen.at(-1))}`);
+      const last = seen.at(-1);
+      if (broken) assert.ok(last.state === 'ended' && last.label.startsWith(`Chart of a study of ${typed} throws, stopped after `), `${what}: the last word ${JSON.stringify(last)}`);
+      // The first study, if the page drew its chart: its start and end.
+      if (first && seen.some(({ chart }) => chart === first.typed)) {
+        const end = first.until === 'finished' ? `Study of ${first.typed} throws finished. ${again}` : finished(first.typed);
+        expected = [started(first.typed), end, ...expected];
+      }
+      results.push(`${what}: the label "${firstChart.split('. ')[0]}." at its chart, "${last.label.split('. ')[0]}." at the last word`);
+      let said = (await announced(page)).log.slice(before);
+      if (first) said = said.filter((text) => !asks(text));
+      const alike = said.length === expected.length && expected.every((want, at) => [want].flat().includes(said[at]));
+      assert.ok(alike, `${what}, the announcements ${JSON.stringify(said)}, not ${JSON.stringify(expected)}`);
       assert.deepEqual(log.errors, []);
       results.push(`${what} in one task: "${said.join('", then "')}"`);
       await page.close();

@@ -247,8 +247,9 @@ async function newTab(replacing = null) {
 // touch: a touch screen of the given size; instrument: the probes of long
 // tasks, frames and states (which cost a little at every frame); at: another
 // server's address; replacing: a page the case is done with, closed once the
-// new one is open (see newTab).
-async function openPage(query, { touch = false, size = { width: 820, height: 1180 }, instrument = true, at = site.url, replacing = null } = {}) {
+// new one is open (see newTab); beforeLoad: a function run on the new
+// document before the page's scripts.
+async function openPage(query, { touch = false, size = { width: 820, height: 1180 }, instrument = true, at = site.url, replacing = null, beforeLoad = null } = {}) {
   const page = await newTab(replacing);
   // puppeteer's close gives up in silence once the browser stops answering:
   // a close that takes long is said.
@@ -300,6 +301,7 @@ async function openPage(query, { touch = false, size = { width: 820, height: 118
         window.stateTimes.push({ state: 'finished', at: performance.now() });
     }).observe(document, { subtree: true, attributes: true, attributeFilter: ['aria-label'] });
   });
+  if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
   // A minute at most: a busy machine can take long to open a page.
   await page.goto(at + query, { waitUntil: 'load', timeout: 60000 });
   return { page, log };
