@@ -11,8 +11,10 @@ source=$(cd "$(dirname "$0")/.." && pwd)
 app=io.github.dicestudy.Dicestudy
 work=$(mktemp -d)
 installed_by_test=0
+lock_holder=
 cleanup() {
   if [ "$installed_by_test" -eq 1 ]; then timeout 120 dpkg -r dicestudy >/dev/null 2>&1; fi
+  if [ -n "$lock_holder" ]; then kill "$lock_holder" 2>/dev/null; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -160,7 +162,29 @@ for page in "${pages[@]}"; do
 done
 
 # Installed for real, where the test may: as root, on a machine without it.
-if [ "$(id -u)" -eq 0 ] && [ -z "${DICESTUDY_NO_DPKG:-}" ] && ! dpkg-query -W dicestudy >/dev/null 2>&1; then
+# The install, its checks and the removal hold dpkg's front-end lock, as
+# apt does while dpkg works (DPKG_FRONTEND_LOCKED), so an apt-get or a
+# second run of this test beside it waits its turn instead of failing on
+# the lock or removing the package under the other's checks.
+if [ "$(id -u)" -eq 0 ] && [ -z "${DICESTUDY_NO_DPKG:-}" ]; then
+  mkfifo "$work/locked"
+  python3 -c '
+import fcntl, signal, sys
+signal.alarm(600)  # the longest wait for the lock, and for the test to let it go
+lock = open("/var/lib/dpkg/lock-frontend", "a")
+fcntl.lockf(lock, fcntl.LOCK_EX)
+open(sys.argv[1], "w").write("locked\n")
+signal.pause()' "$work/locked" &
+  lock_holder=$!
+  if [ "$(timeout 600 head -1 "$work/locked")" = locked ]; then
+    export DPKG_FRONTEND_LOCKED=1
+  else
+    echo "(dpkg's front-end lock did not come within 600 s: dpkg -i not tried)"
+    kill "$lock_holder" 2>/dev/null
+    lock_holder=
+  fi
+fi
+if [ -n "$lock_holder" ] && ! dpkg-query -W dicestudy >/dev/null 2>&1; then
   timeout 120 dpkg -i "$deb" >"$work/dpkg.log" 2>&1
   code=$?
   if [ $code -eq 0 ]; then installed_by_test=1; fi
@@ -181,6 +205,11 @@ if [ "$(id -u)" -eq 0 ] && [ -z "${DICESTUDY_NO_DPKG:-}" ] && ! dpkg-query -W di
   check "dpkg -r leaves no program behind" test ! -e /usr/bin/dicestudy-headless
 else
   echo "(dpkg -i not tried: it needs root, DICESTUDY_NO_DPKG unset and no dicestudy package installed)"
+fi
+if [ -n "$lock_holder" ]; then
+  kill "$lock_holder" 2>/dev/null
+  wait "$lock_holder" 2>/dev/null
+  unset DPKG_FRONTEND_LOCKED
 fi
 
 echo "$failures failed"
