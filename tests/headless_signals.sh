@@ -8,6 +8,8 @@ headless=$(realpath "$1")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
+threadSanitizer=0
+grep -qa __tsan_init "$headless" && threadSanitizer=1
 check() {  # name, condition...
   local name="$1"
   shift
@@ -92,11 +94,18 @@ done
 # The first SIGINT, SIGTERM or SIGHUP ends the run however it is blocked:
 # a --counts FIFO nobody opens, counts into a full pipe nobody reads, a key
 # script whose writer stays open (tests/headless_blocked.py, a table).
-blockedOut=$(python3 "$(dirname "$0")/headless_blocked.py" "$headless" 2>&1)
-blockedStatus=$?
-echo "$blockedOut"
-check "a blocked run ends on its first signal (the 12 cases above)" \
-  test "$blockedStatus" -eq 0 -a "$(grep -c '^PASS ' <<<"$blockedOut")" -eq 12
+if [ "$threadSanitizer" = 0 ]; then
+  blockedOut=$(python3 "$(dirname "$0")/headless_blocked.py" "$headless" 2>&1)
+  blockedStatus=$?
+  echo "$blockedOut"
+  check "a blocked run ends on its first signal (the 12 cases above)" \
+    test "$blockedStatus" -eq 0 -a "$(grep -c '^PASS ' <<<"$blockedOut")" -eq 12
+else
+  # ThreadSanitizer's own delivery now and then loses a signal sent to a
+  # process that waits in a poll (1 of 648 such runs, none of 648 in the
+  # optimised build): the optimised and ASan builds' tests hold these.
+  echo "SKIPPED: the runs blocked on their files (a ThreadSanitizer build; the optimised build's test runs them)"
+fi
 # A SIGINT ignored by whoever started the program stays ignored.
 env --ignore-signal=INT "$headless" --ticks 0 --keys "$longKeys" --snapshots "$work/sig-ign" &
 pid=$!
@@ -156,8 +165,6 @@ stormRun() {  # index: one run and a signal, its outcome in storm/index
   } >"$work/storm/$1.faults"
 }
 headlessPath=$(readlink -f "$headless")
-threadSanitizer=0
-grep -qa __tsan_init "$headless" && threadSanitizer=1
 # Keys typed and erased make the run last past the latest signal: every
 # study ends at once.
 stormKeys="$(for ((i = 0; i < 40; i++)); do printf '1234567890'; for ((j = 0; j < 10; j++)); do printf '{Backspace}'; done; done)1000000000000{Enter}n"
