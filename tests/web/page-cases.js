@@ -593,12 +593,14 @@ async function run(h) {
       const type = (keys) => page.evaluate((k) => {
         for (const key of k) window.dispatchEvent(new KeyboardEvent('keydown', { key, cancelable: true }));
       }, keys);
-      // Running, with numbers of some throws since the chart of `count`.
+      // Numbers of some throws sent while it ran, since the chart of
+      // `count`: read from the words recorded, not from the page as the
+      // wait polls it, which a short study may have left already.
       const underWay = (count) => page.waitForFunction((c) => {
         const seen = window.labelsSeen;
         const chart = seen.findIndex((entry) => entry.chart === c);
-        return document.body.dataset.state === 'running' && chart >= 0
-          && seen.slice(chart).some((entry) => entry.event === 'dicestudy:numbers' && Number(entry.throws) > 0);
+        return chart >= 0 && seen.slice(chart).some((entry) => entry.event === 'dicestudy:numbers'
+          && entry.state === 'running' && Number(entry.throws) > 0);
       }, { timeout: 30000 }, count).catch(async () => assert.fail(`${what}: "${count}" never under way: ${JSON.stringify((await page.evaluate(() => window.labelsSeen)).at(-1))}`));
       if (!first) {
         await type([...typed, 'Enter']);
